@@ -1,0 +1,130 @@
+// The main dialog: owns all of the program's state, routes every message
+// and command, and runs the 100 ms tick.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "capture/SoundRecorder.h"
+#include "clock/DateTime.h"
+#include "platform/Dialog.h"
+#include "platform/Platform.h"
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+constexpr int IDD_ORVANE_DIALOG = 102;
+constexpr int IDD_ABOUTBOX = 100;
+constexpr unsigned IDS_ABOUTBOX = 101;
+constexpr unsigned IDR_MAINFRAME = 128;
+constexpr unsigned IDM_ABOUTBOX = 0x0010;
+
+constexpr int IDC_LEVEL = 1002;
+constexpr int IDC_KEYCODE = 1003;
+constexpr int IDC_REDRAW = 1004;
+constexpr int IDC_START = 1006;
+constexpr int IDC_STOPLAP = 1007;
+constexpr int IDC_RESET = 1008;
+constexpr int IDC_RING1 = 1010;
+constexpr int IDC_RING2 = 1011;
+
+constexpr int kHistoryColumns = 500;
+
+class COrvaneDlg : public plat::Dialog {
+public:
+    explicit COrvaneDlg(plat::Platform& platform);
+    ~COrvaneDlg() override;
+
+    // Message and command handlers.
+    void OnSysCommand(unsigned commandId, plat::LParam lParam);
+    void OnPaint();
+    plat::Icon OnQueryDragIcon() const { return m_hIcon; }
+    plat::LResult OnTimer(std::uintptr_t timerId, plat::LParam lParam);
+    void OnRedraw();
+    void OnStart();
+    void OnStopLap();
+    void OnReset();
+    void OnExit();
+    void OnPauseToggle();
+    void OnAlarmTimeChange();
+
+    // Stored settings.
+    void LoadSettings();
+
+    // Stopwatch.
+    void UpdateClock();
+    void CheckRings();
+    void ScanHotKeys();
+
+    // Display.
+    void InitDrawing();
+    void DrawFrame();
+    void DrawHistory();
+    void DrawLevelBar(std::int32_t level);
+    void DrawTime(plat::WString text);
+    int LevelHeight(std::int32_t magnitude) const;
+
+    // The capture failure report.
+    void ReportCaptureFailure();
+
+    plat::Icon m_hIcon;
+    std::unique_ptr<CSoundRecorder> m_pRecorder;
+    std::uintptr_t m_nTimerID = 0;
+    plat::WString m_strLevel;
+    plat::WString m_strKeyCode;
+    CSoundRecorder* m_pLevelSource = nullptr;
+    CSoundRecorder::CSoundCapture* m_pCapture = nullptr;
+    plat::Pen m_penDarkRed;
+    plat::Pen m_penOrange;
+    plat::Pen m_penDotRed;
+    plat::Pen m_penGreen;
+    plat::Pen m_penWhite;
+    plat::Rect m_rcClient;
+    plat::Surface* m_pDC = nullptr;
+    std::int32_t m_nGraphRight = 0;
+    std::int32_t m_nGraphBottom = 0;
+    std::int32_t m_nMarginLeft = 0;
+    std::int32_t m_nMarginRight = 0;
+    std::int32_t m_nMarginBottom = 0;
+    std::int32_t m_nGraphHeight = 0;
+    std::int32_t m_nLevelBarMax = 0;
+    std::int32_t m_nDrawnBytes = 0;
+    std::int32_t m_bRunning = 0;
+    CDateTime m_dtStart;
+    CDateTimeSpan m_spanStart;
+    plat::WString m_strTime = u"00:00";
+    std::int32_t m_nLapBytes = 0;
+    bool m_bNewStart = false;
+    std::int32_t m_nLastSecond = 0;
+    plat::WString m_strRing1Time;
+    bool m_bUpdatePaused = false;
+    bool m_bRing1Done = false;
+    plat::WString m_strRing2Time;
+    bool m_bMarkRequest = false;
+    std::array<std::int32_t, kHistoryColumns> m_marks{};
+    std::int32_t m_nMaxMinutes = 0;
+    bool m_bKeyScan = false;
+    std::int32_t m_nScopeInner = 0;
+    std::int32_t m_nScopeOuter = 0;
+    std::int32_t m_nWaveAmp = 0;
+
+    // True while a capture failure report is on screen; keeps a repaint or a
+    // held Ctrl key from stacking further reports on top of it.
+    bool m_bReportShowing = false;
+
+protected:
+    std::span<const plat::MessageEntry> MessageTable() const override;
+    void DoDataExchange(plat::DataExchange& exchange) override;
+    plat::LResult WindowProc(unsigned message, plat::WParam wParam, plat::LParam lParam) override;
+    bool OnInitDialog() override;
+
+private:
+    void EndWithOk();
+    int Baseline() const { return m_nGraphBottom - m_nMarginBottom; }
+    int ChartTop() const { return Baseline() - m_nGraphHeight; }
+    int ChartRight() const { return m_nGraphRight - m_nMarginRight; }
+    int BoxLeft() const { return m_nGraphRight - m_nScopeOuter; }
+    int BoxRight() const { return m_nGraphRight - m_nScopeInner; }
+    void DrawWaveformBox(std::uint32_t entryBytes);
+};

@@ -1,0 +1,40 @@
+// Everything the program asks of the system, in one place. A backend
+// implements it; the program reaches the system only through it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Services.h"
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+namespace plat {
+
+class Dialog;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Creates the dialog's window from a template, attaches it, initialises
+    // it and dispatches its messages until it ends; returns its result, or
+    // -1 when the window cannot be created.
+    virtual int RunModal(int templateId, Dialog& dialog) = 0;
+
+    virtual Graphics& graphics() = 0;
+    virtual Clock& clock() = 0;
+    virtual Keyboard& keyboard() = 0;
+    virtual Tones& tones() = 0;
+    virtual Registry& registry() = 0;
+    virtual Heap& heap() = 0;
+    virtual WaveIn& waveIn() = 0;
+
+    // Module resources; an empty text when the string is missing.
+    virtual WString LoadString(unsigned id) = 0;
+    virtual Icon LoadIcon(unsigned id) = 0;
+    // The system's icon size (SM_CXICON, SM_CYICON).
+    virtual Size SystemIconSize() = 0;
+    virtual void InitCommonControls(std::uint32_t structSize, std::uint32_t classes) = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,57 @@
+// The dialog window as the program sees it. A backend creates one for each
+// modal run and hands it to the dialog before initialisation.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+namespace plat {
+
+// One paint cycle: begun on creation, ended on destruction.
+class PaintCycle {
+public:
+    virtual ~PaintCycle() = default;
+    virtual Surface& surface() = 0;
+    // Lets the window paint the background behind a minimised window's icon.
+    virtual void EraseIconBackground() = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    // Queues a message for the window's thread. Safe from any thread.
+    virtual bool Post(unsigned message, WParam wParam, LParam lParam) = 0;
+    // The platform's own handling of a message, as if no handler existed.
+    virtual LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) = 0;
+    // Ends the modal run with a result once the current message returns.
+    virtual void End(int result) = 0;
+
+    // Starts a periodic timer; returns its id, or 0 when it cannot start.
+    virtual std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) = 0;
+    virtual void SetTitle(const WString& title) = 0;
+    virtual WString ControlText(int controlId) const = 0;
+    // Setting a control's text may send its change notification at once.
+    virtual void SetControlText(int controlId, const WString& text) = 0;
+
+    // False when the window has no system menu.
+    virtual bool HasSystemMenu() const = 0;
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned commandId, const WString& text) = 0;
+
+    virtual void SetIcon(Icon icon, bool big) = 0;
+    virtual void ShowNormal() = 0;
+    virtual bool IsMinimized() const = 0;
+    virtual Rect ClientRect() const = 0;
+    // The window's own surface, valid for the window's life.
+    virtual Surface& OwnSurface() = 0;
+    virtual std::unique_ptr<PaintCycle> BeginPaint() = 0;
+
+    // A modal message box owned by the window; returns when dismissed.
+    virtual int MessageBox(const WString& text, const WString& caption, unsigned flags) = 0;
+};
+
+}  // namespace plat
