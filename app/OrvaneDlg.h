@@ -109,9 +109,14 @@ public:
     std::int32_t m_nScopeOuter = 0;
     std::int32_t m_nWaveAmp = 0;
 
-    // True while a capture failure report is on screen; keeps a repaint or a
-    // held Ctrl key from stacking further reports on top of it.
+    // True while a capture failure report is on screen; keeps a held Ctrl
+    // key or a repaint from stacking further reports on top of it.
     bool m_bReportShowing = false;
+    // True while a repaint draws the frame: uncovering the window must not
+    // open the report again, or closing the box would reopen it at once.
+    bool m_bRepainting = false;
+    // The last colour read at (10, 10), for when the surface cannot report it.
+    plat::Color m_crDialogBackground = plat::Rgb(240, 240, 240);
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
@@ -126,5 +131,8 @@ private:
     int ChartRight() const { return m_nGraphRight - m_nMarginRight; }
     int BoxLeft() const { return m_nGraphRight - m_nScopeOuter; }
     int BoxRight() const { return m_nGraphRight - m_nScopeInner; }
-    void DrawWaveformBox(std::uint32_t entryBytes);
+    int MinuteX(int minute) const;
+    plat::Color DialogBackground();
+    void DrawScopeBox(const plat::Brush& black);
+    void DrawWaveform(std::uint32_t entryBytes);
 };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
 #include "platform/Window.h"

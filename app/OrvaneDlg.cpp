@@ -1,0 +1,166 @@
+// Construction, initialisation, the message table, the tick, data exchange,
+// repaint and the system commands of the main dialog.
+#include "app/OrvaneDlg.h"
+
+#include <cstdio>
+
+#include "app/AboutDlg.h"
+
+namespace {
+
+constexpr std::uintptr_t kTickTimerId = 1;
+constexpr unsigned kTickMs = 100;
+
+plat::WString Widen(const char* text) {
+    plat::WString wide;
+    for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
+    return wide;
+}
+
+plat::LResult SysCommandEntry(plat::Dialog& dialog, const plat::Message& message) {
+    static_cast<COrvaneDlg&>(dialog).OnSysCommand(static_cast<unsigned>(message.wParam),
+                                                  message.lParam);
+    return 0;
+}
+
+plat::LResult QueryDragIconEntry(plat::Dialog& dialog, const plat::Message&) {
+    return static_cast<plat::LResult>(static_cast<COrvaneDlg&>(dialog).OnQueryDragIcon().handle);
+}
+
+plat::LResult TimerEntry(plat::Dialog& dialog, const plat::Message& message) {
+    return static_cast<COrvaneDlg&>(dialog).OnTimer(message.wParam, message.lParam);
+}
+
+const plat::MessageEntry kMessageTable[] = {
+    {plat::kWmSysCommand, 0, 0, &SysCommandEntry},
+    {plat::kWmPaint, 0, 0, &plat::Command<&COrvaneDlg::OnPaint>},
+    {plat::kWmQueryDragIcon, 0, 0, &QueryDragIconEntry},
+    {plat::kWmTimer, 0, 0, &TimerEntry},
+    {plat::kWmCommand, plat::kBnClicked, IDC_REDRAW, &plat::Command<&COrvaneDlg::OnRedraw>},
+    {plat::kWmCommand, plat::kBnClicked, IDC_START, &plat::Command<&COrvaneDlg::OnStart>},
+    {plat::kWmCommand, plat::kBnClicked, IDC_STOPLAP, &plat::Command<&COrvaneDlg::OnStopLap>},
+    {plat::kWmCommand, plat::kBnClicked, IDC_RESET, &plat::Command<&COrvaneDlg::OnReset>},
+    {plat::kWmCommand, plat::kBnClicked, plat::kIdOk, &plat::Command<&COrvaneDlg::OnExit>},
+    {plat::kWmCommand, plat::kEnChange, IDC_RING1, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
+    {plat::kWmCommand, plat::kBnClicked, plat::kIdCancel, &plat::Command<&COrvaneDlg::OnPauseToggle>},
+    {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
+};
+
+}  // namespace
+
+COrvaneDlg::COrvaneDlg(plat::Platform& platform)
+    : plat::Dialog(platform, IDD_ORVANE_DIALOG), m_hIcon(platform.LoadIcon(IDR_MAINFRAME)) {}
+
+// The recorder is normally gone already: every end of the dialog runs RESET.
+COrvaneDlg::~COrvaneDlg() = default;
+
+std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const { return kMessageTable; }
+
+bool COrvaneDlg::OnInitDialog() {
+    plat::Dialog::OnInitDialog();
+
+    plat::Window& wnd = window();
+    if (wnd.HasSystemMenu()) {
+        const plat::WString about = platform().LoadString(IDS_ABOUTBOX);
+        if (!about.empty()) {
+            wnd.AppendSystemMenuSeparator();
+            wnd.AppendSystemMenuItem(IDM_ABOUTBOX, about);
+        }
+    }
+    wnd.SetIcon(m_hIcon, true);
+    wnd.SetIcon(m_hIcon, false);
+    wnd.ShowNormal();
+    m_nTimerID = wnd.SetTimer(kTickTimerId, kTickMs);
+
+    m_nMaxMinutes = 15;
+    m_strRing1Time = u"08:00";
+    m_strRing2Time = u"10:00";
+    m_bKeyScan = true;
+    m_nWaveAmp = 100;
+    LoadSettings();
+
+    InitDrawing();
+
+    m_bRunning = 0;
+    m_bNewStart = true;
+    m_nLastSecond = 99;
+    m_bMarkRequest = false;
+    m_marks.fill(0);
+    return true;
+}
+
+plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
+    if (timerId != m_nTimerID) return 0;
+    if (m_pLevelSource != nullptr && m_pCapture->m_bRecording == 1) {
+        char level[32];
+        std::snprintf(level, sizeof level, "Level %d", static_cast<int>(m_pLevelSource->m_nPeak));
+        m_strLevel = Widen(level);
+        window().SetTitle(u"Orvane V0.02");
+        DrawLevelBar(m_pLevelSource->m_nPeak);
+        DrawHistory();
+    }
+    ScanHotKeys();
+    UpdateClock();
+    if (!m_bUpdatePaused) UpdateData(false);
+    return 0;
+}
+
+void COrvaneDlg::DoDataExchange(plat::DataExchange& exchange) {
+    exchange.Text(IDC_LEVEL, m_strLevel);
+    exchange.Text(IDC_KEYCODE, m_strKeyCode);
+    exchange.Text(IDC_RING1, m_strRing1Time);
+    exchange.Text(IDC_RING2, m_strRing2Time);
+}
+
+void COrvaneDlg::OnPaint() {
+    plat::Window& wnd = window();
+    if (wnd.IsMinimized()) {
+        std::unique_ptr<plat::PaintCycle> paint = wnd.BeginPaint();
+        paint->EraseIconBackground();
+        const plat::Rect client = wnd.ClientRect();
+        const plat::Size icon = platform().SystemIconSize();
+        const int x = (client.right - client.left - icon.cx + 1) / 2;
+        const int y = (client.bottom - client.top - icon.cy + 1) / 2;
+        paint->surface().DrawIcon(x, y, m_hIcon);
+        return;
+    }
+    Default();
+    m_bRepainting = true;
+    DrawFrame();
+    m_bRepainting = false;
+    m_nDrawnBytes = 0;
+    DrawHistory();
+    DrawLevelBar(0);
+    DrawTime(m_strTime);
+}
+
+void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
+    if ((commandId & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about(platform());
+        about.DoModal();
+        return;
+    }
+    Default();
+    if (commandId == plat::kScClose) {
+        OnReset();
+        EndWithOk();
+    }
+}
+
+void COrvaneDlg::OnExit() {
+    OnReset();
+    EndWithOk();
+}
+
+void COrvaneDlg::EndWithOk() { plat::Dialog::OnOK(); }
+
+void COrvaneDlg::OnPauseToggle() { m_bUpdatePaused = !m_bUpdatePaused; }
+
+void COrvaneDlg::OnAlarmTimeChange() { UpdateData(true); }
+
+plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat::LParam lParam) {
+    if (message == WM_SOUND_BLOCK && m_pRecorder != nullptr && m_pCapture->m_bRecording == 1) {
+        m_pRecorder->TakeBlock();
+    }
+    return plat::Dialog::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,53 @@
+// START, STOP(Lap), RESET and the clock update of the main dialog.
+#include "app/OrvaneDlg.h"
+
+void COrvaneDlg::OnStart() {
+    if (m_bNewStart) {
+        m_dtStart = CDateTime::Now(platform().clock());
+        // The day of the month in the span makes the subtraction land in the
+        // month before, so minutes and seconds come out as the elapsed time.
+        m_spanStart = CDateTimeSpan::FromParts(m_dtStart.GetDay(), m_dtStart.GetHour(),
+                                               m_dtStart.GetMinute(), m_dtStart.GetSecond());
+        m_bNewStart = false;
+    }
+    if (m_pRecorder == nullptr) {
+        m_pRecorder = std::make_unique<CSoundRecorder>(platform(), &window(), m_nMaxMinutes * 60);
+        m_pLevelSource = m_pRecorder.get();
+        m_pCapture = &m_pRecorder->m_capture;
+    }
+    m_bRunning = 1;
+    m_bUpdatePaused = false;
+    if (m_pRecorder != nullptr) m_nLapBytes = 0;
+    DrawFrame();
+}
+
+void COrvaneDlg::OnStopLap() {
+    m_bRunning = 0;
+    if (m_pRecorder != nullptr) m_nLapBytes = static_cast<std::int32_t>(m_pCapture->m_nWritePos);
+}
+
+void COrvaneDlg::OnReset() {
+    DrawTime(u"00:00");
+    m_bRunning = 0;
+    m_bNewStart = true;
+    m_marks.fill(0);
+    if (m_pRecorder == nullptr) return;
+    m_pCapture->m_bRecording = 0;
+    m_pRecorder->Stop();
+    m_pRecorder.reset();
+    m_pLevelSource = nullptr;
+    m_pCapture = nullptr;
+    DrawFrame();
+}
+
+void COrvaneDlg::UpdateClock() {
+    if (m_bRunning != 1) return;
+    CDateTime now = CDateTime::Now(platform().clock());
+    now -= m_spanStart;
+    m_strTime = now.FormatMinutesSeconds();
+    const int second = now.GetSecond();
+    if (second == m_nLastSecond) return;
+    DrawTime(m_strTime);
+    m_nLastSecond = second;
+    CheckRings();
+}

@@ -1,0 +1,41 @@
+// The big time digits and the level bar.
+#include "app/OrvaneDlg.h"
+#include "view/LevelScale.h"
+
+namespace {
+constexpr plat::Rect kDigitArea{20, 6, 300, 135};
+constexpr plat::Color kDigitColor = plat::Rgb(30, 120, 0);
+}  // namespace
+
+void COrvaneDlg::DrawTime(plat::WString text) {
+    const plat::Color background = DialogBackground();
+    // Composed off-screen and copied in one block, so the window never
+    // shows the emptied area between the fill and the text.
+    std::unique_ptr<plat::Surface> memory = m_pDC->CreateCompatibleSurface();
+    const plat::Bitmap bitmap = m_pDC->CreateCompatibleBitmap(m_rcClient.right, m_rcClient.bottom);
+    const plat::Selection bitmapSelection = memory->Select(bitmap);
+    memory->SetTextColor(kDigitColor);
+    const plat::Font font = platform().graphics().CreateFont({u"Arial", 124, 700});
+    const plat::Selection fontSelection = memory->Select(font);
+    memory->FillSolidRect(kDigitArea, background);
+    memory->DrawText(text, kDigitArea, plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine);
+    m_pDC->BitBlt(kDigitArea.left, kDigitArea.top, kDigitArea.right - kDigitArea.left,
+                  kDigitArea.bottom - kDigitArea.top, *memory, kDigitArea.left, kDigitArea.top);
+}
+
+void COrvaneDlg::DrawLevelBar(std::int32_t level) {
+    const int width = LevelBarWidth(level, m_nLevelBarMax);
+    const int top = ChartTop() - 20;
+    const int bottom = ChartTop() - 5;
+    plat::Graphics& graphics = platform().graphics();
+    const plat::Brush black = graphics.CreateSolidBrush(plat::Rgb(0, 0, 0));
+    const plat::Brush yellow = graphics.CreateSolidBrush(plat::Rgb(255, 255, 0));
+    plat::Surface& dc = *m_pDC;
+    dc.SelectPen(m_penDarkRed);
+    {
+        const plat::Selection unlit = dc.Select(black);
+        dc.Rectangle(m_nMarginLeft + width, top, m_nGraphRight - m_nMarginRight, bottom);
+    }
+    const plat::Selection lit = dc.Select(yellow);
+    dc.Rectangle(m_nMarginLeft, top, m_nMarginLeft + width, bottom);
+}
