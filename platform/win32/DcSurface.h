@@ -1,0 +1,84 @@
+// Implements plat::Surface over a Win32 device context: DcSurface draws on
+// an HDC it does not own; WindowSurface owns a window's GetDC/ReleaseDC,
+// MemorySurface a CreateCompatibleDC/DeleteDC. Before any DC is let go the
+// objects it held at first are selected back, so the program's own pens,
+// brushes, fonts and bitmaps are never left selected where they cannot be deleted.
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "platform/Surface.h"
+#include "platform/win32/Win.h"
+
+namespace plat::win32 {
+
+class DcSurface : public Surface {
+public:
+    explicit DcSurface(HDC dc) : dc_(dc) {}
+    ~DcSurface() override = default;
+    DcSurface(const DcSurface&) = delete;
+    DcSurface& operator=(const DcSurface&) = delete;
+
+    HDC dc() const { return dc_; }
+
+    std::uintptr_t SelectObject(const GdiObject& object) override;
+    void RestoreObject(std::uintptr_t token) override;
+    Color SetTextColor(Color color) override;
+    Color SetBkColor(Color color) override;
+    Color GetPixel(int x, int y) const override;
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    void FillSolidRect(const Rect& rect, Color color) override;
+    void DrawText(const WString& text, const Rect& rect, unsigned format) override;
+    void DrawIcon(int x, int y, Icon icon) override;
+    std::unique_ptr<Surface> CreateCompatibleSurface() override;
+    Bitmap CreateCompatibleBitmap(int width, int height) override;
+    void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) override;
+
+    // Selects back the pen, brush, font and bitmap the DC had before this
+    // surface first replaced them.
+    void RestoreOriginals();
+
+protected:
+    // Forgets the DC once its owner has given it back.
+    void Forget() {
+        dc_ = nullptr;
+        originals_ = {};
+    }
+
+private:
+    void RememberOriginal(HGDIOBJ replaced);
+
+    HDC dc_;
+    // Indexed by kind: pen, brush, font, bitmap.
+    std::array<HGDIOBJ, 4> originals_{};
+};
+
+// A window's common DC, taken with GetDC and kept until Release.
+class WindowSurface final : public DcSurface {
+public:
+    explicit WindowSurface(HWND window) : DcSurface(::GetDC(window)), window_(window) {}
+    ~WindowSurface() override { Release(); }
+    WindowSurface(const WindowSurface&) = delete;
+    WindowSurface& operator=(const WindowSurface&) = delete;
+
+    // Gives the DC back; the surface draws nothing afterwards.
+    void Release();
+
+private:
+    HWND window_;
+    bool released_ = false;
+};
+
+// An off-screen DC made by CreateCompatibleDC.
+class MemorySurface final : public DcSurface {
+public:
+    explicit MemorySurface(HDC dc) : DcSurface(dc) {}
+    ~MemorySurface() override;
+    MemorySurface(const MemorySurface&) = delete;
+    MemorySurface& operator=(const MemorySurface&) = delete;
+};
+
+}  // namespace plat::win32

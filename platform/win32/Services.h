@@ -1,0 +1,40 @@
+// Implements the small system services of plat: Clock (_time64 and
+// _localtime64_s), Keyboard (GetKeyState), Tones (Beep and Sleep),
+// Registry (RegOpenKeyExW/RegQueryValueExW under HKEY_CURRENT_USER, the key
+// closed by its owner) and Heap (HeapAlloc with HEAP_ZERO_MEMORY and
+// HeapFree on the process heap). None of them keeps state of its own.
+#pragma once
+
+#include "platform/Services.h"
+
+namespace plat::win32 {
+
+class Win32Clock final : public Clock {
+public:
+    std::int64_t NowSeconds() override;
+    bool ToLocal(std::int64_t seconds, LocalTime& out) override;
+};
+
+class Win32Keyboard final : public Keyboard {
+public:
+    std::int16_t GetKeyState(int virtualKey) override;
+};
+
+class Win32Tones final : public Tones {
+public:
+    void Beep(unsigned frequencyHz, unsigned milliseconds) override;
+    void Sleep(unsigned milliseconds) override;
+};
+
+class Win32Registry final : public Registry {
+public:
+    std::unique_ptr<RegistryKey> OpenCurrentUserKey(const WString& path) override;
+};
+
+class Win32Heap final : public Heap {
+public:
+    void* AllocZeroed(std::size_t bytes) override;
+    void Free(void* block) override;
+};
+
+}  // namespace plat::win32

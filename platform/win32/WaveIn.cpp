@@ -1,0 +1,121 @@
+// Implements plat::WaveIn on waveIn*: the program's callback is reached
+// through a stdcall function of ours, its WaveInHandle is the per-device
+// context below, and its WaveHeader is handed to WINMM as the WAVEHDR it is
+// laid out like (checked field by field at compile time). The context is
+// made before waveInOpen, because the device may call back during the open.
+#include "platform/win32/WaveIn.h"
+
+#include <cstddef>
+#include <new>
+
+#include "platform/win32/Win.h"
+
+// What the program's WaveInHandle points at in this backend: the program's
+// callback and instance value, and the device handle the calls need.
+struct plat::WaveInDevice {
+    plat::WaveInCallback callback = nullptr;
+    std::uintptr_t instance = 0;
+    HWAVEIN handle = nullptr;
+};
+
+namespace plat::win32 {
+namespace {
+
+static_assert(sizeof(WaveHeader) == sizeof(WAVEHDR));
+static_assert(offsetof(WaveHeader, data) == offsetof(WAVEHDR, lpData));
+static_assert(offsetof(WaveHeader, bufferLength) == offsetof(WAVEHDR, dwBufferLength));
+static_assert(offsetof(WaveHeader, bytesRecorded) == offsetof(WAVEHDR, dwBytesRecorded));
+static_assert(offsetof(WaveHeader, user) == offsetof(WAVEHDR, dwUser));
+static_assert(offsetof(WaveHeader, flags) == offsetof(WAVEHDR, dwFlags));
+static_assert(offsetof(WaveHeader, loops) == offsetof(WAVEHDR, dwLoops));
+static_assert(offsetof(WaveHeader, next) == offsetof(WAVEHDR, lpNext));
+static_assert(offsetof(WaveHeader, reserved) == offsetof(WAVEHDR, reserved));
+static_assert(kWaveHeaderDone == WHDR_DONE);
+static_assert(kWimData == WIM_DATA);
+static_assert(kWaveFormatPcm == WAVE_FORMAT_PCM);
+
+WAVEHDR* ToWaveHdr(WaveHeader* header) { return reinterpret_cast<WAVEHDR*>(header); }
+
+// Runs on the driver's thread; it only hands the call on.
+void CALLBACK Forward(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1,
+                      DWORD_PTR param2) {
+    auto* device = reinterpret_cast<WaveInDevice*>(instance);
+    device->callback(device, message, device->instance, param1, param2);
+}
+
+}  // namespace
+
+unsigned Win32WaveIn::GetNumDevs() { return ::waveInGetNumDevs(); }
+
+unsigned Win32WaveIn::GetDevCaps(unsigned deviceId) {
+    WAVEINCAPSW caps{};
+    return ::waveInGetDevCapsW(deviceId, &caps, sizeof(caps));
+}
+
+unsigned Win32WaveIn::Open(WaveInHandle* device, unsigned deviceId, const WaveFormat& format,
+                           WaveInCallback callback, std::uintptr_t instance) {
+    if (device == nullptr || callback == nullptr) return MMSYSERR_INVALPARAM;
+    auto* context = new (std::nothrow) WaveInDevice{callback, instance, nullptr};
+    if (context == nullptr) return MMSYSERR_NOMEM;
+
+    WAVEFORMATEX wfx{};
+    wfx.wFormatTag = format.formatTag;
+    wfx.nChannels = format.channels;
+    wfx.nSamplesPerSec = format.samplesPerSec;
+    wfx.nAvgBytesPerSec = format.avgBytesPerSec;
+    wfx.nBlockAlign = format.blockAlign;
+    wfx.wBitsPerSample = format.bitsPerSample;
+    wfx.cbSize = format.cbSize;
+
+    HWAVEIN handle = nullptr;
+    const MMRESULT result =
+        ::waveInOpen(&handle, deviceId, &wfx, reinterpret_cast<DWORD_PTR>(&Forward),
+                     reinterpret_cast<DWORD_PTR>(context), CALLBACK_FUNCTION);
+    if (result != MMSYSERR_NOERROR) {
+        delete context;
+        return result;
+    }
+    context->handle = handle;
+    *device = context;
+    return MMSYSERR_NOERROR;
+}
+
+unsigned Win32WaveIn::PrepareHeader(WaveInHandle device, WaveHeader* header) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInPrepareHeader(device->handle, ToWaveHdr(header), sizeof(WAVEHDR));
+}
+
+unsigned Win32WaveIn::AddBuffer(WaveInHandle device, WaveHeader* header) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInAddBuffer(device->handle, ToWaveHdr(header), sizeof(WAVEHDR));
+}
+
+unsigned Win32WaveIn::Start(WaveInHandle device) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInStart(device->handle);
+}
+
+unsigned Win32WaveIn::Stop(WaveInHandle device) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInStop(device->handle);
+}
+
+unsigned Win32WaveIn::Reset(WaveInHandle device) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInReset(device->handle);
+}
+
+unsigned Win32WaveIn::UnprepareHeader(WaveInHandle device, WaveHeader* header) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    return ::waveInUnprepareHeader(device->handle, ToWaveHdr(header), sizeof(WAVEHDR));
+}
+
+unsigned Win32WaveIn::Close(WaveInHandle device) {
+    if (device == nullptr) return MMSYSERR_INVALHANDLE;
+    const MMRESULT result = ::waveInClose(device->handle);
+    // A device that refused to close may still call back into the context.
+    if (result == MMSYSERR_NOERROR) delete device;
+    return result;
+}
+
+}  // namespace plat::win32

@@ -1,0 +1,111 @@
+// Implements plat::Window on a dialog HWND and plat::PaintCycle on
+// BeginPaint/EndPaint. Default processing calls the procedure the dialog
+// had before it was subclassed, so a handler can run DefDlgProc and go on.
+// The window's own DC is taken once on first use and kept until the window
+// is destroyed, as the program draws through it outside paint cycles.
+#include "platform/win32/Window.h"
+
+namespace plat::win32 {
+namespace {
+
+class Win32PaintCycle final : public PaintCycle {
+public:
+    explicit Win32PaintCycle(HWND hwnd) : hwnd_(hwnd), surface_(::BeginPaint(hwnd, &paint_)) {}
+    ~Win32PaintCycle() override {
+        surface_.RestoreOriginals();
+        ::EndPaint(hwnd_, &paint_);
+    }
+    Win32PaintCycle(const Win32PaintCycle&) = delete;
+    Win32PaintCycle& operator=(const Win32PaintCycle&) = delete;
+
+    Surface& surface() override { return surface_; }
+
+    void EraseIconBackground() override {
+        ::SendMessageW(hwnd_, WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint_.hdc), 0);
+    }
+
+private:
+    HWND hwnd_;
+    PAINTSTRUCT paint_{};
+    DcSurface surface_;
+};
+
+}  // namespace
+
+bool Win32Window::Post(unsigned message, WParam wParam, LParam lParam) {
+    return ::PostMessageW(hwnd_, message, wParam, lParam) != FALSE;
+}
+
+LResult Win32Window::DefaultProcessing(unsigned message, WParam wParam, LParam lParam) {
+    return ::CallWindowProcW(previousProc_, hwnd_, message, wParam, lParam);
+}
+
+void Win32Window::End(int result) { ::EndDialog(hwnd_, result); }
+
+std::uintptr_t Win32Window::SetTimer(std::uintptr_t id, unsigned periodMs) {
+    return ::SetTimer(hwnd_, id, periodMs, nullptr);
+}
+
+void Win32Window::SetTitle(const WString& title) { ::SetWindowTextW(hwnd_, Wide(title)); }
+
+WString Win32Window::ControlText(int controlId) const {
+    HWND control = ::GetDlgItem(hwnd_, controlId);
+    if (control == nullptr) return {};
+    const int length = ::GetWindowTextLengthW(control);
+    if (length <= 0) return {};
+    // The length may overstate the text (it can count a DBCS conversion),
+    // so the copy's own count decides.
+    std::unique_ptr<wchar_t[]> buffer(new wchar_t[static_cast<std::size_t>(length) + 1]);
+    const int copied = ::GetWindowTextW(control, buffer.get(), length + 1);
+    return FromWide(buffer.get(), copied > 0 ? static_cast<std::size_t>(copied) : 0);
+}
+
+void Win32Window::SetControlText(int controlId, const WString& text) {
+    ::SetDlgItemTextW(hwnd_, controlId, Wide(text));
+}
+
+bool Win32Window::HasSystemMenu() const { return ::GetSystemMenu(hwnd_, FALSE) != nullptr; }
+
+void Win32Window::AppendSystemMenuSeparator() {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu != nullptr) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+void Win32Window::AppendSystemMenuItem(unsigned commandId, const WString& text) {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu != nullptr) ::AppendMenuW(menu, MF_STRING, commandId, Wide(text));
+}
+
+void Win32Window::SetIcon(Icon icon, bool big) {
+    ::SendMessageW(hwnd_, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                   static_cast<LPARAM>(icon.handle));
+}
+
+void Win32Window::ShowNormal() { ::ShowWindow(hwnd_, SW_SHOWNORMAL); }
+
+bool Win32Window::IsMinimized() const { return ::IsIconic(hwnd_) != FALSE; }
+
+Rect Win32Window::ClientRect() const {
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    return Rect{client.left, client.top, client.right, client.bottom};
+}
+
+Surface& Win32Window::OwnSurface() {
+    if (!ownSurface_) ownSurface_ = std::make_unique<WindowSurface>(hwnd_);
+    return *ownSurface_;
+}
+
+void Win32Window::ReleaseOwnSurface() {
+    if (ownSurface_) ownSurface_->Release();
+}
+
+std::unique_ptr<PaintCycle> Win32Window::BeginPaint() {
+    return std::make_unique<Win32PaintCycle>(hwnd_);
+}
+
+int Win32Window::MessageBox(const WString& text, const WString& caption, unsigned flags) {
+    return ::MessageBoxW(hwnd_, Wide(text), Wide(caption), flags);
+}
+
+}  // namespace plat::win32

@@ -1,0 +1,53 @@
+// Implements plat::Window and plat::PaintCycle for one dialog HWND: posting,
+// the previous window procedure as default processing, EndDialog, timers,
+// title and control texts, the system menu, icons, show state, the client
+// rectangle, the window's own kept DC and BeginPaint/EndPaint cycles, and
+// message boxes owned by the dialog.
+#pragma once
+
+#include <memory>
+
+#include "platform/Window.h"
+#include "platform/win32/DcSurface.h"
+#include "platform/win32/Win.h"
+
+namespace plat::win32 {
+
+class Win32Window final : public Window {
+public:
+    // previous is the procedure the dialog had before it was subclassed.
+    Win32Window(HWND hwnd, WNDPROC previous) : hwnd_(hwnd), previousProc_(previous) {}
+    ~Win32Window() override = default;
+    Win32Window(const Win32Window&) = delete;
+    Win32Window& operator=(const Win32Window&) = delete;
+
+    bool Post(unsigned message, WParam wParam, LParam lParam) override;
+    LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) override;
+    void End(int result) override;
+    std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
+    void SetTitle(const WString& title) override;
+    WString ControlText(int controlId) const override;
+    void SetControlText(int controlId, const WString& text) override;
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
+    void SetIcon(Icon icon, bool big) override;
+    void ShowNormal() override;
+    bool IsMinimized() const override;
+    Rect ClientRect() const override;
+    Surface& OwnSurface() override;
+    std::unique_ptr<PaintCycle> BeginPaint() override;
+    int MessageBox(const WString& text, const WString& caption, unsigned flags) override;
+
+    HWND hwnd() const { return hwnd_; }
+    WNDPROC previousProc() const { return previousProc_; }
+    // Gives the kept DC back before the window goes.
+    void ReleaseOwnSurface();
+
+private:
+    HWND hwnd_;
+    WNDPROC previousProc_;
+    std::unique_ptr<WindowSurface> ownSurface_;
+};
+
+}  // namespace plat::win32
