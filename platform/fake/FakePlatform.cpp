@@ -1,0 +1,47 @@
+// Implements FakePlatform: window creation, the modal run and resources.
+#include "platform/fake/FakePlatform.h"
+
+#include "platform/Dialog.h"
+
+namespace fake {
+
+FakeWindow& FakePlatform::Create(int templateId, plat::Dialog& dialog) {
+    windows_.push_back(std::make_unique<FakeWindow>(dialog, templateId, clientRect, graphics_.Counter()));
+    FakeWindow& window = *windows_.back();
+    const auto edits = editBoxes.find(templateId);
+    if (edits != editBoxes.end()) window.SetEditBoxes(edits->second);
+    window.SetHasSystemMenu(hasSystemMenu_);
+    window.SetTimerFails(timerFails_);
+    dialog.Attach(&window);
+    dialog.HandleInitDialog();
+    return window;
+}
+
+FakeWindow& FakePlatform::Open(int templateId, plat::Dialog& dialog) { return Create(templateId, dialog); }
+
+int FakePlatform::RunModal(int templateId, plat::Dialog& dialog) {
+    modalRuns_.push_back(templateId);
+    FakeWindow& window = Create(templateId, dialog);
+    int result = -1;
+    const auto hook = onModal.find(templateId);
+    if (hook != onModal.end() && hook->second) {
+        result = hook->second(window);
+    } else {
+        window.Pump();
+        if (window.Ended()) result = window.Result();
+    }
+    window.Destroy();
+    dialog.Attach(nullptr);
+    return result;
+}
+
+plat::WString FakePlatform::LoadString(unsigned id) {
+    const auto found = strings_.find(id);
+    return found == strings_.end() ? plat::WString() : found->second;
+}
+
+void FakePlatform::InitCommonControls(std::uint32_t structSize, std::uint32_t classes) {
+    commonControls_.emplace_back(structSize, classes);
+}
+
+}  // namespace fake

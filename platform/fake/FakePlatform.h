@@ -1,0 +1,105 @@
+// The fake platform: one of each fake service, dialog windows a test can
+// open and drive by hand or run modally, and module resources a test sets.
+// The fakes are public members (graphics_, clock_, keyboard_, tones_,
+// registry_, heap_, waveIn_), also reachable through fake...() accessors.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeGraphics.h"
+#include "platform/fake/FakeHeap.h"
+#include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakeRegistry.h"
+#include "platform/fake/FakeTones.h"
+#include "platform/fake/FakeWaveIn.h"
+#include "platform/fake/FakeWindow.h"
+
+namespace fake {
+
+class FakePlatform : public plat::Platform {
+public:
+    FakePlatform() = default;
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    // With a hook for the template: creates and initialises the window,
+    // returns what the hook returns. Otherwise pumps the window until it
+    // ends or has nothing left to do; -1 when it never ended. The dialog is
+    // detached and the window destroyed (but kept for inspection) after.
+    int RunModal(int templateId, plat::Dialog& dialog) override;
+
+    plat::Graphics& graphics() override { return graphics_; }
+    plat::Clock& clock() override { return clock_; }
+    plat::Keyboard& keyboard() override { return keyboard_; }
+    plat::Tones& tones() override { return tones_; }
+    plat::Registry& registry() override { return registry_; }
+    plat::Heap& heap() override { return heap_; }
+    plat::WaveIn& waveIn() override { return waveIn_; }
+
+    plat::WString LoadString(unsigned id) override;
+    plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
+    plat::Size SystemIconSize() override { return iconSize_; }
+    void InitCommonControls(std::uint32_t structSize, std::uint32_t classes) override;
+
+    // Every DrawText on the platform's surfaces, off-screen ones included.
+    const std::vector<TextCall>& TextLog() const { return graphics_.Counter()->textLog; }
+    void ClearTextLog() { graphics_.Counter()->textLog.clear(); }
+
+    FakeGraphics& fakeGraphics() { return graphics_; }
+    FakeClock& fakeClock() { return clock_; }
+    FakeKeyboard& fakeKeyboard() { return keyboard_; }
+    FakeTones& fakeTones() { return tones_; }
+    FakeRegistry& fakeRegistry() { return registry_; }
+    FakeHeap& fakeHeap() { return heap_; }
+    FakeWaveIn& fakeWaveIn() { return waveIn_; }
+
+    // Creates the window, attaches the dialog and runs its initialisation;
+    // the test then drives the window. The dialog stays attached.
+    FakeWindow& Open(int templateId, plat::Dialog& dialog);
+
+    // Per template id: runs in place of the modal loop (the About box).
+    std::map<int, std::function<int(FakeWindow&)>> onModal;
+    // Applied to windows created from then on.
+    plat::Rect clientRect{0, 0, 642, 352};
+    std::map<int, std::vector<int>> editBoxes;  // per template id
+    void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
+    void SetTimerFails(bool fails) { timerFails_ = fails; }
+
+    void SetString(unsigned id, plat::WString text) { strings_[id] = std::move(text); }
+    void SetSystemIconSize(plat::Size size) { iconSize_ = size; }
+    const std::vector<int>& ModalRuns() const { return modalRuns_; }
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& CommonControlsCalls() const {
+        return commonControls_;
+    }
+    // Every window created, oldest first.
+    const std::vector<std::unique_ptr<FakeWindow>>& Windows() const { return windows_; }
+    FakeWindow* LastWindow() const { return windows_.empty() ? nullptr : windows_.back().get(); }
+
+    FakeGraphics graphics_;
+    FakeClock clock_;
+    FakeKeyboard keyboard_;
+    FakeTones tones_;
+    FakeRegistry registry_;
+    FakeHeap heap_;
+    FakeWaveIn waveIn_;
+
+private:
+    FakeWindow& Create(int templateId, plat::Dialog& dialog);
+
+    bool hasSystemMenu_ = true;
+    bool timerFails_ = false;
+    std::map<unsigned, plat::WString> strings_;
+    plat::Size iconSize_{32, 32};
+    std::vector<int> modalRuns_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> commonControls_;
+    std::vector<std::unique_ptr<FakeWindow>> windows_;
+};
+
+}  // namespace fake

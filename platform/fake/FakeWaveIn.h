@@ -1,0 +1,149 @@
+// Scripted wave-in devices. The test decides how many devices there are,
+// which calls fail, and when a queued block comes back filled; the fake
+// keeps the header flags and queue order the Win32 interface keeps, calls
+// the program's callback (on the delivering thread, as a real device calls
+// it on a thread of its own) and logs every call.
+//
+// Log entries, one per call: "devs", "caps <id>", "open <id>", "prepare <i>",
+// "add <i>", "start", "stop", "reset", "unprepare <i>", "close", each with
+// " failed" appended when the fake returned an error. <i> numbers headers
+// by the order in which an open device first saw them (0, 1, ...).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace fake {
+
+// Header flags and results, numbered as in the Win32 interface.
+constexpr std::uint32_t kWaveHeaderPrepared = 0x2;
+constexpr std::uint32_t kWaveHeaderInQueue = 0x10;
+constexpr unsigned kWimOpen = 0x3BE;
+constexpr unsigned kWimClose = 0x3BF;
+constexpr unsigned kMmError = 1;
+constexpr unsigned kMmBadDeviceId = 2;
+constexpr unsigned kMmAllocated = 4;
+constexpr unsigned kMmInvalidHandle = 5;
+constexpr unsigned kMmNoMemory = 7;
+constexpr unsigned kMmInvalidParam = 11;
+constexpr unsigned kWaveStillPlaying = 33;
+constexpr unsigned kWaveUnprepared = 34;
+
+class FakeWaveIn : public plat::WaveIn {
+public:
+    FakeWaveIn() = default;
+    ~FakeWaveIn() override = default;
+    FakeWaveIn(const FakeWaveIn&) = delete;
+    FakeWaveIn& operator=(const FakeWaveIn&) = delete;
+
+    unsigned GetNumDevs() override;
+    unsigned GetDevCaps(unsigned deviceId) override;
+    // Calls the callback with kWimOpen before it returns, as Windows does.
+    unsigned Open(plat::WaveInHandle* device, unsigned deviceId, const plat::WaveFormat& format,
+                  plat::WaveInCallback callback, std::uintptr_t instance) override;
+    unsigned PrepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) override;
+    unsigned AddBuffer(plat::WaveInHandle device, plat::WaveHeader* header) override;
+    unsigned Start(plat::WaveInHandle device) override;
+    // Hands back the header being filled, if DeliverPartial put samples in it.
+    unsigned Stop(plat::WaveInHandle device) override;
+    unsigned Reset(plat::WaveInHandle device) override;
+    unsigned UnprepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) override;
+    // Fails while headers are queued; otherwise waits for callbacks running
+    // on other threads, calls the callback with kWimClose, and never again.
+    unsigned Close(plat::WaveInHandle device) override;
+
+    // Scripting.
+    void SetDevices(int count);
+    void SetCapsFails(unsigned deviceId, bool fails);
+    void SetOpenFails(unsigned deviceId, bool fails);
+    // The n-th prepare from now (1 = the next) fails; may be called for several n.
+    void FailPrepare(int n);
+    void SetAddBufferFails(bool fails);
+    void SetStartFails(bool fails);
+
+    // Delivery to the most recently opened device that is still open; false
+    // when it is not started or has no header queued. Fills the oldest
+    // queued header with at most its buffer length, marks it done and calls
+    // the callback with kWimData and the header.
+    bool Deliver(const std::vector<std::int16_t>& samples);
+    // Returns the oldest header with nothing (more) recorded.
+    bool DeliverEmpty();
+    // Puts samples into the oldest header without returning it, unless it
+    // becomes full; Stop and Reset then hand it back with those bytes.
+    bool DeliverPartial(const std::vector<std::int16_t>& samples);
+    // Delivers the blocks in order from a thread of its own, each as soon as
+    // a header is queued on a started device; gives up on a block after
+    // waitPerBlock. Join the thread.
+    std::thread DeliverFromThread(std::vector<std::vector<std::int16_t>> blocks,
+                                  std::chrono::milliseconds waitPerBlock = std::chrono::seconds(5));
+    // Waits until at least count headers are queued; false at the deadline.
+    bool WaitForQueued(std::size_t count, std::chrono::milliseconds timeout);
+
+    // Observation.
+    std::vector<std::string> Calls() const;
+    void ClearCalls();
+    int OpenDevices() const;
+    std::size_t Queued() const;
+    bool Started() const;
+    // The device id and format of the most recent successful open.
+    int OpenedDeviceId() const;
+    plat::WaveFormat LastFormat() const;
+    // Callback calls made, every message counted.
+    int CallbackCount() const;
+
+private:
+    struct Device {
+        unsigned id = 0;
+        plat::WaveInCallback callback = nullptr;
+        std::uintptr_t instance = 0;
+        bool open = true;
+        bool started = false;
+        std::deque<plat::WaveHeader*> queue;
+        std::uint32_t partialBytes = 0;  // already in the oldest header
+        std::map<plat::WaveHeader*, int> index;
+        int callbacksInFlight = 0;
+        std::set<std::thread::id> callbackThreads;
+    };
+    struct Return {
+        Device* device;
+        plat::WaveHeader* header;
+    };
+
+    Device* Find(plat::WaveInHandle handle);  // open devices only
+    Device* Active();
+    int IndexOf(Device& device, plat::WaveHeader* header);
+    void Log(std::string entry, bool failed);
+    // Takes the oldest header off the queue marked done; caller holds the lock.
+    plat::WaveHeader* Finish(Device& device);
+    // Calls the callback without the lock.
+    void Notify(std::unique_lock<std::mutex>& lock, Device& device, unsigned message, std::uintptr_t param1);
+    std::size_t Fill(Device& device, const std::vector<std::int16_t>& samples);
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int deviceCount_ = 0;
+    std::set<unsigned> capsFail_;
+    std::set<unsigned> openFail_;
+    std::set<int> prepareFail_;  // absolute prepare numbers, 1-based
+    int prepares_ = 0;
+    bool addFails_ = false;
+    bool startFails_ = false;
+    std::vector<std::unique_ptr<Device>> devices_;  // kept after close, so handles stay unique
+    std::vector<std::string> calls_;
+    int openedId_ = -1;
+    plat::WaveFormat lastFormat_{};
+    int callbacks_ = 0;
+};
+
+}  // namespace fake

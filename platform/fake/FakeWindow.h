@@ -1,0 +1,170 @@
+// The fake dialog window: a thread-safe message queue that the test pumps
+// through the dialog, controls with texts (edit boxes notify their changes
+// as Windows' do), the timer, the system menu, icons, the minimised state,
+// the window's pixels, paint cycles, message boxes and the default
+// processing of a dialog whose Cancel button is disabled.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Dialog.h"
+#include "platform/Window.h"
+#include "platform/fake/FakeSurface.h"
+
+namespace fake {
+
+// The dialog's background colour, which the window's pixels start with and
+// a paint cycle erases back to.
+constexpr plat::Color kDialogBackground = plat::Rgb(240, 240, 240);
+constexpr unsigned kWmIconEraseBackground = 0x0027;
+
+struct MenuItem {
+    bool separator = false;
+    unsigned id = 0;
+    plat::WString text;
+    bool operator==(const MenuItem&) const = default;
+};
+
+struct MessageBoxCall {
+    plat::WString text;
+    plat::WString caption;
+    unsigned flags = 0;
+};
+
+class FakeWindow : public plat::Window {
+public:
+    FakeWindow(plat::Dialog& dialog, int templateId, plat::Rect clientRect,
+               std::shared_ptr<ObjectCounter> counter);
+    FakeWindow(const FakeWindow&) = delete;
+    FakeWindow& operator=(const FakeWindow&) = delete;
+
+    // plat::Window. Post fails once the window has ended.
+    bool Post(unsigned message, plat::WParam wParam, plat::LParam lParam) override;
+    plat::LResult DefaultProcessing(unsigned message, plat::WParam wParam, plat::LParam lParam) override;
+    void End(int result) override;
+    std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
+    void SetTitle(const plat::WString& title) override;
+    plat::WString ControlText(int controlId) const override;
+    void SetControlText(int controlId, const plat::WString& text) override;
+    bool HasSystemMenu() const override { return hasSystemMenu_; }
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
+    void SetIcon(plat::Icon icon, bool big) override;
+    void ShowNormal() override;
+    bool IsMinimized() const override { return minimized_; }
+    plat::Rect ClientRect() const override { return clientRect_; }
+    plat::Surface& OwnSurface() override { return *surface_; }
+    std::unique_ptr<plat::PaintCycle> BeginPaint() override;
+    int MessageBox(const plat::WString& text, const plat::WString& caption, unsigned flags) override;
+
+    // Driving. Nothing is dispatched once the window has ended.
+    // Dispatches queued messages in order, then a pending repaint once the
+    // queue is empty (as Windows makes WM_PAINT last); returns how many.
+    std::size_t Pump();
+    plat::LResult Send(unsigned message, plat::WParam wParam, plat::LParam lParam);
+    void Click(int controlId);  // WM_COMMAND BN_CLICKED
+    void Tick();                // WM_TIMER with the last timer's id, if any
+    // The user typing: the text changes and the change notice is sent.
+    void TypeText(int controlId, const plat::WString& text);
+    // Changes a control's text with no notice and no count.
+    void SetControlTextSilently(int controlId, const plat::WString& text) { texts_[controlId] = text; }
+    // Marks the window for repainting: the next Pump delivers WM_PAINT, and
+    // the paint cycle erases the pixels to the dialog background.
+    void Invalidate();
+    void SetTimerFails(bool fails) { timerFails_ = fails; }
+    void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
+    void SetMinimized(bool minimized) { minimized_ = minimized; }
+    // Which controls are edit boxes (they send EN_CHANGE when their text is
+    // set). While none is named, every control counts as one.
+    void SetEditBoxes(std::vector<int> ids) { editBoxes_ = std::set<int>(ids.begin(), ids.end()); }
+    // With an enabled Cancel button, closing the dialog sends it IDCANCEL
+    // instead of the warning beep.
+    void SetCancelEnabled(bool enabled) { cancelEnabled_ = enabled; }
+    // Called by MessageBox while the box is "open"; returns its result.
+    std::function<int(FakeWindow&)> onMessageBox;
+
+    // Observation.
+    int TemplateId() const { return templateId_; }
+    FakeSurface& Surface() { return *surface_; }
+    std::size_t QueueSize() const;
+    bool Ended() const { return ended_; }
+    int Result() const { return result_; }
+    const plat::WString& Title() const { return title_; }
+    int SetTextCount(int controlId) const;
+    const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
+    plat::Icon BigIcon() const { return bigIcon_; }
+    plat::Icon SmallIcon() const { return smallIcon_; }
+    // Icons in the order they were set, big or small.
+    const std::vector<std::pair<plat::Icon, bool>>& IconsSet() const { return iconsSet_; }
+    bool Shown() const { return shown_; }
+    std::uintptr_t TimerId() const { return timerId_; }
+    unsigned TimerPeriod() const { return timerPeriod_; }
+    int PaintCycles() const { return paintCycles_; }
+    int IconErasures() const { return iconErasures_; }
+    int BasePaints() const { return basePaints_; }
+    // Icons drawn through paint cycles that have ended.
+    const std::vector<IconCall>& PaintIconCalls() const { return paintIcons_; }
+    const std::vector<MessageBoxCall>& MessageBoxes() const { return messageBoxes_; }
+    const std::vector<plat::Message>& DefaultProcessed() const { return defaultProcessed_; }
+    int WarningBeeps() const { return warningBeeps_; }
+    // Misuse seen, such as a repaint that left the window invalid.
+    const std::vector<std::string>& Errors() const { return errors_; }
+
+    // Marks the window destroyed, as when its modal run returns.
+    void Destroy() { destroyed_ = true; }
+
+private:
+    friend class FakePaintCycle;
+    bool Closed() const { return ended_ || destroyed_; }
+    bool IsEditBox(int controlId) const { return editBoxes_.empty() || editBoxes_.count(controlId) != 0; }
+    // Erases the invalid window to the dialog background and validates it.
+    void Validate();
+
+    plat::Dialog& dialog_;
+    int templateId_;
+    plat::Rect clientRect_;
+    std::shared_ptr<ObjectCounter> counter_;
+    std::unique_ptr<FakeSurface> surface_;
+
+    mutable std::mutex queueMutex_;
+    std::deque<plat::Message> queue_;
+    bool paintPending_ = false;
+    bool invalid_ = false;
+
+    bool ended_ = false;
+    bool destroyed_ = false;
+    int result_ = 0;
+    plat::WString title_;
+    std::map<int, plat::WString> texts_;
+    std::map<int, int> setTextCounts_;
+    std::set<int> editBoxes_;
+    bool cancelEnabled_ = false;
+    bool hasSystemMenu_ = true;
+    std::vector<MenuItem> systemMenu_;
+    plat::Icon bigIcon_;
+    plat::Icon smallIcon_;
+    std::vector<std::pair<plat::Icon, bool>> iconsSet_;
+    bool shown_ = false;
+    bool minimized_ = false;
+    bool timerFails_ = false;
+    std::uintptr_t timerId_ = 0;
+    unsigned timerPeriod_ = 0;
+    int paintCycles_ = 0;
+    int iconErasures_ = 0;
+    int basePaints_ = 0;
+    std::vector<IconCall> paintIcons_;
+    std::vector<MessageBoxCall> messageBoxes_;
+    std::vector<plat::Message> defaultProcessed_;
+    int warningBeeps_ = 0;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace fake

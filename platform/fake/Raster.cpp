@@ -1,0 +1,48 @@
+// Implements Raster: pixel storage with clipping and the one-bit colour rule.
+#include "platform/fake/Raster.h"
+
+#include <algorithm>
+
+namespace fake {
+namespace {
+
+plat::Color NearerOfBlackAndWhite(plat::Color color) {
+    const long r = color & 0xFF;
+    const long g = (color >> 8) & 0xFF;
+    const long b = (color >> 16) & 0xFF;
+    const long toBlack = r * r + g * g + b * b;
+    const long toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
+    return toBlack < toWhite ? plat::Rgb(0, 0, 0) : plat::Rgb(255, 255, 255);
+}
+
+}  // namespace
+
+Raster::Raster(int width, int height, plat::Color fill, bool monochrome)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      monochrome_(monochrome),
+      pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
+              monochrome ? NearerOfBlackAndWhite(fill) : fill) {}
+
+plat::Color Raster::Get(int x, int y) const {
+    if (!Contains(x, y)) return plat::kInvalidColor;
+    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+}
+
+void Raster::Set(int x, int y, plat::Color color) {
+    if (!Contains(x, y)) return;
+    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
+        monochrome_ ? NearerOfBlackAndWhite(color) : color;
+}
+
+void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
+    const int x0 = std::max(left, 0);
+    const int y0 = std::max(top, 0);
+    const int x1 = std::min(right, width_);
+    const int y1 = std::min(bottom, height_);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) Set(x, y, color);
+    }
+}
+
+}  // namespace fake

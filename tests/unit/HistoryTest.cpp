@@ -1,0 +1,195 @@
+// The loudness history and the waveform box.
+#include <random>
+
+#include "tests/unit/DialogFixture.h"
+#include "view/HistoryBins.h"
+#include "view/LevelScale.h"
+
+namespace {
+
+constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
+constexpr plat::Color kGreen = plat::Rgb(64, 255, 64);
+constexpr plat::Color kOrange = plat::Rgb(255, 160, 0);
+constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
+constexpr plat::Color kDotRed = plat::Rgb(255, 64, 64);
+constexpr int kBaseline = 332;
+constexpr int kChartTop = 182;
+constexpr int kBoxLeft = 532;
+
+// A 5-minute recording: 13230 samples per column, exactly three blocks.
+class History : public DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        registry().SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", 5);
+        Open();
+        wnd->Click(IDC_START);
+    }
+    void Feed(const std::vector<std::int16_t>& samples) {
+        ASSERT_TRUE(waveIn().Deliver(samples));
+        wnd->Pump();
+    }
+    void FeedBlocks(int count, std::int16_t value) {
+        for (int i = 0; i < count; ++i) Feed(std::vector<std::int16_t>(4410, value));
+    }
+    // The colours of one chart column, from the bottom row up.
+    std::vector<plat::Color> Column(int column) {
+        std::vector<plat::Color> colors;
+        for (int y = kBaseline - 1; y >= kChartTop; --y) colors.push_back(screen().Pixel(20 + column, y));
+        return colors;
+    }
+    int Rows(int column, plat::Color color) {
+        int n = 0;
+        for (plat::Color c : Column(column)) n += c == color;
+        return n;
+    }
+};
+
+TEST_F(History, AColumnShowsPeakInGreenAndMeanToPeakInOrange) {
+    // Column 0 holds samples 0..13229: three blocks of 4410.
+    std::vector<std::int16_t> block(4410, 100);
+    block[5] = 10000;
+    block[6] = -20000;
+    Feed(block);
+    FeedBlocks(2, 100);
+    Feed(std::vector<std::int16_t>(4410, 0));  // moves the block start past column 0
+    Tick();
+    // Peak 10000 → 125 px; mean (4407 * 100 + 30000) * ... over 13230 samples.
+    const int peak = LevelHeight(10000, 150);
+    const std::int64_t sum = 13227LL * 100 + 10000 + 20000;
+    const int mean = LevelHeight(static_cast<std::int32_t>(sum / 13230), 150);
+    ASSERT_EQ(peak, 125);
+    EXPECT_EQ(Rows(0, kGreen), mean - 1);       // baseline-1 up to the mean, then orange
+    EXPECT_EQ(Rows(0, kOrange), peak - mean);
+    // A line stops before its end point: the peak row itself is not drawn.
+    EXPECT_NE(screen().Pixel(20, kBaseline - peak), kOrange);
+    EXPECT_NE(screen().Pixel(20, kBaseline - peak), kGreen);
+    EXPECT_EQ(screen().Pixel(20, kBaseline - peak + 1), kOrange);
+}
+
+TEST_F(History, NoNewBlockDrawsOneGreenPixelOnTheBottomRow) {
+    Tick();
+    EXPECT_EQ(screen().Pixel(20, kBaseline - 1), kGreen);
+    EXPECT_EQ(Rows(0, kGreen), 1);
+    EXPECT_EQ(Rows(0, kOrange), 0);
+}
+
+TEST_F(History, ALapStopsBinningAfterTheLapSample) {
+    FeedBlocks(1, 20000);
+    wnd->Click(IDC_STOPLAP);  // lap at 8820 bytes: sample 4410 is still binned
+    std::vector<std::int16_t> block(4410, 30000);
+    Feed(block);
+    FeedBlocks(2, 0);
+    Tick();
+    // The sample at the lap index (30000, full height) was binned; later ones were not.
+    EXPECT_EQ(Rows(0, kGreen) + Rows(0, kOrange), 149);
+    EXPECT_EQ(dlg->m_nDrawnBytes, static_cast<std::int32_t>(dlg->m_pCapture->m_nBlockStart));
+    // REDRAW draws the history only up to the lap point.
+    wnd->Click(IDC_REDRAW);
+    EXPECT_EQ(Rows(0, kGreen) + Rows(0, kOrange), 149);
+    EXPECT_EQ(Rows(1, kGreen), 1);  // later columns: height 0, one bottom pixel
+}
+
+TEST_F(History, AMarkRequestMarksTheFirstColumnDrawnAndSurvivesRedraw) {
+    FeedBlocks(3, 1000);
+    Feed(std::vector<std::int16_t>(4410, 0));
+    dlg->m_bMarkRequest = true;
+    Tick();
+    EXPECT_FALSE(dlg->m_bMarkRequest);
+    EXPECT_EQ(dlg->m_marks[0], 1);
+    const int peak = LevelHeight(1000, 150);
+    EXPECT_EQ(Rows(0, kWhite), 150 - peak);
+    EXPECT_EQ(screen().Pixel(20, kChartTop), kWhite);
+    dlg->DrawFrame();
+    EXPECT_EQ(Rows(0, kWhite), 0);
+    wnd->Click(IDC_REDRAW);
+    EXPECT_EQ(Rows(0, kWhite), 150 - peak);
+    wnd->Click(IDC_RESET);
+    EXPECT_EQ(dlg->m_marks[0], 0);
+}
+
+TEST_F(History, ColumnsThatStraddleTwoCallsAccumulate) {
+    FeedBlocks(1, 10000);
+    Feed(std::vector<std::int16_t>(4410, 100));
+    Tick();  // bins the first block of column 0 only
+    FeedBlocks(2, 100);
+    Tick();  // bins the rest of column 0
+    EXPECT_EQ(Rows(0, kGreen) + Rows(0, kOrange), LevelHeight(10000, 150) - 1);
+}
+
+TEST_F(History, WaveformShowsEveryThirdSampleFromTheEntryPosition) {
+    std::vector<std::int16_t> block(4410, 0);
+    for (int k = 0; k < 100; ++k) block[3 * k] = static_cast<std::int16_t>(k % 2 == 0 ? 7400 : -7400);
+    Feed(block);
+    Feed(std::vector<std::int16_t>(4410, 0));
+    dlg->OnRedraw();
+    // Samples of magnitude 7400 or more reach row 149 above the baseline or row 1.
+    EXPECT_EQ(screen().Pixel(kBoxLeft, kBaseline - 149), kGreen);
+    EXPECT_EQ(screen().Pixel(kBoxLeft + 1, kBaseline - 1), kGreen);
+    EXPECT_EQ(screen().Pixel(kBoxLeft + 2, kBaseline - 149), kGreen);
+    // Nothing of the waveform lies outside the box.
+    EXPECT_NE(screen().Pixel(kBoxLeft - 2, kBaseline - 75), kGreen);
+}
+
+TEST_F(History, QuietSamplesLieOnTheMiddleRow) {
+    Feed(std::vector<std::int16_t>(4410, 99));
+    Feed(std::vector<std::int16_t>(4410, -99));
+    dlg->OnRedraw();
+    for (int k = 0; k < 99; ++k) EXPECT_EQ(screen().Pixel(kBoxLeft + k, kBaseline - 75), kGreen) << k;
+    EXPECT_NE(screen().Pixel(kBoxLeft + 5, kBaseline - 76), kGreen);
+}
+
+TEST_F(History, NothingIsDrawnWithoutARecordingRecorder) {
+    wnd->Click(IDC_RESET);
+    const int lines = screen().LineCount();
+    dlg->DrawHistory();
+    EXPECT_EQ(screen().LineCount(), lines);
+}
+
+TEST_F(History, AnEmptyBlockAtTheVeryEndDrawsWithinTheChart) {
+    // A full 5-minute buffer followed by an empty block leaves the block start
+    // at the end of the buffer, one column past the last.
+    for (int i = 0; i < 1500; ++i) {
+        ASSERT_TRUE(waveIn().Deliver(std::vector<std::int16_t>(4410, 500)));
+        wnd->Pump();
+    }
+    ASSERT_TRUE(waveIn().DeliverEmpty());
+    wnd->Pump();
+    ASSERT_EQ(dlg->m_pCapture->m_nBlockStart, dlg->m_pCapture->m_nCapacity);
+    dlg->m_bMarkRequest = true;
+    dlg->OnRedraw();
+    EXPECT_EQ(Rows(499, kGreen) + Rows(499, kOrange), LevelHeight(500, 150) - 1);
+    EXPECT_NE(screen().Pixel(20 + 500, kBaseline - 1), kGreen);  // no column past the last
+}
+
+// The binning against a direct computation over random recordings.
+TEST(HistoryBins, MatchesADirectComputationPerColumn) {
+    std::mt19937 random(20261216);
+    const std::int32_t columnLength = ColumnLength(22050, 300);
+    ASSERT_EQ(columnLength, 13230);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(columnLength) * 500);
+    std::uniform_int_distribution<int> value(-32768, 32767);
+    for (auto& s : samples) s = static_cast<std::int16_t>(value(random));
+    for (int trial = 0; trial < 20; ++trial) {
+        std::uniform_int_distribution<std::uint32_t> index(0, static_cast<std::uint32_t>(samples.size()));
+        std::uint32_t first = index(random), end = index(random);
+        if (first > end) std::swap(first, end);
+        const bool hasLap = trial % 2 == 0;
+        const std::uint32_t lap = index(random);
+        ColumnBins bins;
+        BinSamples(samples.data(), first, end, hasLap, lap, columnLength, bins);
+        ColumnBins expected;
+        const std::uint32_t last = hasLap ? std::min(end, lap + 1) : end;
+        for (std::uint32_t i = first; i < last; ++i) {
+            const int j = static_cast<int>(i / columnLength);
+            expected.peak[j] = std::max(expected.peak[j], static_cast<std::int32_t>(samples[i]));
+            expected.sum[j] += std::abs(static_cast<int>(samples[i]));
+            expected.count[j]++;
+        }
+        EXPECT_EQ(bins.peak, expected.peak) << trial;
+        EXPECT_EQ(bins.sum, expected.sum) << trial;
+        EXPECT_EQ(bins.count, expected.count) << trial;
+    }
+}
+
+}  // namespace

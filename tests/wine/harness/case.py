@@ -1,0 +1,111 @@
+"""What the test modules share: one session per module and waits for the
+program's own drawing."""
+
+import re
+import time
+import unittest
+
+from . import digits, layout, wait
+from .session import Session
+
+
+class SessionCase(unittest.TestCase):
+    """Base of a test class whose tests share one Wine session.
+
+    The session (display, prefix, wineserver, probe, audio) starts once for
+    the class; each test starts its own Orvane.exe with the settings it
+    needs, and the program is ended after every test.
+    """
+
+    audio = False
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(audio=cls.audio, name=cls.__name__)
+        try:
+            cls.session.start()
+        except BaseException:
+            cls.session.close()
+            raise
+        if cls.audio:
+            cls.session.play_tone()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session is not None:
+            cls.session.close()
+
+    def tearDown(self):
+        self.session.stop_program()
+
+    # ----- helpers ------------------------------------------------------
+
+    def start(self, dwords=None, strings=None):
+        program = self.session.start_program(dwords, strings)
+        self.chart = layout.Chart(*program.client_size)
+        return program
+
+    def wait_first_paint(self, timeout=20):
+        """The first screenshot on which the frame and the digits are drawn."""
+        chart = self.chart
+
+        def painted():
+            shot = self.session.shot()
+            frame_drawn = (shot.pixel(chart.left - 1, chart.top - 1) == layout.DARK_RED
+                           and shot.pixel(chart.right, chart.baseline) == layout.DARK_RED)
+            area = digits.DigitArea(shot)
+            return (shot, area) if frame_drawn and len(area.runs) == 5 else None
+
+        return wait.until(painted, timeout, "the first paint (chart frame and digits)")
+
+    def wait_text(self, control_id, timeout=10):
+        return wait.until(lambda: self.session.text(control_id), timeout,
+                          f"a text in control {control_id}")
+
+    def wait_program_end(self, timeout=20):
+        process = self.session.program.process
+        wait.until(lambda: process.poll() is not None, timeout, "Orvane.exe to end")
+        return process.returncode
+
+
+class ClockReader:
+    """Reads MM:SS from screenshots once the glyphs are learned."""
+
+    def __init__(self, session):
+        self.session = session
+        self.reader = digits.DigitReader()
+
+    def text(self):
+        return self.reader.read(digits.DigitArea(self.session.shot()))
+
+    def seconds(self):
+        text = self.text()
+        match = re.fullmatch(r"(\d\d):(\d\d)", text)
+        if not match:
+            raise AssertionError(f"the digits read {text!r}, not MM:SS")
+        return int(match.group(1)) * 60 + int(match.group(2))
+
+    def wait_for(self, predicate, timeout, what):
+        """Poll the digits until predicate(text) holds; return the text."""
+        seen = []
+
+        def check():
+            seen.append(self.text())
+            return seen[-1] if predicate(seen[-1]) else None
+
+        try:
+            return wait.until(check, timeout, what)
+        except wait.Timeout as e:
+            raise wait.Timeout(f"{e} (digits read {seen[-1]!r})") from None
+
+    def texts_during(self, seconds):
+        """Every text shown during a stretch of time (for checks that nothing moves)."""
+        end = time.monotonic() + seconds
+        seen = []
+        while time.monotonic() < end:
+            text = self.text()
+            if not seen or seen[-1] != text:
+                seen.append(text)
+            time.sleep(0.1)
+        return seen

@@ -1,0 +1,104 @@
+"""Building and talking to the probe (probe/probe.cpp) inside the prefix.
+
+The probe runs for the whole session and answers one command per line, so a
+question costs a pipe round trip instead of a new Wine process.
+"""
+
+import os
+import queue
+import shutil
+import subprocess
+import threading
+from pathlib import Path
+
+PROBE_SOURCE = Path(__file__).resolve().parent.parent / "probe" / "probe.cpp"
+
+COMPILERS = {"i686": "i686-w64-mingw32-g++", "x86_64": "x86_64-w64-mingw32-g++"}
+
+
+class ProbeError(AssertionError):
+    pass
+
+
+def build(arch, out_dir):
+    """Compile the probe for `arch` into out_dir unless an up-to-date one is there."""
+    compiler = COMPILERS[arch]
+    if shutil.which(compiler) is None:
+        raise RuntimeError(
+            f"{compiler} is missing: install the Debian package "
+            f"g++-mingw-w64-{'i686' if arch == 'i686' else 'x86-64'} to build the test probe")
+    out = Path(out_dir) / f"probe-{arch}.exe"
+    if out.exists() and out.stat().st_mtime >= PROBE_SOURCE.stat().st_mtime:
+        return out
+    out.parent.mkdir(parents=True, exist_ok=True)
+    tmp = out.with_suffix(".tmp.exe")
+    result = subprocess.run(
+        [compiler, "-std=c++20", "-O1", "-static", "-o", str(tmp), str(PROBE_SOURCE),
+         "-luser32", "-ladvapi32", "-lshell32"],
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, check=False)
+    if result.returncode != 0:
+        raise RuntimeError("building the probe failed:\n" + result.stdout.decode(errors="replace"))
+    os.replace(tmp, out)
+    return out
+
+
+class Probe:
+    def __init__(self, loader, exe, env, log_path):
+        with open(log_path, "ab") as log:
+            self.process = subprocess.Popen(
+                [loader, str(exe)], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                stderr=log)
+        self._lines = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+
+    def _read(self):
+        for raw in self.process.stdout:
+            self._lines.put(raw.decode("utf-8", errors="replace").rstrip("\r\n"))
+        self._lines.put(None)
+
+    def _next_line(self, timeout, command):
+        try:
+            line = self._lines.get(timeout=timeout)
+        except queue.Empty:
+            raise ProbeError(f"the probe gave no answer to {command!r} within {timeout} s") from None
+        if line is None:
+            raise ProbeError(f"the probe ended while answering {command!r}")
+        return line
+
+    def request(self, *fields, timeout=30):
+        """Send one command; return (ok, status, lines)."""
+        command = "\t".join(str(f) for f in fields)
+        self.process.stdin.write((command + "\n").encode("utf-8"))
+        self.process.stdin.flush()
+        status = self._next_line(timeout, command)
+        lines = []
+        while True:
+            line = self._next_line(timeout, command)
+            if line == ".":
+                break
+            lines.append(line)
+        return status == "ok", status, lines
+
+    def ask(self, *fields, timeout=30):
+        """Send one command and return its lines; raise ProbeError when it fails."""
+        ok, status, lines = self.request(*fields, timeout=timeout)
+        if not ok:
+            raise ProbeError(f"probe command {fields!r} failed: {status}")
+        return lines
+
+    def close(self, timeout=10):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write(b"quit\n")
+                self.process.stdin.flush()
+                self.process.wait(timeout=timeout)
+            except (OSError, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait(timeout=timeout)
+        try:
+            self.process.stdin.close()
+        except OSError:
+            pass
+        self._reader.join(timeout=timeout)
+        self.process.stdout.close()

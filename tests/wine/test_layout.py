@@ -1,0 +1,77 @@
+"""The main window as it first appears: caption, client size, the alarm
+edits, the digits and the empty chart, and what the stored settings change."""
+
+import unittest
+
+from harness import layout
+from harness.case import SessionCase
+from harness.digits import DigitReader
+
+
+class FirstPaint(SessionCase):
+    def test_caption_and_client_size(self):
+        program = self.start()
+        self.assertEqual(self.session.title(), "Orvane")
+        # The chart layout assumes this size; it follows from the template
+        # and the dialog font mapped to IPA Gothic.
+        self.assertEqual(program.client_size, (642, 352))
+
+    def test_first_tick_fills_the_alarm_edits(self):
+        self.start()
+        self.assertEqual(self.wait_text(1010), "08:00")
+        self.assertEqual(self.wait_text(1011), "10:00")
+
+    def test_digits_show_zero_in_green(self):
+        self.start()
+        shot, area = self.wait_first_paint()
+        self.session.keep(shot, "first-paint.png")
+        # Five glyphs, the four digits alike: "00:00".
+        DigitReader().learn_first_paint(area)
+        self.assertGreater(area.green_pixels(), 2000, "the digits are not drawn in RGB(30,120,0)")
+        self.assertEqual(area.background, shot.pixel(10, 10))
+
+    def test_empty_chart_with_fifteen_minute_grid(self):
+        self.start()
+        shot, _ = self.wait_first_paint()
+        problems = layout.check_frame(shot, self.chart, 15)
+        problems += layout.check_empty_level_bar(shot, self.chart)
+        problems += layout.check_waveform_box(shot, self.chart)
+        if problems:
+            path = self.session.keep(shot, "chart-15-failed.png")
+            self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+
+
+class StoredSettings(SessionCase):
+    def test_five_minute_recording_length_moves_the_grid(self):
+        self.start(dwords={"MaxTimeLength": 5})
+        shot, _ = self.wait_first_paint()
+        self.assertEqual(self.chart.minute_columns(5), [20, 120, 220, 320, 420])
+        problems = layout.check_frame(shot, self.chart, 5)
+        if problems:
+            path = self.session.keep(shot, "chart-5-failed.png")
+            self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+
+    def test_lengths_out_of_range_are_clamped(self):
+        for stored, used in ((0, 5), (121, 120), (0xFFFFFFFF, 5)):
+            with self.subTest(MaxTimeLength=stored):
+                self.start(dwords={"MaxTimeLength": stored})
+                shot, _ = self.wait_first_paint()
+                problems = layout.check_frame(shot, self.chart, used)
+                self.assertEqual(problems, [], f"MaxTimeLength {stored} should draw the grid of {used} minutes")
+
+    def test_alarm_times_come_from_the_registry(self):
+        self.start(strings={"Ring1Time": "12:34", "Ring2Time": "00:07"})
+        self.assertEqual(self.wait_text(1010), "12:34")
+        self.assertEqual(self.wait_text(1011), "00:07")
+
+    def test_an_alarm_time_too_long_keeps_the_default(self):
+        # Ten characters and the zero need 22 bytes; the program reads 20.
+        self.start(strings={"Ring1Time": "0123456789", "Ring2Time": ""})
+        self.assertEqual(self.wait_text(1010), "08:00")
+        # An empty stored time is taken as it is: the edit stays empty.
+        self.wait_first_paint()
+        self.assertEqual(self.session.text(1011), "")
+
+
+if __name__ == "__main__":
+    unittest.main()

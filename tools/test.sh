@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every test: the unit tests of the core, then the real Orvane.exe
+# under Wine. Installs what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+bash tools/build.sh
+ctest --preset native -L unit -j "$(nproc)"
+ctest --preset native -L wine
