@@ -192,7 +192,9 @@ TEST_F(SystemCommand, AboutIdsAreMaskedTheCloseFollowUpIsNot) {
         });
         EXPECT_EQ(defaulted, !c.about) << c.id;
         EXPECT_EQ(window.Ended(), c.ends) << c.id;
-        if (c.ends) EXPECT_EQ(window.Result(), plat::kIdOk);
+        if (c.ends) {
+            EXPECT_EQ(window.Result(), plat::kIdOk);
+        }
     }
 }
 

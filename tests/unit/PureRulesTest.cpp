@@ -75,7 +75,7 @@ TEST(StoredSettings, TimesStopAtTheFirstZeroOrTheLastWholeCharacter) {
     }
 }
 
-TEST(HotKeys, DownMeansAnyBitButTheToggleBit) {
+TEST(KeyState, DownMeansAnyBitButTheToggleBit) {
     struct Case { std::int16_t state; bool down; const char16_t* text; };
     const Case cases[] = {
         {0, false, u"0\n"},

@@ -71,7 +71,12 @@ TEST_F(Stopwatch, LapFreezesAndALaterStartCountsFromTheFirstStart) {
     wnd->Click(IDC_START);
     Tick();
     EXPECT_EQ(dlg->m_strTime, u"05:00");
-    EXPECT_EQ(DigitDraws(u"05:00"), 1);
+    // The seconds value is still 00, the one last drawn, so the digits wait
+    // for the next new second.
+    EXPECT_EQ(DigitDraws(u"05:00"), 0);
+    AdvanceSeconds(1);
+    Tick();
+    EXPECT_EQ(DigitDraws(u"05:01"), 1);
 }
 
 TEST_F(Stopwatch, DigitsAreDrawnOncePerNewSecondsValue) {
