@@ -1,15 +1,20 @@
 """Ending the program (EXIT, the Close command), the About box of the system
 menu, and the one error box, for a machine without a microphone."""
 
+import time
 import unittest
 
-from harness import wait
+from harness import probe, wait
 from harness.case import SessionCase
 
 SC_CLOSE = 0xF060
 IDM_ABOUTBOX = 0x0010
 WM_COMMAND = 0x0111
 IDOK = 1
+IDC_REDRAW = 1004
+IDC_START = 1006
+IDC_STOPLAP = 1007
+IDC_RESET = 1008
 ABOUT_TITLE = "バージョン情報 Orvane"
 
 
@@ -48,7 +53,7 @@ class Ending(SessionCase):
         self.session.syscommand(IDM_ABOUTBOX)
         boxes = wait.until(lambda: [w for w in self.windows(ABOUT_TITLE) if w[2] == "1"], 10,
                            f'a visible window "{ABOUT_TITLE}"')
-        texts = [line.split("\t")[3] for line in self.session.probe.ask("children", boxes[0][0])]
+        texts = [probe.fields(line)[3] for line in self.session.probe.ask("children", boxes[0][0])]
         self.assertIn("Orvane Version 1.0", texts)
         self.session.probe.ask("post", boxes[0][0], WM_COMMAND, IDOK)
         wait.until(lambda: not self.windows(ABOUT_TITLE), 10, "the About box to close")
@@ -58,20 +63,75 @@ class Ending(SessionCase):
 class NoMicrophone(SessionCase):
     audio = False          # no PulseAudio daemon: Wine has no capture device
 
-    def test_start_reports_the_missing_input_once_per_frame(self):
+    FAILURE_TEXT = ("オーディオ入力のオープン失敗 \n又はメモリ確保失敗です \n"
+                    "音量グラフは表示できません ")
+
+    def boxes(self):
+        return [probe.fields(line)[0] for line in self.session.probe.ask("windows", "ERROR")]
+
+    def wait_one_box(self):
+        boxes = wait.until(self.boxes, 10, 'the message box "ERROR"')
+        self.assertEqual(len(boxes), 1, "more than one capture failure box is open")
+        return boxes[0]
+
+    def close_box(self, hwnd):
+        self.session.probe.ask("post", hwnd, WM_COMMAND, IDOK)
+        wait.until(lambda: not self.boxes(), 10, "the box to close")
+
+    def assert_no_box_during(self, seconds, what):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self.assertEqual(self.boxes(), [], what)
+            time.sleep(0.2)
+
+    def test_one_report_per_command_and_none_from_repaints(self):
         self.start()
         self.wait_first_paint()
-        self.session.click(1006)
-        boxes = wait.until(lambda: self.session.probe.ask("windows", "ERROR"), 10,
-                           'the message box "ERROR"')
-        hwnd = boxes[0].split("\t")[0]
-        texts = [line.split("\t")[3] for line in self.session.probe.ask("children", hwnd)]
-        self.assertTrue(any(t.startswith("オーディオ入力のオープン失敗") for t in texts),
-                        f"the box's texts are {texts}")
-        self.session.probe.ask("post", hwnd, WM_COMMAND, IDOK)
-        wait.until(lambda: not self.session.probe.ask("windows", "ERROR"), 10, "the box to close")
+        self.session.click(IDC_START)
+        hwnd = self.wait_one_box()
+        texts = [probe.fields(line)[3] for line in self.session.probe.ask("children", hwnd)]
+        self.assertIn(self.FAILURE_TEXT, texts)
+
+        # While the box is up the clock ticks on and further commands that
+        # draw the frame open no second box.
+        self.session.click(IDC_REDRAW)
+        self.session.click(IDC_START)
+        time.sleep(1.5)
+        self.assertEqual(self.boxes(), [hwnd], "a second box opened over the first")
+
+        # Closing the box repaints the dialog; that repaint reports nothing.
+        self.close_box(hwnd)
+        self.assert_no_box_during(3.0, "the repaint after closing the box opened it again")
+        self.assertIsNone(self.session.program.process.poll(), "the program ended")
         # The title changes only while a recorder records, which it cannot.
         self.assertEqual(self.session.title(), "Orvane")
+
+        # REDRAW while the clock runs reports the failed recorder again.
+        self.session.click(IDC_REDRAW)
+        self.close_box(self.wait_one_box())
+
+        # Once stopped, nothing reports any more; RESET frees the recorder.
+        self.session.click(IDC_STOPLAP)
+        self.session.click(IDC_REDRAW)
+        self.session.click(IDC_RESET)
+        self.assert_no_box_during(2.0, "a stopped clock reported the failure")
+
+    def test_held_ctrl_opens_a_single_box(self):
+        self.start()
+        self.wait_first_paint()
+        self.session.key_down("Control_L")
+        try:
+            hwnd = self.wait_one_box()
+            # Every tick with Ctrl down runs START; the box on screen holds
+            # back the rest.
+            time.sleep(2.0)
+            self.assertEqual(self.boxes(), [hwnd], "a held Ctrl stacked up boxes")
+        finally:
+            self.session.key_up("Control_L")
+        self.close_box(hwnd)
+        self.assert_no_box_during(2.0, "closing the box opened another")
+        self.session.click(IDOK)
+        self.wait_program_end()
 
 
 if __name__ == "__main__":

@@ -20,6 +20,29 @@ class ProbeError(AssertionError):
     pass
 
 
+_ESCAPES = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
+
+
+def unescape(field):
+    """A text field of an answer as the window holds it (the probe escapes
+    backslash, tab and line breaks)."""
+    out = []
+    i = 0
+    while i < len(field):
+        if field[i] == "\\" and i + 1 < len(field) and field[i + 1] in _ESCAPES:
+            out.append(_ESCAPES[field[i + 1]])
+            i += 2
+        else:
+            out.append(field[i])
+            i += 1
+    return "".join(out)
+
+
+def fields(line):
+    """The tab-separated fields of one answer line, texts unescaped."""
+    return [unescape(f) for f in line.split("\t")]
+
+
 def build(arch, out_dir):
     """Compile the probe for `arch` into out_dir unless an up-to-date one is there."""
     compiler = COMPILERS[arch]

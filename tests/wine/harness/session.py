@@ -84,8 +84,9 @@ def _tagged_pids(tag):
     """Pids of processes whose environment holds our tag (ours, from this or a past run)."""
     needle = tag.encode()
     pids = []
+    ours = _ancestors()
     for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) == os.getpid():
+        if not entry.isdigit() or int(entry) in ours:
             continue
         try:
             with open(f"/proc/{entry}/environ", "rb") as f:
@@ -93,6 +94,20 @@ def _tagged_pids(tag):
                     pids.append(int(entry))
         except OSError:
             continue
+    return pids
+
+
+def _ancestors():
+    """This process and every process above it, which a sweep must spare."""
+    pids = set()
+    pid = os.getpid()
+    while pid > 1 and pid not in pids:
+        pids.add(pid)
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                pid = int(f.read().split(")")[-1].split()[1])
+        except (OSError, ValueError, IndexError):
+            break
     return pids
 
 
@@ -150,7 +165,9 @@ class Session:
         self.work = work_dir()
         self.artifacts = artifacts_dir()
         self.exe = exe_path()
-        self.tag = f"ORVANE_WINE_WORK={self.work}"
+        # Only the processes this harness starts carry the tag: the test runner
+        # itself may well have ORVANE_WINE_WORK in its environment.
+        self.tag = f"ORVANE_WINE_CHILD_OF={self.work}"
         self._children = []
         self.xvfb = self.wineserver = self.pulse = self.tone = None
         self.probe = None
@@ -198,7 +215,7 @@ class Session:
         for var in ("WINEDEBUG", "WINESERVER", "WAYLAND_DISPLAY"):
             env.pop(var, None)
         env.update({
-            "ORVANE_WINE_WORK": str(self.work),
+            "ORVANE_WINE_CHILD_OF": str(self.work),
             "WINEPREFIX": str(self.prefix),
             "WINEARCH": winearch,
             "WINELOADER": self.loader,
@@ -337,10 +354,10 @@ class Session:
 
     def text(self, control_id):
         lines = self.probe.ask("text", control_id)
-        return lines[0] if lines else ""
+        return probe.unescape(lines[0]) if lines else ""
 
     def title(self):
-        return self.probe.ask("title")[0]
+        return probe.unescape(self.probe.ask("title")[0])
 
     def click(self, control_id):
         self.probe.ask("click", control_id)

@@ -37,6 +37,24 @@ std::string ToUtf8(const std::wstring& text)
     return out;
 }
 
+// A text as one protocol field: backslash, tab, carriage return and line
+// feed are escaped so that a message box text with line breaks stays on
+// its line.
+std::string Field(const std::wstring& text)
+{
+    std::wstring escaped;
+    for (wchar_t c : text) {
+        switch (c) {
+        case L'\\': escaped += L"\\\\"; break;
+        case L'\t': escaped += L"\\t"; break;
+        case L'\r': escaped += L"\\r"; break;
+        case L'\n': escaped += L"\\n"; break;
+        default: escaped += c;
+        }
+    }
+    return ToUtf8(escaped);
+}
+
 std::wstring FromUtf8(const std::string& text)
 {
     if (text.empty()) {
@@ -191,9 +209,9 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
     if (cmd == "find") {
         DWORD pid = 0;
         GetWindowThreadProcessId(main, &pid);
-        a.lines.push_back(Hex(main) + "\t" + std::to_string(pid) + "\t" + ToUtf8(WindowText(main)));
+        a.lines.push_back(Hex(main) + "\t" + std::to_string(pid) + "\t" + Field(WindowText(main)));
     } else if (cmd == "title") {
-        a.lines.push_back(ToUtf8(WindowText(main)));
+        a.lines.push_back(Field(WindowText(main)));
     } else if (cmd == "pid") {
         DWORD pid = 0;
         GetWindowThreadProcessId(main, &pid);
@@ -223,7 +241,7 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
             GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
             char id[16];
             std::snprintf(id, sizeof id, "0x%04X", info.wID);
-            a.lines.push_back(std::string("item\t") + id + "\t" + ToUtf8(text));
+            a.lines.push_back(std::string("item\t") + id + "\t" + Field(text));
         }
     } else if (cmd == "text" || cmd == "visible" || cmd == "enabled" || cmd == "click" ||
                cmd == "settext") {
@@ -238,7 +256,7 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
             return;
         }
         if (cmd == "text") {
-            a.lines.push_back(ToUtf8(WindowText(control)));
+            a.lines.push_back(Field(WindowText(control)));
         } else if (cmd == "visible") {
             a.lines.push_back(IsWindowVisible(control) ? "1" : "0");
         } else if (cmd == "enabled") {
@@ -282,7 +300,7 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM context)
 {
     auto* lines = reinterpret_cast<std::vector<std::string>*>(context);
     lines->push_back(std::to_string(GetDlgCtrlID(child)) + "\t" + ToUtf8(ClassOf(child)) + "\t" +
-                     (IsWindowVisible(child) ? "1" : "0") + "\t" + ToUtf8(WindowText(child)));
+                     (IsWindowVisible(child) ? "1" : "0") + "\t" + Field(WindowText(child)));
     return TRUE;
 }
 
