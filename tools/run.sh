@@ -10,6 +10,8 @@ exe=$(find build/windows -name Orvane.exe | head -n 1)
 
 export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/orvane-wine}"
 export WINEARCH=win32 WINEDEBUG=-all
+# Orvane needs neither Mono nor Gecko: no installer prompts on a new prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=:77
   Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
