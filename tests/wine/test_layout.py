@@ -41,6 +41,20 @@ class FirstPaint(SessionCase):
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
 
 
+LABEL_RED = (128, 16, 0)
+
+
+def labelled_minutes(shot, chart, candidates):
+    """The minutes among candidates whose label cell under the chart holds
+    label-coloured pixels (the label is centred on the minute's column)."""
+    found = []
+    for minute, x in candidates:
+        cell = shot.region(x - 5, chart.baseline + 3, 10, 10)
+        if any(p == LABEL_RED for row in cell for p in row):
+            found.append(minute)
+    return found
+
+
 class StoredSettings(SessionCase):
     def test_five_minute_recording_length_moves_the_grid(self):
         self.start(dwords={"MaxTimeLength": 5})
@@ -50,6 +64,11 @@ class StoredSettings(SessionCase):
         if problems:
             path = self.session.keep(shot, "chart-5-failed.png")
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+        # Labels 0 to 5, the last at the chart's right end; none where the
+        # fifteen-minute grid would put its labels in between.
+        candidates = [(m, 20 + 100 * m) for m in range(6)]
+        candidates += [(f"15-grid {m}", int(20 + 500 / 15 * m)) for m in (1, 2, 4, 5, 7)]
+        self.assertEqual(labelled_minutes(shot, self.chart, candidates), list(range(6)))
 
     def test_lengths_out_of_range_are_clamped(self):
         for stored, used in ((0, 5), (121, 120), (0xFFFFFFFF, 5)):
