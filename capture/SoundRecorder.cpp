@@ -64,6 +64,9 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     c.m_pSamples = plat::HeapPtr<std::uint8_t>(heap_, c.m_nCapacity);
     if (!c.m_pSamples) m_bAllocated = 0;
     if (m_bAllocated != 1) return;
+    // Not part of m_bAllocated: without the summaries the history is only
+    // slower to repaint, so their failure is not worth a report.
+    c.m_stretches.Allocate(heap_, c.m_nCapacity / static_cast<std::uint32_t>(c.m_nBytesPerSample));
 
     c.m_wfx.formatTag = plat::kWaveFormatPcm;
     c.m_wfx.channels = 1;
@@ -128,6 +131,8 @@ void CSoundRecorder::TakeBlock() {
     std::memcpy(c.m_pSamples.get() + c.m_nWritePos, header->data, recorded);
     c.m_nBlockStart = c.m_nWritePos;
     c.m_nWritePos += recorded;
+    c.m_stretches.Update(reinterpret_cast<const std::int16_t*>(c.m_pSamples.get()),
+                         c.m_nWritePos / static_cast<std::uint32_t>(c.m_nBytesPerSample));
     header->flags = 0;
     header->bytesRecorded = 0;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "capture/StretchSummaries.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
@@ -33,6 +34,9 @@ public:
         plat::Window* m_hWndNotify = nullptr;
         // Owners of the headers' data blocks.
         std::array<plat::HeapPtr<char>, 2> m_pBlockData;
+        // Kept up to date by TakeBlock so that a repaint of a long recording
+        // need not read every sample; unavailable when its memory was refused.
+        CStretchSummaries m_stretches;
     };
 
     // Never fails; the outcome is left in m_bOpened, m_bAllocated and

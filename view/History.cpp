@@ -1,6 +1,7 @@
 // The loudness history, drawn column by column as the recording grows, and
 // the live waveform box beside it.
 #include "app/OrvaneDlg.h"
+#include "view/FastBins.h"
 #include "view/HistoryBins.h"
 #include "view/LevelScale.h"
 
@@ -14,8 +15,17 @@ void COrvaneDlg::DrawHistory() {
     const auto drawnBytes = static_cast<std::uint32_t>(m_nDrawnBytes);
 
     ColumnBins bins;
-    BinSamples(samples, drawnBytes / bytesPerSample, c.m_nBlockStart / bytesPerSample, m_nLapBytes != 0,
-               static_cast<std::uint32_t>(m_nLapBytes) / bytesPerSample, columnLength, bins);
+    const std::uint32_t first = drawnBytes / bytesPerSample;
+    const std::uint32_t end = c.m_nBlockStart / bytesPerSample;
+    const std::uint32_t lapIndex = static_cast<std::uint32_t>(m_nLapBytes) / bytesPerSample;
+    // Both give the same bins; the summaries spare a repaint from reading
+    // every sample of a long recording.
+    if (c.m_stretches.Available()) {
+        BinFromStretches(samples, c.m_stretches, first, end, m_nLapBytes != 0, lapIndex,
+                         columnLength, bins);
+    } else {
+        BinSamples(samples, first, end, m_nLapBytes != 0, lapIndex, columnLength, bins);
+    }
 
     const auto length = static_cast<std::uint32_t>(columnLength);
     const int firstColumn = static_cast<int>(drawnBytes / length / bytesPerSample);

@@ -25,6 +25,7 @@ constexpr std::int32_t ColumnLength(std::int32_t sampleRate, std::int32_t second
 
 // Bins samples [first, end) into bins, sample by sample. With a lap index
 // (hasLap) binning stops after the sample at lapIndex, which is included.
-// The plain version: every other binning must give the same bins.
+// The plain version, kept as the reference: BinFromStretches
+// (view/FastBins.h) must give the same bins.
 void BinSamples(const std::int16_t* samples, std::uint32_t first, std::uint32_t end, bool hasLap,
                 std::uint32_t lapIndex, std::int32_t columnLength, ColumnBins& bins);
