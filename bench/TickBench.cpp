@@ -47,7 +47,10 @@ struct RunningDialog {
         if (!raster) dlg.m_pDC = &pixelless;
         Start();
         std::mt19937 random(7);
-        std::uniform_int_distribution<int> value(-20000, 20000);
+        // Loud noise that fills the waveform box from its top row to its
+        // bottom row at the default divisor of 100: the most line pixels a
+        // tick draws inside the box.
+        std::uniform_int_distribution<int> value(-7400, 7400);
         for (auto& block : blocks) {
             block.resize(4410);
             for (auto& s : block) s = static_cast<std::int16_t>(value(random));

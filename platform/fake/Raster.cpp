@@ -4,9 +4,8 @@
 #include <algorithm>
 
 namespace fake {
-namespace {
 
-plat::Color NearerOfBlackAndWhite(plat::Color color) {
+plat::Color Raster::NearerOfBlackAndWhite(plat::Color color) {
     const long r = color & 0xFF;
     const long g = (color >> 8) & 0xFF;
     const long b = (color >> 16) & 0xFF;
@@ -15,8 +14,6 @@ plat::Color NearerOfBlackAndWhite(plat::Color color) {
     return toBlack < toWhite ? plat::Rgb(0, 0, 0) : plat::Rgb(255, 255, 255);
 }
 
-}  // namespace
-
 Raster::Raster(int width, int height, plat::Color fill, bool monochrome)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
@@ -24,24 +21,18 @@ Raster::Raster(int width, int height, plat::Color fill, bool monochrome)
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
               monochrome ? NearerOfBlackAndWhite(fill) : fill) {}
 
-plat::Color Raster::Get(int x, int y) const {
-    if (!Contains(x, y)) return plat::kInvalidColor;
-    return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-}
-
-void Raster::Set(int x, int y, plat::Color color) {
-    if (!Contains(x, y)) return;
-    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] =
-        monochrome_ ? NearerOfBlackAndWhite(color) : color;
-}
-
 void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
     const int x0 = std::max(left, 0);
     const int y0 = std::max(top, 0);
     const int x1 = std::min(right, width_);
     const int y1 = std::min(bottom, height_);
+    if (x0 >= x1) return;
+    // Row by row, so the black boxes the program fills on every tick cost
+    // what they cost on a real surface and not a call per pixel.
+    const plat::Color stored = monochrome_ ? NearerOfBlackAndWhite(color) : color;
     for (int y = y0; y < y1; ++y) {
-        for (int x = x0; x < x1; ++x) Set(x, y, color);
+        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
+        std::fill(row + x0, row + x1, stored);
     }
 }
 

@@ -42,15 +42,26 @@ public:
     bool Monochrome() const { return monochrome_; }
     bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     // kInvalidColor outside the raster.
-    plat::Color Get(int x, int y) const;
-    // Ignored outside the raster.
-    void Set(int x, int y, plat::Color color);
+    plat::Color Get(int x, int y) const {
+        if (!Contains(x, y)) return plat::kInvalidColor;
+        return pixels_[Index(x, y)];
+    }
+    // Ignored outside the raster. Inline: lines are plotted pixel by pixel.
+    void Set(int x, int y, plat::Color color) {
+        if (!Contains(x, y)) return;
+        pixels_[Index(x, y)] = monochrome_ ? NearerOfBlackAndWhite(color) : color;
+    }
     void Fill(int left, int top, int right, int bottom, plat::Color color);
 
     std::vector<TextCall> texts;
     std::vector<IconCall> icons;
 
 private:
+    static plat::Color NearerOfBlackAndWhite(plat::Color color);
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+
     int width_;
     int height_;
     bool monochrome_;
