@@ -9,6 +9,13 @@ from . import digits, layout, wait
 from .session import Session
 
 
+IDC_LEVEL = 1002
+FULL_SCALE = 32767
+# The null sink passes the samples through unchanged: measured peaks are
+# within two units of volume x 32767 (16382 for 0.5).
+TONE_LEVEL_TOLERANCE = 0.02
+
+
 class SessionCase(unittest.TestCase):
     """Base of a test class whose tests share one Wine session.
 
@@ -62,6 +69,38 @@ class SessionCase(unittest.TestCase):
     def wait_text(self, control_id, timeout=10):
         return wait.until(lambda: self.session.text(control_id), timeout,
                           f"a text in control {control_id}")
+
+    # ----- the recording: level text and history -------------------------
+
+    def level(self):
+        """The number in edit 1002 ("Level N"), or None while it holds no level."""
+        match = re.fullmatch(r"Level (\d+)", self.session.text(IDC_LEVEL))
+        return int(match.group(1)) if match else None
+
+    def wait_level(self, accept, what, timeout=15):
+        """Poll the level until accept(level) holds; return that level."""
+        seen = []
+
+        def check():
+            seen.append(self.level())
+            return seen[-1] is not None and accept(seen[-1])
+
+        try:
+            wait.until(check, timeout, what)
+        except wait.Timeout as e:
+            raise wait.Timeout(f"{e}; edit 1002 read {self.session.text(IDC_LEVEL)!r}") from None
+        return seen[-1]
+
+    def wait_tone_level(self, volume, timeout=15):
+        """Wait for the level of the tone of play_tone(volume=volume)."""
+        expected = volume * FULL_SCALE
+        return self.wait_level(lambda n: abs(n - expected) <= TONE_LEVEL_TOLERANCE * expected,
+                               f"the level of a sine of amplitude {expected:.0f}", timeout)
+
+    def current_column(self):
+        """The history column being filled (the rightmost one drawn), or -1."""
+        columns = layout.drawn_columns(self.session.shot(), self.chart)
+        return columns[-1] if columns else -1
 
     def wait_program_end(self, timeout=20):
         process = self.session.program.process

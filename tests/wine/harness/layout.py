@@ -126,3 +126,79 @@ def check_empty_level_bar(shot, chart):
     problems += _expect(shot, [(x, y) for x in range(left, right + 1) for y in (first - 1, last + 1)],
                         background, "rows just outside the level bar")
     return problems
+
+
+# ----- what a recording adds: the level bar and the history columns ------------
+
+YELLOW = (255, 255, 0)
+GREEN = (64, 255, 64)
+ORANGE = (255, 160, 0)
+WHITE = (255, 255, 255)
+HISTORY_COLOURS = (GREEN, ORANGE, WHITE)
+
+LEVEL_BAR_SCALE = 20000
+
+
+def level_bar_width(level, chart):
+    """Lit width of the level bar, in the program's integer arithmetic: the
+    track is as wide as the chart (client width - 140)."""
+    full = chart.right - chart.left
+    return min(level // (LEVEL_BAR_SCALE // full), full)
+
+
+def check_level_bar(shot, chart, width):
+    """The bar lit to `width` (at least 2): a yellow part and a black part,
+    each inside its own one-pixel dark-red border, meeting at left + width."""
+    first, last = chart.top - 20, chart.top - 6
+    split = chart.left + width              # first column of the black part
+    right = chart.right - 1
+    inner_rows = range(first + 1, last)
+    problems = _expect(shot, [(x, y) for x in range(chart.left + 1, split - 1) for y in inner_rows],
+                       YELLOW, f"lit part of the level bar (x {chart.left + 1}..{split - 2})")
+    problems += _expect(shot, [(x, y) for x in range(split + 1, right) for y in inner_rows],
+                        BLACK, f"unlit part of the level bar (x {split + 1}..{right - 1})")
+    border = [(x, y) for x in (chart.left, split - 1, split, right) for y in range(first, last + 1)]
+    border += [(x, y) for x in range(chart.left, right + 1) for y in (first, last)]
+    problems += _expect(shot, border, DARK_RED, "borders of the two parts of the level bar")
+    return problems
+
+
+def history_column(shot, chart, column):
+    """Colours of one history column from the bottom row (baseline - 1) up to the chart top."""
+    x = chart.left + column
+    return [shot.pixel(x, chart.baseline - 1 - i) for i in range(GRAPH_HEIGHT)]
+
+
+def drawn_columns(shot, chart):
+    """Indexes of the history columns that hold any pixel of a history colour."""
+    return [j for j in range(chart.right - chart.left)
+            if any(c in HISTORY_COLOURS for c in history_column(shot, chart, j))]
+
+
+def check_history_column(shot, chart, column, peak_height, mean_heights):
+    """One column drawn for a peak height and a mean height below it that
+    lies in `mean_heights` (a range): green from the bottom row up, orange
+    from the mean's row up to the peak's, nothing above.
+
+    A line stops short of its end point, so the green line to height H
+    covers H - 1 rows, and the orange segment from the mean height M covers
+    the rows M - 1 .. H - 2 counted from the bottom row. Height 0 draws the
+    one green pixel of the bottom row."""
+    pixels = history_column(shot, chart, column)
+    drawn = 1 if peak_height == 0 else peak_height - 1
+    where = f"history column {column} (x = {chart.left + column})"
+    problems = []
+    stray = [(i, c) for i, c in enumerate(pixels[:drawn]) if c not in (GREEN, ORANGE)]
+    if stray:
+        problems.append(f"{where}: rows below the peak hold other colours (row above bottom, "
+                        f"colour): {stray[:4]}")
+    above = [(i, c) for i, c in enumerate(pixels) if i >= drawn and c not in (BLACK, DOT_RED)]
+    if above:
+        problems.append(f"{where}: drawn above height {peak_height}: {above[:4]}")
+    green = sum(1 for c in pixels[:drawn] if c == GREEN)
+    if pixels[:green] != [GREEN] * green or any(c != ORANGE for c in pixels[green:drawn]):
+        problems.append(f"{where}: not a green part from the bottom row with an orange part on top")
+    elif peak_height >= 2 and green + 1 not in mean_heights:
+        problems.append(f"{where}: the orange part starts at height {green + 1}, "
+                        f"expected one of {list(mean_heights)}")
+    return problems

@@ -12,6 +12,8 @@ import threading
 from pathlib import Path
 
 PROBE_SOURCE = Path(__file__).resolve().parent.parent / "probe" / "probe.cpp"
+# Loaded into the program to read its system menu (see the source's head).
+HOOK_SOURCE = PROBE_SOURCE.with_name("menuhook.cpp")
 
 COMPILERS = {"i686": "i686-w64-mingw32-g++", "x86_64": "x86_64-w64-mingw32-g++"}
 
@@ -43,25 +45,35 @@ def fields(line):
     return [unescape(f) for f in line.split("\t")]
 
 
+def _compile(compiler, source, out, extra):
+    out.parent.mkdir(parents=True, exist_ok=True)
+    tmp = out.with_name(out.stem + ".tmp" + out.suffix)
+    result = subprocess.run(
+        [compiler, "-std=c++20", "-O1", "-static", *extra, "-o", str(tmp), str(source),
+         "-luser32", "-ladvapi32", "-lshell32"],
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, check=False)
+    if result.returncode != 0:
+        raise RuntimeError(f"building {source.name} failed:\n"
+                           + result.stdout.decode(errors="replace"))
+    os.replace(tmp, out)
+
+
 def build(arch, out_dir):
-    """Compile the probe for `arch` into out_dir unless an up-to-date one is there."""
+    """Compile the probe and its menu hook for `arch` into out_dir unless
+    up-to-date ones are there; return the probe's path."""
     compiler = COMPILERS[arch]
     if shutil.which(compiler) is None:
         raise RuntimeError(
             f"{compiler} is missing: install the Debian package "
             f"g++-mingw-w64-{'i686' if arch == 'i686' else 'x86-64'} to build the test probe")
     out = Path(out_dir) / f"probe-{arch}.exe"
-    if out.exists() and out.stat().st_mtime >= PROBE_SOURCE.stat().st_mtime:
-        return out
-    out.parent.mkdir(parents=True, exist_ok=True)
-    tmp = out.with_suffix(".tmp.exe")
-    result = subprocess.run(
-        [compiler, "-std=c++20", "-O1", "-static", "-o", str(tmp), str(PROBE_SOURCE),
-         "-luser32", "-ladvapi32", "-lshell32"],
-        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, check=False)
-    if result.returncode != 0:
-        raise RuntimeError("building the probe failed:\n" + result.stdout.decode(errors="replace"))
-    os.replace(tmp, out)
+    # The probe finds the hook by its own name (probe/probe.cpp, ReadSystemMenu).
+    hook = Path(out_dir) / f"probe-{arch}-menuhook.dll"
+    # --kill-at: the hook is looked up by its plain name, not as ProbeCallWndHook@12.
+    parts = ((PROBE_SOURCE, out, []), (HOOK_SOURCE, hook, ["-shared", "-Wl,--kill-at"]))
+    for source, target, extra in parts:
+        if not target.exists() or target.stat().st_mtime < source.stat().st_mtime:
+            _compile(compiler, source, target, extra)
     return out
 
 

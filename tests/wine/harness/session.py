@@ -170,6 +170,7 @@ class Session:
         self.tag = f"ORVANE_WINE_CHILD_OF={self.work}"
         self._children = []
         self.xvfb = self.wineserver = self.pulse = self.tone = None
+        self._tones = 0
         self.probe = None
         self.program = None
         self.env = None
@@ -294,17 +295,44 @@ class Session:
         if self.pulse.poll() is not None:
             raise SetupError(f"pulseaudio ended at once; see {self.logs}")
 
-    def play_tone(self, seconds=120, frequency=440):
-        """Play a sine tone into the null sink, whose monitor is the program's microphone."""
-        tone = self.runtime / f"tone-{frequency}.wav"
+    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
+        """Play a sine tone into the null sink, whose monitor is the program's microphone.
+
+        `volume` is the sine's amplitude as a fraction of full scale; the
+        program's 16-bit blocks then peak at about volume x 32767 (measured:
+        16382 for 0.5), since the null sink passes the samples unchanged.
+        `effects` are further sox effects, such as ("tremolo", "1", "50").
+        """
+        # A new file for each tone, made before the old tone stops, so that
+        # a change of tone leaves no gap of silence.
+        self._tones += 1
+        tone = self.runtime / f"tone-{self._tones}.wav"
         subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(tone), "synth", str(seconds),
-                        "sine", str(frequency), "vol", "0.5"], env=self.env, check=True, timeout=60)
+                        "sine", str(frequency), "vol", str(volume), *effects],
+                       env=self.env, check=True, timeout=120)
         self.stop_tone()
         self.tone = self._spawn(["paplay", "-d", "vsink", str(tone)], "paplay")
+        for old in self.runtime.glob("tone-*.wav"):
+            if old != tone:
+                old.unlink()
 
     def stop_tone(self):
         _end_child(self.tone)
         self.tone = None
+
+    def stop_sound_server(self):
+        """End the PulseAudio daemon (and the tone that fed it), as when the
+        sound server goes away under a running program."""
+        self.stop_tone()
+        _end_child(self.pulse)
+        self.pulse = None
+        # A new daemon must not find the old one's socket and lock.
+        shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
+
+    def start_sound_server(self):
+        """Start the daemon again after stop_sound_server()."""
+        if self.pulse is None:
+            self._start_pulse()
 
     # ----- the program --------------------------------------------------
 
@@ -377,6 +405,24 @@ class Session:
                     return ids[0].decode()
             return None
         return wait.until(search, 20, "the X window of the dialog")
+
+    def x_window_named(self, title, timeout=20):
+        """X window id of a visible top-level window of the program named `title`."""
+        def search():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                    env=self.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
+            ids = result.stdout.split()
+            return ids[0].decode() if ids else None
+        return wait.until(search, timeout, f"the X window named {title!r}")
+
+    def press_key_in(self, title, key):
+        """Give the keyboard focus to the window named `title` and press and
+        release `key` there, as a user at the keyboard would."""
+        window = self.x_window_named(title)
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], env=self.env, check=True,
+                       timeout=30)
+        subprocess.run(["xdotool", "key", key], env=self.env, check=True, timeout=30)
 
     def key_down(self, key):
         window = self.x_window()

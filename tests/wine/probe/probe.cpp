@@ -5,8 +5,9 @@
 // Implements: finding the main dialog, reading control texts, visibility
 // and window state, client geometry on screen, the system menu, posting
 // button clicks and system commands, setting edit texts, listing
-// top-level windows and processes, and writing the per-user registry
-// values that the tests need (the program only reads them).
+// top-level windows and processes, placing a window, and writing the
+// per-user registry values that the tests need (the program only reads
+// them).
 //
 // Protocol: one command per line on standard input, fields separated by
 // tabs; every answer is one or more UTF-8 lines, the first "ok" or
@@ -198,6 +199,68 @@ HKEY OpenUserKey(const std::string& path)
     return key;
 }
 
+// The system menu of the main dialog, read inside the program by the hook
+// DLL beside the probe (probe/menuhook.cpp): a menu is not readable from
+// another process under Wine.
+void ReadSystemMenu(HWND main, Answer& a)
+{
+    const wchar_t* const sharedName = L"OrvaneProbeSystemMenu";
+    const DWORD sharedBytes = 64 * 1024;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dll = path;
+    dll.replace(dll.rfind(L".exe"), 4, L"-menuhook.dll");
+
+    HMODULE module = LoadLibraryW(dll.c_str());
+    FARPROC exported = module ? GetProcAddress(module, "ProbeCallWndHook") : nullptr;
+    auto hookProc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(exported));
+    if (!hookProc) {
+        a.Fail("cannot load the menu hook " + ToUtf8(dll));
+        if (module) {
+            FreeLibrary(module);
+        }
+        return;
+    }
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                        sharedBytes, sharedName);
+    auto* view = mapping ? static_cast<wchar_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0,
+                                                               sharedBytes))
+                         : nullptr;
+    if (!view) {
+        a.Fail("no shared block for the menu");
+    } else {
+        view[0] = L'\0';
+        const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+        HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, hookProc, module, thread);
+        DWORD_PTR result = 0;
+        if (!hook) {
+            a.Fail("SetWindowsHookEx failed");
+        } else if (!SendMessageTimeoutW(main, RegisterWindowMessageW(L"OrvaneProbeReadSystemMenu"),
+                                        0, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
+            a.Fail("the program did not take the menu question");
+        } else if (view[0] == L'\0') {
+            a.Fail("the menu hook did not run inside the program");
+        } else if (std::wcscmp(view, L"none\n") == 0) {
+            a.Fail("the window has no system menu");
+        } else {
+            std::wstring lines(view);
+            size_t start = 0;
+            for (size_t end = lines.find(L'\n'); end != std::wstring::npos;
+                 start = end + 1, end = lines.find(L'\n', start)) {
+                a.lines.push_back(ToUtf8(lines.substr(start, end - start)));
+            }
+        }
+        if (hook) {
+            UnhookWindowsHookEx(hook);
+        }
+        UnmapViewOfFile(view);
+    }
+    if (mapping) {
+        CloseHandle(mapping);
+    }
+    FreeLibrary(module);
+}
+
 void RunOnMain(const std::vector<std::string>& f, Answer& a)
 {
     const std::string& cmd = f[0];
@@ -226,23 +289,7 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
     } else if (cmd == "iconic") {
         a.lines.push_back(IsIconic(main) ? "1" : "0");
     } else if (cmd == "sysmenu") {
-        HMENU menu = GetSystemMenu(main, FALSE);
-        const int count = menu ? GetMenuItemCount(menu) : -1;
-        for (int i = 0; i < count; ++i) {
-            MENUITEMINFOW info{};
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_ID;
-            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
-            if (info.fType & MFT_SEPARATOR) {
-                a.lines.push_back("separator");
-                continue;
-            }
-            wchar_t text[256] = {};
-            GetMenuStringW(menu, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
-            char id[16];
-            std::snprintf(id, sizeof id, "0x%04X", info.wID);
-            a.lines.push_back(std::string("item\t") + id + "\t" + Field(text));
-        }
+        ReadSystemMenu(main, a);
     } else if (cmd == "text" || cmd == "visible" || cmd == "enabled" || cmd == "click" ||
                cmd == "settext") {
         NeedArgs(f, cmd == "settext" ? 2 : 1, a);
@@ -348,6 +395,29 @@ Answer Run(const std::vector<std::string>& f)
             if (!PostMessageW(target, static_cast<UINT>(ToInt(f[2])), static_cast<WPARAM>(ToInt(f[3])), 0)) {
                 a.Fail("PostMessage failed");
             }
+        }
+    } else if (cmd == "rect" || cmd == "move") {
+        // rect <hwnd hex>: the window's rectangle on screen (left top right
+        // bottom). move <hwnd hex> <x> <y>: drag it there, as a user would
+        // move a box that covers what a test must see.
+        NeedArgs(f, cmd == "move" ? 3 : 1, a);
+        if (a.status != "ok") {
+            return a;
+        }
+        HWND target = reinterpret_cast<HWND>(
+            static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        if (!IsWindow(target)) {
+            a.Fail("no window " + f[1]);
+        } else if (cmd == "move") {
+            if (!SetWindowPos(target, nullptr, ToInt(f[2]), ToInt(f[3]), 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+                a.Fail("SetWindowPos failed");
+            }
+        } else {
+            RECT rc{};
+            GetWindowRect(target, &rc);
+            a.lines.push_back(std::to_string(rc.left) + "\t" + std::to_string(rc.top) + "\t" +
+                              std::to_string(rc.right) + "\t" + std::to_string(rc.bottom));
         }
     } else if (cmd == "processes") {
         ListProcesses(a);

@@ -1,0 +1,109 @@
+"""The sound server going away under a recording program.
+
+Wine takes the program's microphone from the PulseAudio daemon. When the
+daemon ends, Wine stops handing back capture blocks, without an error the
+program could see: the recorder keeps recording nothing. The program must
+stay usable all the same, and a recording started after the daemon is back
+must work.
+"""
+
+import time
+import unittest
+
+from harness import digits, layout, probe, wait
+from harness.case import SessionCase
+
+IDOK = 1
+WM_COMMAND = 0x0111
+IDC_START = 1006
+IDC_RESET = 1008
+IDC_RING1 = 1010
+
+
+class SoundServerGone(SessionCase):
+    audio = True
+
+    def tearDown(self):
+        super().tearDown()
+        # The next test needs a daemon again.
+        self.session.start_sound_server()
+
+    def wait_columns_still(self, stretch=2.0, timeout=15):
+        """Wait until the history has not moved on for `stretch` seconds (a
+        column of a five-minute recording lasts 0.6 s); return its column."""
+        state = {"column": None, "since": None}
+
+        def still():
+            column = self.current_column()
+            now = time.monotonic()
+            if column != state["column"]:
+                state.update(column=column, since=now)
+            return column if now - state["since"] >= stretch else None
+        return wait.until(still, timeout, f"the history to stop for {stretch:.0f} s", interval=0.2)
+
+    def error_boxes(self):
+        return [probe.fields(line)[0] for line in self.session.probe.ask("windows", "ERROR")]
+
+    def digit_glyphs(self):
+        return digits.DigitArea(self.session.shot()).glyphs()
+
+    def wait_digits(self, accept, what, timeout=5):
+        def shown():
+            glyphs = self.digit_glyphs()
+            return glyphs if accept(glyphs) else None
+        return wait.until(shown, timeout, what)
+
+    def test_program_stays_usable_and_records_once_the_server_is_back(self):
+        self.session.play_tone(volume=0.5)
+        self.start(dwords={"MaxTimeLength": 5})
+        _, first_paint = self.wait_first_paint()
+        zero = first_paint.glyphs()
+        self.session.click(IDC_START)
+        loud = self.wait_tone_level(0.5)
+        column = self.current_column()
+        wait.until(lambda: self.current_column() > column, 5, "the history to move on")
+
+        self.session.stop_sound_server()
+
+        # Capture stops delivering: the history stops moving on, and the
+        # level keeps the last block's peak (no block of silence comes).
+        stopped_at = self.wait_columns_still()
+        self.assertEqual(self.level(), loud, "a block arrived after the sound server ended")
+        self.assertEqual(self.current_column(), stopped_at)
+
+        # Still usable: the texts answer, the clock runs, the window is whole.
+        self.assertEqual(self.session.title(), "Orvane V0.02")
+        self.assertEqual(self.session.text(IDC_RING1), "08:00")
+        running = self.digit_glyphs()
+        self.wait_digits(lambda g: g != running, "the clock to run on without the sound server")
+        self.assertIsNone(self.session.program.process.poll(), "the program ended")
+
+        # RESET frees the silent recorder: "00:00" and an empty chart.
+        self.session.click(IDC_RESET)
+        self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
+        self.assertEqual(layout.drawn_columns(self.session.shot(), self.chart), [],
+                         "the chart kept its history after RESET")
+
+        # START with no server: Wine has no capture device now, which the
+        # program reports with its one error box, and the clock runs.
+        self.session.click(IDC_START)
+        box = wait.until(self.error_boxes, 10, 'the capture failure box "ERROR"')[0]
+        self.wait_digits(lambda g: g != zero, "the clock to run with the error box open")
+        self.session.probe.ask("post", box, WM_COMMAND, IDOK)
+        wait.until(lambda: not self.error_boxes(), 10, "the error box to close")
+        self.session.click(IDC_RESET)
+        self.wait_digits(lambda g: g == zero, "RESET to show 00:00 again")
+
+        # The server back, a new START records again.
+        self.session.start_sound_server()
+        self.session.play_tone(volume=0.2)
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.2)
+        column = self.current_column()
+        wait.until(lambda: self.current_column() > column, 5, "the new history to move on")
+        self.assertEqual(self.error_boxes(), [], "an error box opened for a working device")
+        self.session.keep(self.session.shot(), "recording-after-server-restart.png")
+
+
+if __name__ == "__main__":
+    unittest.main()
