@@ -8,6 +8,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox fonts-ipafont-gothic
+  clang libclang-rt-dev llvm
 )
 
 missing=()

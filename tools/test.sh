@@ -7,3 +7,6 @@ bash tools/install-deps.sh
 bash tools/build.sh
 ctest --preset native -L unit -j "$(nproc)"
 ctest --preset native -L wine
+# Then the unit tests under the sanitizers, and the fuzz targets for a while.
+bash tools/sanitize.sh
+bash tools/fuzz.sh
