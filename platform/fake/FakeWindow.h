@@ -5,6 +5,7 @@
 // processing of a dialog whose Cancel button is disabled.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -139,8 +140,9 @@ private:
     bool paintPending_ = false;
     bool invalid_ = false;
 
-    bool ended_ = false;
-    bool destroyed_ = false;
+    // Atomic: Post reads them on the capture device's thread.
+    std::atomic<bool> ended_{false};
+    std::atomic<bool> destroyed_{false};
     int result_ = 0;
     plat::WString title_;
     std::map<int, plat::WString> texts_;
