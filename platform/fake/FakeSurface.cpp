@@ -149,9 +149,17 @@ void FakeSurface::PlotPen(int x, int y, int& dashPosition) {
 void FakeSurface::PenPolyline(const int* xs, const int* ys, int count, bool closed) {
     int dashPosition = 0;
     const int segments = closed ? count : count - 1;
+    // A solid pen, by far the most drawn, skips the per-pixel style test.
+    const bool solid = pen_->penStyle == plat::PenStyle::Solid;
+    Raster& raster = *raster_;
+    const plat::Color color = raster.Stored(pen_->color);
     for (int i = 0; i < segments; ++i) {
         const int j = (i + 1) % count;
-        ForEachLinePixel(xs[i], ys[i], xs[j], ys[j], [&](int x, int y) { PlotPen(x, y, dashPosition); });
+        if (solid) {
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j], [&](int x, int y) { raster.Put(x, y, color); });
+        } else {
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j], [&](int x, int y) { PlotPen(x, y, dashPosition); });
+        }
     }
 }
 

@@ -51,6 +51,14 @@ public:
         if (!Contains(x, y)) return;
         pixels_[Index(x, y)] = monochrome_ ? NearerOfBlackAndWhite(color) : color;
     }
+    // For drawing many pixels of one colour: the colour as this raster
+    // stores it, then Put, which skips the one-bit rule per pixel.
+    plat::Color Stored(plat::Color color) const {
+        return monochrome_ ? NearerOfBlackAndWhite(color) : color;
+    }
+    void Put(int x, int y, plat::Color stored) {
+        if (Contains(x, y)) pixels_[Index(x, y)] = stored;
+    }
     void Fill(int left, int top, int right, int bottom, plat::Color color);
 
     std::vector<TextCall> texts;
