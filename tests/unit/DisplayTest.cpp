@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <set>
 
+#include "tests/unit/ChartPixels.h"
 #include "tests/unit/DialogFixture.h"
 
 namespace {
 
-constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
-constexpr plat::Color kDarkRed = plat::Rgb(160, 48, 48);
-constexpr plat::Color kDotRed = plat::Rgb(255, 64, 64);
-constexpr plat::Color kYellow = plat::Rgb(255, 255, 0);
-constexpr plat::Color kGreen = plat::Rgb(64, 255, 64);
-// The fake window's client area is 642 x 352: baseline 332, chart top 182,
-// chart x 20..521, waveform box x 532..631.
-constexpr int kBaseline = 332;
-constexpr int kChartTop = 182;
-constexpr int kChartRight = 522;
+using namespace chart_pixels;
 
 class Display : public DialogFixture {
 protected:

@@ -1,20 +1,14 @@
 // The loudness history and the waveform box.
 #include <random>
 
+#include "tests/unit/ChartPixels.h"
 #include "tests/unit/DialogFixture.h"
 #include "view/HistoryBins.h"
 #include "view/LevelScale.h"
 
 namespace {
 
-constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
-constexpr plat::Color kGreen = plat::Rgb(64, 255, 64);
-constexpr plat::Color kOrange = plat::Rgb(255, 160, 0);
-constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
-constexpr plat::Color kDotRed = plat::Rgb(255, 64, 64);
-constexpr int kBaseline = 332;
-constexpr int kChartTop = 182;
-constexpr int kBoxLeft = 532;
+using namespace chart_pixels;
 
 // A 5-minute recording: 13230 samples per column, exactly three blocks.
 class History : public DialogFixture {

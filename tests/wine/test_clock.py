@@ -83,14 +83,7 @@ class HotKeys(SessionCase):
         return digits.DigitArea(self.session.shot()).glyphs()
 
     def images_during(self, seconds):
-        end = time.monotonic() + seconds
-        seen = []
-        while time.monotonic() < end:
-            image = self.digit_image()
-            if not seen or seen[-1] != image:
-                seen.append(image)
-            time.sleep(0.1)
-        return seen
+        return wait.changes_during(self.digit_image, seconds)
 
     def test_ctrl_starts_and_alt_stops(self):
         self.start()

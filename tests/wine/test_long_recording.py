@@ -55,14 +55,7 @@ class FullRecording(SessionCase):
                           interval=0.1)
 
     def levels_during(self, seconds):
-        end = time.monotonic() + seconds
-        seen = []
-        while time.monotonic() < end:
-            level = self.level()
-            if not seen or seen[-1] != level:
-                seen.append(level)
-            time.sleep(0.1)
-        return seen
+        return wait.changes_during(self.level, seconds)
 
     def test_five_minutes_fill_the_chart_then_capture_stops(self):
         self.session.play_tone(seconds=MINUTES * 60 + 180, volume=VOLUME, effects=TREMOLO)

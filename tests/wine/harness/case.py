@@ -2,7 +2,6 @@
 program's own drawing."""
 
 import re
-import time
 import unittest
 
 from . import digits, layout, wait
@@ -140,11 +139,4 @@ class ClockReader:
 
     def texts_during(self, seconds):
         """Every text shown during a stretch of time (for checks that nothing moves)."""
-        end = time.monotonic() + seconds
-        seen = []
-        while time.monotonic() < end:
-            text = self.text()
-            if not seen or seen[-1] != text:
-                seen.append(text)
-            time.sleep(0.1)
-        return seen
+        return wait.changes_during(self.text, seconds)

@@ -22,3 +22,16 @@ def until(condition, timeout, what, interval=0.1):
         if time.monotonic() >= deadline:
             raise Timeout(f"timed out after {timeout:.0f} s waiting for {what}; last seen: {last!r}")
         time.sleep(interval)
+
+
+def changes_during(read, seconds, interval=0.1):
+    """Every value read() gives over a stretch of time, each change once, in
+    order (for checks that something moves, or that nothing does)."""
+    end = time.monotonic() + seconds
+    seen = []
+    while time.monotonic() < end:
+        value = read()
+        if not seen or seen[-1] != value:
+            seen.append(value)
+        time.sleep(interval)
+    return seen
