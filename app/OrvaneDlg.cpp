@@ -162,5 +162,9 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     if (message == WM_SOUND_BLOCK && m_pRecorder != nullptr && m_pCapture->m_bRecording == 1) {
         m_pRecorder->TakeBlock();
     }
+    // The device's callback posts to this window, so a recorder must not
+    // outlive it. EXIT and Close free it through RESET; this covers a
+    // dialog ended any other way.
+    if (message == plat::kWmDestroy && m_pRecorder != nullptr) FreeRecorder();
     return plat::Dialog::WindowProc(message, wParam, lParam);
 }

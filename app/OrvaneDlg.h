@@ -126,6 +126,8 @@ protected:
 
 private:
     void EndWithOk();
+    // Stops and frees the recorder and clears the three references to it.
+    void FreeRecorder();
     int Baseline() const { return m_nGraphBottom - m_nMarginBottom; }
     int ChartTop() const { return Baseline() - m_nGraphHeight; }
     int ChartRight() const { return m_nGraphRight - m_nMarginRight; }

@@ -32,12 +32,16 @@ void COrvaneDlg::OnReset() {
     m_bNewStart = true;
     m_marks.fill(0);
     if (m_pRecorder == nullptr) return;
+    FreeRecorder();
+    DrawFrame();
+}
+
+void COrvaneDlg::FreeRecorder() {
     m_pCapture->m_bRecording = 0;
     m_pRecorder->Stop();
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;
-    DrawFrame();
 }
 
 void COrvaneDlg::UpdateClock() {

@@ -9,6 +9,7 @@ constexpr unsigned kWmInitDialog = 0x0110;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kWmSysCommand = 0x0112;
 constexpr unsigned kWmTimer = 0x0113;
+constexpr unsigned kWmDestroy = 0x0002;
 constexpr unsigned kWmPaint = 0x000F;
 constexpr unsigned kWmQueryDragIcon = 0x0037;
 constexpr unsigned kWmClose = 0x0010;

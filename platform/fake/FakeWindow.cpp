@@ -81,6 +81,12 @@ plat::LResult FakeWindow::Send(unsigned message, plat::WParam wParam, plat::LPar
     return result;
 }
 
+void FakeWindow::Destroy() {
+    if (destroyed_) return;
+    dialog_.HandleMessage(plat::kWmDestroy, 0, 0);
+    destroyed_ = true;
+}
+
 void FakeWindow::Click(int controlId) {
     Send(plat::kWmCommand, plat::MakeCommandWParam(controlId, plat::kBnClicked), 0);
 }

@@ -119,8 +119,9 @@ public:
     // Misuse seen, such as a repaint that left the window invalid.
     const std::vector<std::string>& Errors() const { return errors_; }
 
-    // Marks the window destroyed, as when its modal run returns.
-    void Destroy() { destroyed_ = true; }
+    // Sends WM_DESTROY, ended or not, and marks the window destroyed, as
+    // Windows does when a modal run returns.
+    void Destroy();
 
 private:
     friend class FakePaintCycle;

@@ -214,6 +214,21 @@ TEST_F(SystemCommand, CloseWhileRunningResetsFreesAndEndsWithOk) {
     EXPECT_EQ(wnd->Result(), plat::kIdOk);
 }
 
+TEST_F(SystemCommand, AWindowDestroyedWithoutResetTakesTheRecorderWithIt) {
+    // A modal run can end without EXIT or Close (a quit message, say); the
+    // device's callback must then have no window left to post to.
+    Open();
+    wnd->Click(IDC_START);
+    ASSERT_EQ(waveIn().OpenDevices(), 1);
+    wnd->Destroy();
+    EXPECT_EQ(dlg->m_pRecorder, nullptr);
+    EXPECT_EQ(dlg->m_pLevelSource, nullptr);
+    EXPECT_EQ(dlg->m_pCapture, nullptr);
+    EXPECT_EQ(waveIn().OpenDevices(), 0);
+    EXPECT_EQ(heap().LiveBlocks(), 0);
+    EXPECT_FALSE(waveIn().Deliver(std::vector<std::int16_t>(4410, 1)));
+}
+
 TEST_F(SystemCommand, ExitResetsReadsTheControlsAndEnds) {
     Open();
     Tick();
