@@ -77,7 +77,9 @@ CDateTime CDateTime::Now(plat::Clock& clock) {
 }
 
 bool CDateTime::GetFields(plat::LocalTime& out) const {
-    if (!(m_dt >= kFirstConvertibleDay && m_dt < kEndOfConvertibleDays)) return false;
+    // Negative values count their time forward from their day, so every
+    // value above the day before the first one still falls on that day.
+    if (!(m_dt > kFirstConvertibleDay - 1.0 && m_dt < kEndOfConvertibleDays)) return false;
     // A negative value names its day by the integer part and counts its time
     // of day forward from there: -1.25 is 1899-12-29 06:00.
     double wholeDays = std::trunc(m_dt);

@@ -1,4 +1,5 @@
 // The date-time arithmetic the clock is built on.
+#include <utility>
 #include <gtest/gtest.h>
 
 #include "clock/DateTime.h"
@@ -64,11 +65,17 @@ TEST(DateTime, ValuesOutsideYears100To9999CannotBeConverted) {
         EXPECT_EQ(dt.GetSecond(), -1) << value;
         EXPECT_EQ(dt.FormatMinutesSeconds(), u"Invalid DateTime") << value;
     }
-    CDateTime first;
-    first.m_dt = -657434.0;
-    plat::LocalTime f;
-    EXPECT_TRUE(first.GetFields(f));
-    EXPECT_EQ(f.year, 100);
+    // The first day, with its time of day counted forward from its start.
+    for (const auto& [value, hour] : {std::pair{-657434.0, 0}, std::pair{-657434.5, 12}}) {
+        CDateTime first;
+        first.m_dt = value;
+        plat::LocalTime f;
+        ASSERT_TRUE(first.GetFields(f)) << value;
+        EXPECT_EQ(f.year, 100) << value;
+        EXPECT_EQ(f.month, 1) << value;
+        EXPECT_EQ(f.day, 1) << value;
+        EXPECT_EQ(f.hour, hour) << value;
+    }
 }
 
 TEST(DateTime, LocalFieldsThatDoNotRoundTripAreInvalid) {
