@@ -1,6 +1,7 @@
 // The date-time arithmetic the clock is built on.
-#include <utility>
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "clock/DateTime.h"
 
