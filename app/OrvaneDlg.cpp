@@ -42,7 +42,8 @@ const plat::MessageEntry kMessageTable[] = {
     {plat::kWmCommand, plat::kBnClicked, IDC_RESET, &plat::Command<&COrvaneDlg::OnReset>},
     {plat::kWmCommand, plat::kBnClicked, plat::kIdOk, &plat::Command<&COrvaneDlg::OnExit>},
     {plat::kWmCommand, plat::kEnChange, IDC_RING1, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
-    {plat::kWmCommand, plat::kBnClicked, plat::kIdCancel, &plat::Command<&COrvaneDlg::OnPauseToggle>},
+    {plat::kWmCommand, plat::kBnClicked, plat::kIdCancel,
+     &plat::Command<&COrvaneDlg::OnPauseToggle>},
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
 };
 
@@ -54,7 +55,9 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
 // The recorder is normally gone already: every end of the dialog runs RESET.
 COrvaneDlg::~COrvaneDlg() = default;
 
-std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const { return kMessageTable; }
+std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const {
+    return kMessageTable;
+}
 
 bool COrvaneDlg::OnInitDialog() {
     plat::Dialog::OnInitDialog();
@@ -152,11 +155,17 @@ void COrvaneDlg::OnExit() {
     EndWithOk();
 }
 
-void COrvaneDlg::EndWithOk() { plat::Dialog::OnOK(); }
+void COrvaneDlg::EndWithOk() {
+    plat::Dialog::OnOK();
+}
 
-void COrvaneDlg::OnPauseToggle() { m_bUpdatePaused = !m_bUpdatePaused; }
+void COrvaneDlg::OnPauseToggle() {
+    m_bUpdatePaused = !m_bUpdatePaused;
+}
 
-void COrvaneDlg::OnAlarmTimeChange() { UpdateData(true); }
+void COrvaneDlg::OnAlarmTimeChange() {
+    UpdateData(true);
+}
 
 plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat::LParam lParam) {
     if (message == WM_SOUND_BLOCK && m_pRecorder != nullptr && m_pCapture->m_bRecording == 1) {

@@ -10,7 +10,8 @@ constexpr std::uint32_t kTimeBytes = 20;
 
 std::int32_t NumberFromBytes(const std::uint8_t* bytes, std::size_t size) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size && i < 4; ++i) value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    for (std::size_t i = 0; i < size && i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
     return static_cast<std::int32_t>(value);
 }
 

@@ -8,7 +8,8 @@ void COrvaneDlg::ReportCaptureFailure() {
     // one box at a time, and none merely because the window was uncovered.
     if (m_bReportShowing || m_bRepainting) return;
     m_bReportShowing = true;
-    window().MessageBox(u"オーディオ入力のオープン失敗 \n又はメモリ確保失敗です \n音量グラフは表示できません ",
-                        u"ERROR", plat::kMbIconError);
+    window().MessageBox(
+        u"オーディオ入力のオープン失敗 \n又はメモリ確保失敗です \n音量グラフは表示できません ",
+        u"ERROR", plat::kMbIconError);
     m_bReportShowing = false;
 }

@@ -33,7 +33,8 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
     year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-constexpr std::int64_t kOleEpochFromUnixEpoch = -25569;  // 1899-12-30 is 25569 days before 1970-01-01
+constexpr std::int64_t kOleEpochFromUnixEpoch =
+    -25569;  // 1899-12-30 is 25569 days before 1970-01-01
 
 bool SameFields(const plat::LocalTime& a, const plat::LocalTime& b) {
     return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
@@ -62,7 +63,7 @@ CDateTime CDateTime::FromLocalTime(const plat::LocalTime& local) {
                  (local.hour * 3600 + local.minute * 60 + local.second) / kSecondsPerDay;
     plat::LocalTime back;
     value.m_status = value.GetFields(back) && SameFields(back, local) ? DateTimeStatus::Valid
-                                                                       : DateTimeStatus::Invalid;
+                                                                      : DateTimeStatus::Invalid;
     return value;
 }
 
@@ -89,8 +90,8 @@ bool CDateTime::GetFields(plat::LocalTime& out) const {
         secondOfDay -= 86400;
         wholeDays += 1.0;
     }
-    CivilFromDays(static_cast<std::int64_t>(wholeDays) + kOleEpochFromUnixEpoch, out.year, out.month,
-                  out.day);
+    CivilFromDays(static_cast<std::int64_t>(wholeDays) + kOleEpochFromUnixEpoch, out.year,
+                  out.month, out.day);
     if (out.year < 100 || out.year > 9999) return false;
     out.hour = static_cast<int>(secondOfDay / 3600);
     out.minute = static_cast<int>(secondOfDay / 60 % 60);
@@ -107,10 +108,18 @@ int ReadField(const CDateTime& value) {
 }
 }  // namespace
 
-int CDateTime::GetDay() const { return ReadField<&plat::LocalTime::day>(*this); }
-int CDateTime::GetHour() const { return ReadField<&plat::LocalTime::hour>(*this); }
-int CDateTime::GetMinute() const { return ReadField<&plat::LocalTime::minute>(*this); }
-int CDateTime::GetSecond() const { return ReadField<&plat::LocalTime::second>(*this); }
+int CDateTime::GetDay() const {
+    return ReadField<&plat::LocalTime::day>(*this);
+}
+int CDateTime::GetHour() const {
+    return ReadField<&plat::LocalTime::hour>(*this);
+}
+int CDateTime::GetMinute() const {
+    return ReadField<&plat::LocalTime::minute>(*this);
+}
+int CDateTime::GetSecond() const {
+    return ReadField<&plat::LocalTime::second>(*this);
+}
 
 CDateTime& CDateTime::operator-=(const CDateTimeSpan& span) {
     // Negative values keep the time of day counted forward from the day;

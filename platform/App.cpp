@@ -6,13 +6,17 @@ namespace {
 App* g_currentApp = nullptr;
 }  // namespace
 
-App::App() { g_currentApp = this; }
+App::App() {
+    g_currentApp = this;
+}
 
 App::~App() {
     if (g_currentApp == this) g_currentApp = nullptr;
 }
 
-App* App::Current() { return g_currentApp; }
+App* App::Current() {
+    return g_currentApp;
+}
 
 bool App::Run(Platform& platform) {
     platform_ = &platform;

@@ -13,7 +13,9 @@ void DataExchange::Text(int controlId, WString& value) {
     if (window_.ControlText(controlId) != value) window_.SetControlText(controlId, value);
 }
 
-int Dialog::DoModal() { return platform_.RunModal(templateId_, *this); }
+int Dialog::DoModal() {
+    return platform_.RunModal(templateId_, *this);
+}
 
 bool Dialog::HandleInitDialog() {
     current_ = Message{kWmInitDialog, 0, 0};
@@ -77,12 +79,16 @@ void Dialog::OnOK() {
     EndDialog(kIdOk);
 }
 
-void Dialog::OnCancel() { EndDialog(kIdCancel); }
+void Dialog::OnCancel() {
+    EndDialog(kIdCancel);
+}
 
 LResult Dialog::Default() {
     return window_->DefaultProcessing(current_.id, current_.wParam, current_.lParam);
 }
 
-void Dialog::EndDialog(int result) { window_->End(result); }
+void Dialog::EndDialog(int result) {
+    window_->End(result);
+}
 
 }  // namespace plat

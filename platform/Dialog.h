@@ -51,7 +51,8 @@ LResult Command(Dialog& dialog, const Message&) {
 // Binds edit boxes to strings in either direction.
 class DataExchange {
 public:
-    DataExchange(Window& window, bool fromControls) : window_(window), fromControls_(fromControls) {}
+    DataExchange(Window& window, bool fromControls)
+        : window_(window), fromControls_(fromControls) {}
     // Towards the controls a control already showing the text is left alone.
     void Text(int controlId, WString& value);
     bool FromControls() const { return fromControls_; }

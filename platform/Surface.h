@@ -38,10 +38,18 @@ private:
     std::unique_ptr<DrawObject> object_;
 };
 
-class Pen : public GdiObject { using GdiObject::GdiObject; };
-class Brush : public GdiObject { using GdiObject::GdiObject; };
-class Font : public GdiObject { using GdiObject::GdiObject; };
-class Bitmap : public GdiObject { using GdiObject::GdiObject; };
+class Pen : public GdiObject {
+    using GdiObject::GdiObject;
+};
+class Brush : public GdiObject {
+    using GdiObject::GdiObject;
+};
+class Font : public GdiObject {
+    using GdiObject::GdiObject;
+};
+class Bitmap : public GdiObject {
+    using GdiObject::GdiObject;
+};
 
 enum class PenStyle { Solid, Dotted };
 
@@ -87,9 +95,9 @@ public:
         return Selection(this, SelectObject(object));
     }
 
-    virtual Color SetTextColor(Color color) = 0;       // returns the previous colour
-    virtual Color SetBkColor(Color color) = 0;         // returns the previous colour
-    virtual Color GetPixel(int x, int y) const = 0;    // kInvalidColor when unknown
+    virtual Color SetTextColor(Color color) = 0;     // returns the previous colour
+    virtual Color SetBkColor(Color color) = 0;       // returns the previous colour
+    virtual Color GetPixel(int x, int y) const = 0;  // kInvalidColor when unknown
     virtual void Rectangle(int left, int top, int right, int bottom) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;

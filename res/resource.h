@@ -2,6 +2,8 @@
 // it uses; these are for the resource script.
 #pragma once
 
+// clang-format off: the columns keep the ids readable.
+
 #define IDD_ABOUTBOX        100
 #define IDS_ABOUTBOX        101
 #define IDD_ORVANE_DIALOG   102

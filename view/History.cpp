@@ -67,7 +67,8 @@ void COrvaneDlg::DrawHistory() {
 void COrvaneDlg::DrawWaveform(std::uint32_t entryBytes) {
     const CSoundRecorder::CSoundCapture& c = *m_pCapture;
     const auto* samples = reinterpret_cast<const std::int16_t*>(c.m_pSamples.get());
-    const std::uint32_t sampleCount = c.m_nCapacity / static_cast<std::uint32_t>(c.m_nBytesPerSample);
+    const std::uint32_t sampleCount =
+        c.m_nCapacity / static_cast<std::uint32_t>(c.m_nBytesPerSample);
     const std::uint32_t w = entryBytes / static_cast<std::uint32_t>(c.m_nBytesPerSample);
     // Past the end of the buffer the box shows silence.
     auto height = [&](std::uint32_t index) {

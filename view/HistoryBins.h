@@ -20,7 +20,8 @@ struct ColumnBins {
 
 // Samples per column for a recording of the given length.
 constexpr std::int32_t ColumnLength(std::int32_t sampleRate, std::int32_t seconds) {
-    return static_cast<std::int32_t>(static_cast<std::int64_t>(sampleRate) * seconds / kColumnCount);
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(sampleRate) * seconds /
+                                     kColumnCount);
 }
 
 // Bins samples [first, end) into bins, sample by sample. With a lap index

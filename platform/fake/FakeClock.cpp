@@ -62,7 +62,8 @@ bool FakeClock::ToLocal(std::int64_t seconds, plat::LocalTime& out) {
 
 std::int64_t FakeClock::FromLocal(int year, int month, int day, int hour, int minute, int second,
                                   std::int64_t offset) {
-    return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600LL + minute * 60LL + second - offset;
+    return DaysFromCivil(year, month, day) * kSecondsPerDay + hour * 3600LL + minute * 60LL +
+           second - offset;
 }
 
 }  // namespace fake

@@ -14,7 +14,8 @@ std::shared_ptr<DrawState> MakeState(ObjectKind kind) {
 
 }  // namespace
 
-FakeDrawObject::FakeDrawObject(std::shared_ptr<DrawState> state, std::shared_ptr<ObjectCounter> counter)
+FakeDrawObject::FakeDrawObject(std::shared_ptr<DrawState> state,
+                               std::shared_ptr<ObjectCounter> counter)
     : state_(std::move(state)), counter_(std::move(counter)) {
     if (counter_) ++counter_->objects;
 }
@@ -24,7 +25,8 @@ FakeDrawObject::~FakeDrawObject() {
     if (counter_) --counter_->objects;
 }
 
-FakePen::FakePen(plat::PenStyle style, int width, plat::Color color, std::shared_ptr<ObjectCounter> counter)
+FakePen::FakePen(plat::PenStyle style, int width, plat::Color color,
+                 std::shared_ptr<ObjectCounter> counter)
     : FakeDrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Pen);

@@ -52,7 +52,8 @@ private:
 
 class FakePen : public FakeDrawObject {
 public:
-    FakePen(plat::PenStyle style, int width, plat::Color color, std::shared_ptr<ObjectCounter> counter);
+    FakePen(plat::PenStyle style, int width, plat::Color color,
+            std::shared_ptr<ObjectCounter> counter);
     plat::PenStyle style() const { return state()->penStyle; }
     int width() const { return state()->penWidth; }
     plat::Color color() const { return state()->color; }

@@ -6,7 +6,8 @@
 namespace fake {
 
 FakeWindow& FakePlatform::Create(int templateId, plat::Dialog& dialog) {
-    windows_.push_back(std::make_unique<FakeWindow>(dialog, templateId, clientRect, graphics_.Counter()));
+    windows_.push_back(
+        std::make_unique<FakeWindow>(dialog, templateId, clientRect, graphics_.Counter()));
     FakeWindow& window = *windows_.back();
     const auto edits = editBoxes.find(templateId);
     if (edits != editBoxes.end()) window.SetEditBoxes(edits->second);
@@ -17,7 +18,9 @@ FakeWindow& FakePlatform::Create(int templateId, plat::Dialog& dialog) {
     return window;
 }
 
-FakeWindow& FakePlatform::Open(int templateId, plat::Dialog& dialog) { return Create(templateId, dialog); }
+FakeWindow& FakePlatform::Open(int templateId, plat::Dialog& dialog) {
+    return Create(templateId, dialog);
+}
 
 int FakePlatform::RunModal(int templateId, plat::Dialog& dialog) {
     modalRuns_.push_back(templateId);

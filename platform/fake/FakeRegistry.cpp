@@ -91,15 +91,17 @@ void FakeRegistry::CreateKey(const std::u16string& path) {
     hive_->keys[Fold(path)];
 }
 
-void FakeRegistry::SetValue(const std::u16string& path, const std::u16string& name, std::uint32_t type,
-                            std::vector<std::uint8_t> bytes) {
+void FakeRegistry::SetValue(const std::u16string& path, const std::u16string& name,
+                            std::uint32_t type, std::vector<std::uint8_t> bytes) {
     std::lock_guard lock(hive_->mutex);
     hive_->keys[Fold(path)][Fold(name)] = Value{type, std::move(bytes)};
 }
 
-void FakeRegistry::SetDword(const std::u16string& path, const std::u16string& name, std::uint32_t value) {
+void FakeRegistry::SetDword(const std::u16string& path, const std::u16string& name,
+                            std::uint32_t value) {
     std::vector<std::uint8_t> bytes(4);
-    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     SetValue(path, name, kRegDword, std::move(bytes));
 }
 
@@ -126,8 +128,10 @@ void FakeRegistry::SetOpenFails(bool fails) {
 
 void FakeRegistry::SetQueryFails(const std::u16string& name, bool fails) {
     std::lock_guard lock(hive_->mutex);
-    if (fails) hive_->failingQueries.insert(Fold(name));
-    else hive_->failingQueries.erase(Fold(name));
+    if (fails)
+        hive_->failingQueries.insert(Fold(name));
+    else
+        hive_->failingQueries.erase(Fold(name));
 }
 
 int FakeRegistry::OpenKeys() const {

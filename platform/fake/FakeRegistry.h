@@ -43,7 +43,8 @@ public:
     // a well-formed REG_SZ carries, false stores the text without them.
     void SetString(const std::u16string& path, const std::u16string& name,
                    const std::u16string& textWithoutTerminator, bool withTerminator = true);
-    void SetBinary(const std::u16string& path, const std::u16string& name, std::vector<std::uint8_t> bytes);
+    void SetBinary(const std::u16string& path, const std::u16string& name,
+                   std::vector<std::uint8_t> bytes);
     void SetValue(const std::u16string& path, const std::u16string& name, std::uint32_t type,
                   std::vector<std::uint8_t> bytes);
     void SetOpenFails(bool fails);

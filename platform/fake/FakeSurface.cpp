@@ -19,11 +19,19 @@ std::shared_ptr<DrawState> Stock(ObjectKind kind) {
     auto state = std::make_shared<DrawState>();
     state->kind = kind;
     switch (kind) {
-        case ObjectKind::Pen: state->color = plat::Rgb(0, 0, 0); break;
-        case ObjectKind::Brush: state->color = plat::Rgb(255, 255, 255); break;
-        case ObjectKind::Font: state->font = plat::FontSpec{u"System", 16, 700}; break;
+        case ObjectKind::Pen:
+            state->color = plat::Rgb(0, 0, 0);
+            break;
+        case ObjectKind::Brush:
+            state->color = plat::Rgb(255, 255, 255);
+            break;
+        case ObjectKind::Font:
+            state->font = plat::FontSpec{u"System", 16, 700};
+            break;
         // A memory DC starts with GDI's one-pixel monochrome bitmap.
-        case ObjectKind::Bitmap: state->raster = std::make_shared<Raster>(1, 1, plat::Rgb(0, 0, 0), true); break;
+        case ObjectKind::Bitmap:
+            state->raster = std::make_shared<Raster>(1, 1, plat::Rgb(0, 0, 0), true);
+            break;
     }
     return state;
 }
@@ -34,7 +42,8 @@ std::uintptr_t TokenOf(const std::shared_ptr<DrawState>& state) {
 
 }  // namespace
 
-FakeSurface::FakeSurface(int width, int height, plat::Color fill, std::shared_ptr<ObjectCounter> counter)
+FakeSurface::FakeSurface(int width, int height, plat::Color fill,
+                         std::shared_ptr<ObjectCounter> counter)
     : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
       raster_(std::make_shared<Raster>(width, height, fill)),
       pen_(Stock(ObjectKind::Pen)),
@@ -65,10 +74,14 @@ FakeSurface::~FakeSurface() {
 
 std::shared_ptr<DrawState>& FakeSurface::Slot(ObjectKind kind) {
     switch (kind) {
-        case ObjectKind::Pen: return pen_;
-        case ObjectKind::Brush: return brush_;
-        case ObjectKind::Font: return font_;
-        case ObjectKind::Bitmap: break;
+        case ObjectKind::Pen:
+            return pen_;
+        case ObjectKind::Brush:
+            return brush_;
+        case ObjectKind::Font:
+            return font_;
+        case ObjectKind::Bitmap:
+            break;
     }
     return bitmap_;
 }
@@ -92,7 +105,8 @@ void FakeSurface::Install(const std::shared_ptr<DrawState>& state) {
 std::uintptr_t FakeSurface::SelectObject(const plat::GdiObject& object) {
     const auto* fakeObject = dynamic_cast<const FakeDrawObject*>(object.Get());
     if (fakeObject == nullptr) {
-        errors_.push_back(object.HasHandle() ? "select of a foreign object" : "select of an empty object");
+        errors_.push_back(object.HasHandle() ? "select of a foreign object"
+                                             : "select of an empty object");
         return 0;
     }
     if (!fakeObject->state()->alive) {
@@ -156,9 +170,11 @@ void FakeSurface::PenPolyline(const int* xs, const int* ys, int count, bool clos
     for (int i = 0; i < segments; ++i) {
         const int j = (i + 1) % count;
         if (solid) {
-            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j], [&](int x, int y) { raster.Put(x, y, color); });
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
+                             [&](int x, int y) { raster.Put(x, y, color); });
         } else {
-            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j], [&](int x, int y) { PlotPen(x, y, dashPosition); });
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
+                             [&](int x, int y) { PlotPen(x, y, dashPosition); });
         }
     }
 }
@@ -197,7 +213,8 @@ void FakeSurface::FillSolidRect(const plat::Rect& rect, plat::Color color) {
 
 void FakeSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
     const plat::FontSpec& font = font_->font;
-    const TextCall call{text, rect, format, font.face, font.height, font.weight, textColor_, bkColor_, false};
+    const TextCall call{text,        rect,       format,   font.face, font.height,
+                        font.weight, textColor_, bkColor_, false};
     raster_->texts.push_back(call);
     counter_->textLog.push_back(call);
 }
@@ -219,7 +236,8 @@ plat::Bitmap FakeSurface::CreateCompatibleBitmap(int width, int height) {
     return plat::Bitmap(std::make_unique<FakeBitmap>(std::move(raster), counter_));
 }
 
-void FakeSurface::BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx, int sy) {
+void FakeSurface::BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
+                         int sy) {
     ++bitBltCount_;
     auto* from = dynamic_cast<FakeSurface*>(&source);
     if (from == nullptr) {
@@ -229,9 +247,11 @@ void FakeSurface::BitBlt(int x, int y, int width, int height, plat::Surface& sou
     if (width <= 0 || height <= 0) return;
     const Raster& src = *from->raster_;
     // Read the whole block first: source and destination may be one raster.
-    std::vector<plat::Color> block(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::vector<plat::Color> block(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
     for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) block[static_cast<std::size_t>(j * width + i)] = src.Get(sx + i, sy + j);
+        for (int i = 0; i < width; ++i)
+            block[static_cast<std::size_t>(j * width + i)] = src.Get(sx + i, sy + j);
     }
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
@@ -252,7 +272,8 @@ void FakeSurface::BitBlt(int x, int y, int width, int height, plat::Surface& sou
     std::vector<TextCall> texts;
     for (const TextCall& call : src.texts) {
         plat::Rect r{std::max(call.rect.left, sx), std::max(call.rect.top, sy),
-                     std::min(call.rect.right, sx + width), std::min(call.rect.bottom, sy + height)};
+                     std::min(call.rect.right, sx + width),
+                     std::min(call.rect.bottom, sy + height)};
         if (r.left >= r.right || r.top >= r.bottom) continue;
         TextCall copy = call;
         copy.rect = plat::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};

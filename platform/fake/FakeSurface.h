@@ -57,7 +57,8 @@ public:
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
     plat::Bitmap CreateCompatibleBitmap(int width, int height) override;
-    void BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx, int sy) override;
+    void BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
+                int sy) override;
 
     // The current raster (the selected bitmap of an off-screen surface).
     plat::Color Pixel(int x, int y) const { return raster_->Get(x, y); }

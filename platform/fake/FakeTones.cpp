@@ -16,8 +16,9 @@ void FakeTones::Sleep(unsigned milliseconds) {
 }
 
 int FakeTones::BeepCount() const {
-    return static_cast<int>(std::count_if(events_.begin(), events_.end(),
-                                          [](const ToneEvent& e) { return e.kind == ToneEvent::Beep; }));
+    return static_cast<int>(std::count_if(events_.begin(), events_.end(), [](const ToneEvent& e) {
+        return e.kind == ToneEvent::Beep;
+    }));
 }
 
 void FakeTones::Clear() {

@@ -9,7 +9,9 @@
 namespace fake {
 
 namespace {
-plat::WaveInHandle ToHandle(void* device) { return reinterpret_cast<plat::WaveInHandle>(device); }
+plat::WaveInHandle ToHandle(void* device) {
+    return reinterpret_cast<plat::WaveInHandle>(device);
+}
 }  // namespace
 
 FakeWaveIn::Device* FakeWaveIn::Find(plat::WaveInHandle handle) {
@@ -64,19 +66,25 @@ unsigned FakeWaveIn::GetNumDevs() {
 unsigned FakeWaveIn::GetDevCaps(unsigned deviceId) {
     std::lock_guard lock(mutex_);
     unsigned result = 0;
-    if (deviceId >= static_cast<unsigned>(deviceCount_)) result = kMmBadDeviceId;
-    else if (capsFail_.count(deviceId) != 0) result = kMmError;
+    if (deviceId >= static_cast<unsigned>(deviceCount_))
+        result = kMmBadDeviceId;
+    else if (capsFail_.count(deviceId) != 0)
+        result = kMmError;
     Log("caps " + std::to_string(deviceId), result != 0);
     return result;
 }
 
-unsigned FakeWaveIn::Open(plat::WaveInHandle* handle, unsigned deviceId, const plat::WaveFormat& format,
-                          plat::WaveInCallback callback, std::uintptr_t instance) {
+unsigned FakeWaveIn::Open(plat::WaveInHandle* handle, unsigned deviceId,
+                          const plat::WaveFormat& format, plat::WaveInCallback callback,
+                          std::uintptr_t instance) {
     std::unique_lock lock(mutex_);
     unsigned result = 0;
-    if (handle == nullptr) result = kMmInvalidParam;
-    else if (deviceId >= static_cast<unsigned>(deviceCount_)) result = kMmBadDeviceId;
-    else if (openFail_.count(deviceId) != 0) result = kMmAllocated;
+    if (handle == nullptr)
+        result = kMmInvalidParam;
+    else if (deviceId >= static_cast<unsigned>(deviceCount_))
+        result = kMmBadDeviceId;
+    else if (openFail_.count(deviceId) != 0)
+        result = kMmAllocated;
     Log("open " + std::to_string(deviceId), result != 0);
     if (result != 0) return result;
     auto device = std::make_unique<Device>();
@@ -119,9 +127,12 @@ unsigned FakeWaveIn::AddBuffer(plat::WaveInHandle handle, plat::WaveHeader* head
     }
     const std::string entry = "add " + std::to_string(IndexOf(*device, header));
     unsigned result = 0;
-    if ((header->flags & kWaveHeaderPrepared) == 0) result = kWaveUnprepared;
-    else if ((header->flags & kWaveHeaderInQueue) != 0) result = kWaveStillPlaying;
-    else if (addFails_) result = kMmNoMemory;
+    if ((header->flags & kWaveHeaderPrepared) == 0)
+        result = kWaveUnprepared;
+    else if ((header->flags & kWaveHeaderInQueue) != 0)
+        result = kWaveStillPlaying;
+    else if (addFails_)
+        result = kMmNoMemory;
     Log(entry, result != 0);
     if (result != 0) return result;
     header->flags = (header->flags & ~plat::kWaveHeaderDone) | kWaveHeaderInQueue;
@@ -228,12 +239,18 @@ void FakeWaveIn::SetDevices(int count) {
 
 void FakeWaveIn::SetCapsFails(unsigned deviceId, bool fails) {
     std::lock_guard lock(mutex_);
-    if (fails) capsFail_.insert(deviceId); else capsFail_.erase(deviceId);
+    if (fails)
+        capsFail_.insert(deviceId);
+    else
+        capsFail_.erase(deviceId);
 }
 
 void FakeWaveIn::SetOpenFails(unsigned deviceId, bool fails) {
     std::lock_guard lock(mutex_);
-    if (fails) openFail_.insert(deviceId); else openFail_.erase(deviceId);
+    if (fails)
+        openFail_.insert(deviceId);
+    else
+        openFail_.erase(deviceId);
 }
 
 void FakeWaveIn::FailPrepare(int n) {
@@ -270,7 +287,9 @@ bool FakeWaveIn::Deliver(const std::vector<std::int16_t>& samples) {
     return true;
 }
 
-bool FakeWaveIn::DeliverEmpty() { return Deliver({}); }
+bool FakeWaveIn::DeliverEmpty() {
+    return Deliver({});
+}
 
 bool FakeWaveIn::DeliverPartial(const std::vector<std::int16_t>& samples) {
     std::unique_lock lock(mutex_);
@@ -329,7 +348,8 @@ void FakeWaveIn::ClearCalls() {
 
 int FakeWaveIn::OpenDevices() const {
     std::lock_guard lock(mutex_);
-    return static_cast<int>(std::count_if(devices_.begin(), devices_.end(), [](const auto& d) { return d->open; }));
+    return static_cast<int>(
+        std::count_if(devices_.begin(), devices_.end(), [](const auto& d) { return d->open; }));
 }
 
 std::size_t FakeWaveIn::Queued() const {
@@ -343,7 +363,8 @@ std::size_t FakeWaveIn::Queued() const {
 
 bool FakeWaveIn::Started() const {
     std::lock_guard lock(mutex_);
-    return std::any_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->open && d->started; });
+    return std::any_of(devices_.begin(), devices_.end(),
+                       [](const auto& d) { return d->open && d->started; });
 }
 
 int FakeWaveIn::OpenedDeviceId() const {

@@ -127,7 +127,8 @@ private:
     // Takes the oldest header off the queue marked done; caller holds the lock.
     plat::WaveHeader* Finish(Device& device);
     // Calls the callback without the lock.
-    void Notify(std::unique_lock<std::mutex>& lock, Device& device, unsigned message, std::uintptr_t param1);
+    void Notify(std::unique_lock<std::mutex>& lock, Device& device, unsigned message,
+                std::uintptr_t param1);
     std::size_t Fill(Device& device, const std::vector<std::int16_t>& samples);
 
     mutable std::mutex mutex_;

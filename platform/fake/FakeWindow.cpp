@@ -11,7 +11,8 @@ namespace fake {
 // pixels; it validates the window when it begins, as BeginPaint does.
 class FakePaintCycle : public plat::PaintCycle {
 public:
-    FakePaintCycle(FakeWindow& window, std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter)
+    FakePaintCycle(FakeWindow& window, std::shared_ptr<Raster> raster,
+                   std::shared_ptr<ObjectCounter> counter)
         : window_(window), surface_(std::move(raster), std::move(counter)) {}
     ~FakePaintCycle() override {
         const auto& icons = surface_.DrawnIcons();
@@ -34,7 +35,8 @@ FakeWindow::FakeWindow(plat::Dialog& dialog, int templateId, plat::Rect clientRe
       clientRect_(clientRect),
       counter_(std::move(counter)),
       surface_(std::make_unique<FakeSurface>(clientRect.right - clientRect.left,
-                                             clientRect.bottom - clientRect.top, kDialogBackground, counter_)) {}
+                                             clientRect.bottom - clientRect.top, kDialogBackground,
+                                             counter_)) {}
 
 bool FakeWindow::Post(unsigned message, plat::WParam wParam, plat::LParam lParam) {
     std::lock_guard lock(queueMutex_);
@@ -107,11 +109,14 @@ void FakeWindow::Invalidate() {
 }
 
 void FakeWindow::Validate() {
-    if (invalid_) surface_->FillSolidRect(plat::Rect{0, 0, surface_->Width(), surface_->Height()}, kDialogBackground);
+    if (invalid_)
+        surface_->FillSolidRect(plat::Rect{0, 0, surface_->Width(), surface_->Height()},
+                                kDialogBackground);
     invalid_ = false;
 }
 
-plat::LResult FakeWindow::DefaultProcessing(unsigned message, plat::WParam wParam, plat::LParam lParam) {
+plat::LResult FakeWindow::DefaultProcessing(unsigned message, plat::WParam wParam,
+                                            plat::LParam lParam) {
     defaultProcessed_.push_back(plat::Message{message, wParam, lParam});
     switch (message) {
         case plat::kWmPaint:
@@ -126,8 +131,11 @@ plat::LResult FakeWindow::DefaultProcessing(unsigned message, plat::WParam wPara
         case plat::kWmClose:
             // The dialog manager closes through the Cancel button; a
             // disabled one only earns the warning beep.
-            if (cancelEnabled_) Post(plat::kWmCommand, plat::MakeCommandWParam(plat::kIdCancel, plat::kBnClicked), 0);
-            else ++warningBeeps_;
+            if (cancelEnabled_)
+                Post(plat::kWmCommand, plat::MakeCommandWParam(plat::kIdCancel, plat::kBnClicked),
+                     0);
+            else
+                ++warningBeeps_;
             return 0;
         default:
             return 0;
@@ -146,7 +154,9 @@ std::uintptr_t FakeWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
     return timerId_;
 }
 
-void FakeWindow::SetTitle(const plat::WString& title) { title_ = title; }
+void FakeWindow::SetTitle(const plat::WString& title) {
+    title_ = title;
+}
 
 plat::WString FakeWindow::ControlText(int controlId) const {
     const auto found = texts_.find(controlId);
@@ -157,7 +167,8 @@ void FakeWindow::SetControlText(int controlId, const plat::WString& text) {
     texts_[controlId] = text;
     ++setTextCounts_[controlId];
     // An edit box notifies its parent of any text set into it, at once.
-    if (IsEditBox(controlId)) Send(plat::kWmCommand, plat::MakeCommandWParam(controlId, plat::kEnChange), 0);
+    if (IsEditBox(controlId))
+        Send(plat::kWmCommand, plat::MakeCommandWParam(controlId, plat::kEnChange), 0);
 }
 
 int FakeWindow::SetTextCount(int controlId) const {
@@ -197,7 +208,8 @@ std::unique_ptr<plat::PaintCycle> FakeWindow::BeginPaint() {
     return std::make_unique<FakePaintCycle>(*this, surface_->SharedRaster(), counter_);
 }
 
-int FakeWindow::MessageBox(const plat::WString& text, const plat::WString& caption, unsigned flags) {
+int FakeWindow::MessageBox(const plat::WString& text, const plat::WString& caption,
+                           unsigned flags) {
     messageBoxes_.push_back(MessageBoxCall{text, caption, flags});
     return onMessageBox ? onMessageBox(*this) : plat::kIdOkResult;
 }

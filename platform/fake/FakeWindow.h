@@ -49,7 +49,8 @@ public:
 
     // plat::Window. Post fails once the window has ended.
     bool Post(unsigned message, plat::WParam wParam, plat::LParam lParam) override;
-    plat::LResult DefaultProcessing(unsigned message, plat::WParam wParam, plat::LParam lParam) override;
+    plat::LResult DefaultProcessing(unsigned message, plat::WParam wParam,
+                                    plat::LParam lParam) override;
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
     void SetTitle(const plat::WString& title) override;
@@ -64,7 +65,8 @@ public:
     plat::Rect ClientRect() const override { return clientRect_; }
     plat::Surface& OwnSurface() override { return *surface_; }
     std::unique_ptr<plat::PaintCycle> BeginPaint() override;
-    int MessageBox(const plat::WString& text, const plat::WString& caption, unsigned flags) override;
+    int MessageBox(const plat::WString& text, const plat::WString& caption,
+                   unsigned flags) override;
 
     // Driving. Nothing is dispatched once the window has ended.
     // Dispatches queued messages in order, then a pending repaint once the
@@ -76,7 +78,9 @@ public:
     // The user typing: the text changes and the change notice is sent.
     void TypeText(int controlId, const plat::WString& text);
     // Changes a control's text with no notice and no count.
-    void SetControlTextSilently(int controlId, const plat::WString& text) { texts_[controlId] = text; }
+    void SetControlTextSilently(int controlId, const plat::WString& text) {
+        texts_[controlId] = text;
+    }
     // Marks the window for repainting: the next Pump delivers WM_PAINT, and
     // the paint cycle erases the pixels to the dialog background.
     void Invalidate();
@@ -126,7 +130,9 @@ public:
 private:
     friend class FakePaintCycle;
     bool Closed() const { return ended_ || destroyed_; }
-    bool IsEditBox(int controlId) const { return editBoxes_.empty() || editBoxes_.count(controlId) != 0; }
+    bool IsEditBox(int controlId) const {
+        return editBoxes_.empty() || editBoxes_.count(controlId) != 0;
+    }
     // Erases the invalid window to the dialog background and validates it.
     void Validate();
 

@@ -43,12 +43,18 @@ void ForEachLinePixel(int x0, int y0, int x1, int y1, Plot&& plot) {
     for (long long i = 0; i < major; ++i) {
         plot(x, y);
         if (error + bias > 0) {
-            if (xMajor) y += yStep; else x += xStep;
+            if (xMajor)
+                y += yStep;
+            else
+                x += xStep;
             error += 2 * minor - 2 * major;
         } else {
             error += 2 * minor;
         }
-        if (xMajor) x += xStep; else y += yStep;
+        if (xMajor)
+            x += xStep;
+        else
+            y += yStep;
     }
 }
 

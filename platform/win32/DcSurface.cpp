@@ -26,7 +26,9 @@ int KindIndex(HGDIOBJ object) {
     }
 }
 
-RECT ToRect(const Rect& rect) { return RECT{rect.left, rect.top, rect.right, rect.bottom}; }
+RECT ToRect(const Rect& rect) {
+    return RECT{rect.left, rect.top, rect.right, rect.bottom};
+}
 
 }  // namespace
 
@@ -59,9 +61,13 @@ void DcSurface::RestoreOriginals() {
     }
 }
 
-Color DcSurface::SetTextColor(Color color) { return ::SetTextColor(dc_, color); }
+Color DcSurface::SetTextColor(Color color) {
+    return ::SetTextColor(dc_, color);
+}
 
-Color DcSurface::SetBkColor(Color color) { return ::SetBkColor(dc_, color); }
+Color DcSurface::SetBkColor(Color color) {
+    return ::SetBkColor(dc_, color);
+}
 
 Color DcSurface::GetPixel(int x, int y) const {
     const COLORREF pixel = ::GetPixel(dc_, x, y);
@@ -72,9 +78,13 @@ void DcSurface::Rectangle(int left, int top, int right, int bottom) {
     ::Rectangle(dc_, left, top, right, bottom);
 }
 
-void DcSurface::MoveTo(int x, int y) { ::MoveToEx(dc_, x, y, nullptr); }
+void DcSurface::MoveTo(int x, int y) {
+    ::MoveToEx(dc_, x, y, nullptr);
+}
 
-void DcSurface::LineTo(int x, int y) { ::LineTo(dc_, x, y); }
+void DcSurface::LineTo(int x, int y) {
+    ::LineTo(dc_, x, y);
+}
 
 void DcSurface::FillSolidRect(const Rect& rect, Color color) {
     // An opaque empty text fills fastest and, as the program expects, leaves

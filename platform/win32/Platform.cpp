@@ -13,9 +13,8 @@ int Win32Platform::RunModal(int templateId, Dialog& dialog) {
     ModalRun run{dialog, innermost_, nullptr, nullptr};
     HWND owner = innermost_ != nullptr ? innermost_->hwnd : nullptr;
     innermost_ = &run;
-    const INT_PTR result =
-        ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(templateId), owner, &ModalDialogProc,
-                          reinterpret_cast<LPARAM>(&run));
+    const INT_PTR result = ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(templateId), owner,
+                                             &ModalDialogProc, reinterpret_cast<LPARAM>(&run));
     innermost_ = run.outer;
     // The window object goes with this run; WM_NCDESTROY has detached it
     // already, this only makes sure no dangling pointer is left behind.

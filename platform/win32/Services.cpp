@@ -35,7 +35,9 @@ private:
 
 }  // namespace
 
-std::int64_t Win32Clock::NowSeconds() { return ::_time64(nullptr); }
+std::int64_t Win32Clock::NowSeconds() {
+    return ::_time64(nullptr);
+}
 
 bool Win32Clock::ToLocal(std::int64_t seconds, LocalTime& out) {
     const __time64_t moment = seconds;
@@ -50,13 +52,17 @@ bool Win32Clock::ToLocal(std::int64_t seconds, LocalTime& out) {
     return true;
 }
 
-std::int16_t Win32Keyboard::GetKeyState(int virtualKey) { return ::GetKeyState(virtualKey); }
+std::int16_t Win32Keyboard::GetKeyState(int virtualKey) {
+    return ::GetKeyState(virtualKey);
+}
 
 void Win32Tones::Beep(unsigned frequencyHz, unsigned milliseconds) {
     ::Beep(frequencyHz, milliseconds);
 }
 
-void Win32Tones::Sleep(unsigned milliseconds) { ::Sleep(milliseconds); }
+void Win32Tones::Sleep(unsigned milliseconds) {
+    ::Sleep(milliseconds);
+}
 
 std::unique_ptr<RegistryKey> Win32Registry::OpenCurrentUserKey(const WString& path) {
     HKEY key = nullptr;

@@ -34,7 +34,9 @@ static_assert(kWaveHeaderDone == WHDR_DONE);
 static_assert(kWimData == WIM_DATA);
 static_assert(kWaveFormatPcm == WAVE_FORMAT_PCM);
 
-WAVEHDR* ToWaveHdr(WaveHeader* header) { return reinterpret_cast<WAVEHDR*>(header); }
+WAVEHDR* ToWaveHdr(WaveHeader* header) {
+    return reinterpret_cast<WAVEHDR*>(header);
+}
 
 // Runs on the driver's thread; it only hands the call on.
 void CALLBACK Forward(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1,
@@ -45,7 +47,9 @@ void CALLBACK Forward(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param
 
 }  // namespace
 
-unsigned Win32WaveIn::GetNumDevs() { return ::waveInGetNumDevs(); }
+unsigned Win32WaveIn::GetNumDevs() {
+    return ::waveInGetNumDevs();
+}
 
 unsigned Win32WaveIn::GetDevCaps(unsigned deviceId) {
     WAVEINCAPSW caps{};

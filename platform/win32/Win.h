@@ -13,9 +13,12 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 
+// windows.h must come first; the other two build on it.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
 #include <commctrl.h>
+// clang-format on
 
 #undef MessageBox
 #undef DrawText

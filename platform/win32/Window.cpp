@@ -40,13 +40,17 @@ LResult Win32Window::DefaultProcessing(unsigned message, WParam wParam, LParam l
     return ::CallWindowProcW(previousProc_, hwnd_, message, wParam, lParam);
 }
 
-void Win32Window::End(int result) { ::EndDialog(hwnd_, result); }
+void Win32Window::End(int result) {
+    ::EndDialog(hwnd_, result);
+}
 
 std::uintptr_t Win32Window::SetTimer(std::uintptr_t id, unsigned periodMs) {
     return ::SetTimer(hwnd_, id, periodMs, nullptr);
 }
 
-void Win32Window::SetTitle(const WString& title) { ::SetWindowTextW(hwnd_, Wide(title)); }
+void Win32Window::SetTitle(const WString& title) {
+    ::SetWindowTextW(hwnd_, Wide(title));
+}
 
 WString Win32Window::ControlText(int controlId) const {
     HWND control = ::GetDlgItem(hwnd_, controlId);
@@ -64,7 +68,9 @@ void Win32Window::SetControlText(int controlId, const WString& text) {
     ::SetDlgItemTextW(hwnd_, controlId, Wide(text));
 }
 
-bool Win32Window::HasSystemMenu() const { return ::GetSystemMenu(hwnd_, FALSE) != nullptr; }
+bool Win32Window::HasSystemMenu() const {
+    return ::GetSystemMenu(hwnd_, FALSE) != nullptr;
+}
 
 void Win32Window::AppendSystemMenuSeparator() {
     HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
@@ -81,9 +87,13 @@ void Win32Window::SetIcon(Icon icon, bool big) {
                    static_cast<LPARAM>(icon.handle));
 }
 
-void Win32Window::ShowNormal() { ::ShowWindow(hwnd_, SW_SHOWNORMAL); }
+void Win32Window::ShowNormal() {
+    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+}
 
-bool Win32Window::IsMinimized() const { return ::IsIconic(hwnd_) != FALSE; }
+bool Win32Window::IsMinimized() const {
+    return ::IsIconic(hwnd_) != FALSE;
+}
 
 Rect Win32Window::ClientRect() const {
     RECT client{};

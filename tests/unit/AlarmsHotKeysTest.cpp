@@ -61,7 +61,9 @@ TEST_F(Alarms, TextsMustMatchExactly) {
             window.Tick();
             p.clock_.Advance(1);
         }
-        EXPECT_TRUE(p.tones_.Events().empty()) << "alarm text '" << std::string(text, text + std::char_traits<char16_t>::length(text)) << "'";
+        EXPECT_TRUE(p.tones_.Events().empty())
+            << "alarm text '" << std::string(text, text + std::char_traits<char16_t>::length(text))
+            << "'";
         dialog.OnReset();
     }
 }

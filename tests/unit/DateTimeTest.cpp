@@ -24,21 +24,28 @@ TEST(DateTimeSpan, FourMinusOnePartsGiveAValidNegativeSpan) {
 }
 
 TEST(DateTimeSpan, OutsideTheRangeIsInvalid) {
-    struct Case { int days; DateTimeStatus status; };
-    for (const Case& c : {Case{3615897, DateTimeStatus::Valid}, Case{3615898, DateTimeStatus::Invalid},
-                          Case{-3615897, DateTimeStatus::Valid}, Case{-3615898, DateTimeStatus::Invalid}}) {
+    struct Case {
+        int days;
+        DateTimeStatus status;
+    };
+    for (const Case& c :
+         {Case{3615897, DateTimeStatus::Valid}, Case{3615898, DateTimeStatus::Invalid},
+          Case{-3615897, DateTimeStatus::Valid}, Case{-3615898, DateTimeStatus::Invalid}}) {
         EXPECT_EQ(CDateTimeSpan::FromParts(c.days, 0, 0, 0).m_status, c.status) << c.days;
     }
 }
 
 TEST(DateTime, FieldsRoundToTheNearestSecond) {
-    struct Case { double value; plat::LocalTime expected; };
+    struct Case {
+        double value;
+        plat::LocalTime expected;
+    };
     const Case cases[] = {
         {0.0, {1899, 12, 30, 0, 0, 0}},
         {0.5 + 0.4 / 86400, {1899, 12, 30, 12, 0, 0}},
         {0.5 + 0.6 / 86400, {1899, 12, 30, 12, 0, 1}},
-        {1.0 - 0.2 / 86400, {1899, 12, 31, 0, 0, 0}},   // rounds to 24:00, the next day
-        {-1.25, {1899, 12, 29, 6, 0, 0}},                // day counted back, time forward
+        {1.0 - 0.2 / 86400, {1899, 12, 31, 0, 0, 0}},  // rounds to 24:00, the next day
+        {-1.25, {1899, 12, 29, 6, 0, 0}},              // day counted back, time forward
         {-0.5, {1899, 12, 30, 12, 0, 0}},
         {2.0, {1900, 1, 1, 0, 0, 0}},
         {46372.5, {2026, 12, 16, 12, 0, 0}},
@@ -109,7 +116,11 @@ TEST(DateTime, FormatFollowsTheStatus) {
 }
 
 TEST(DateTime, SubtractingTheStartSpanLeavesTheElapsedMinutesAndSeconds) {
-    struct Case { CDateTime start; CDateTime now; const char16_t* text; };
+    struct Case {
+        CDateTime start;
+        CDateTime now;
+        const char16_t* text;
+    };
     const Case cases[] = {
         {At(2026, 12, 16, 14, 30, 15), At(2026, 12, 16, 14, 35, 20), u"05:05"},
         {At(2026, 12, 16, 14, 0, 0), At(2026, 12, 16, 14, 59, 59), u"59:59"},

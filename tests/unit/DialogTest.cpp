@@ -117,7 +117,7 @@ TEST_F(DialogTick, ShowsLevelAndTitleOnlyWhileRecording) {
     wnd->Click(IDC_RESET);
     wnd->SetTitle(u"Orvane");
     Tick();
-    EXPECT_EQ(wnd->Title(), u"Orvane");        // nothing sets it without a recording
+    EXPECT_EQ(wnd->Title(), u"Orvane");         // nothing sets it without a recording
     EXPECT_EQ(dlg->m_strLevel, u"Level 1234");  // the last level text stays
 }
 
@@ -168,15 +168,19 @@ TEST_F(DataExchangeTest, PauseKeepsTheControlsWhileMembersChange) {
     wnd->Click(plat::kIdCancel);  // a second Cancel ends the pause
     EXPECT_FALSE(dlg->m_bUpdatePaused);
     wnd->Click(plat::kIdCancel);
-    wnd->Click(IDC_START);        // and so does START
+    wnd->Click(IDC_START);  // and so does START
     EXPECT_FALSE(dlg->m_bUpdatePaused);
 }
 
 using SystemCommand = DialogFixture;
 
 TEST_F(SystemCommand, AboutIdsAreMaskedTheCloseFollowUpIsNot) {
-    struct Case { unsigned id; bool about; bool ends; };
-    const Case cases[] = {{0x0010, true, false}, {0x0013, true, false}, {0x001F, true, false},
+    struct Case {
+        unsigned id;
+        bool about;
+        bool ends;
+    };
+    const Case cases[] = {{0x0010, true, false},  {0x0013, true, false},  {0x001F, true, false},
                           {0x0020, false, false}, {0xF061, false, false}, {0xF060, false, true}};
     for (const Case& c : cases) {
         fake::FakePlatform p;
@@ -187,9 +191,9 @@ TEST_F(SystemCommand, AboutIdsAreMaskedTheCloseFollowUpIsNot) {
         const auto runs = p.ModalRuns();
         EXPECT_EQ(std::count(runs.begin(), runs.end(), IDD_ABOUTBOX), c.about ? 1 : 0) << c.id;
         const auto defaults = window.DefaultProcessed();
-        const bool defaulted = std::any_of(defaults.begin(), defaults.end(), [](const plat::Message& m) {
-            return m.id == plat::kWmSysCommand;
-        });
+        const bool defaulted =
+            std::any_of(defaults.begin(), defaults.end(),
+                        [](const plat::Message& m) { return m.id == plat::kWmSysCommand; });
         EXPECT_EQ(defaulted, !c.about) << c.id;
         EXPECT_EQ(window.Ended(), c.ends) << c.id;
         if (c.ends) {

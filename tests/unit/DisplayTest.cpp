@@ -41,32 +41,52 @@ protected:
 TEST_F(Display, ChartAndBoxAreBlackWithADarkRedBorderOutside) {
     Open();
     dlg->DrawFrame();
-    struct Probe { int x, y; plat::Color color; const char* where; };
+    struct Probe {
+        int x, y;
+        plat::Color color;
+        const char* where;
+    };
     const Probe probes[] = {
-        {25, 190, kBlack, "chart inside"},         {521, 190, kBlack, "chart right column"},
+        {25, 190, kBlack, "chart inside"},
+        {521, 190, kBlack, "chart right column"},
         {25, kBaseline - 1, kBlack, "chart bottom row"},
-        {19, 190, kDarkRed, "left border"},         {kChartRight, 190, kDarkRed, "right border"},
-        {25, kChartTop - 1, kDarkRed, "top border"}, {25, kBaseline, kDarkRed, "bottom border"},
+        {19, 190, kDarkRed, "left border"},
+        {kChartRight, 190, kDarkRed, "right border"},
+        {25, kChartTop - 1, kDarkRed, "top border"},
+        {25, kBaseline, kDarkRed, "bottom border"},
         {18, 190, plat::Rgb(240, 240, 240), "outside"},
-        {540, 190, kBlack, "box inside"},           {531, 190, kDarkRed, "box left border"},
-        {632, 190, kDarkRed, "box right border"},   {631, 190, kBlack, "box right column"},
-        {540, kChartTop - 1, kDarkRed, "box top"},  {540, kBaseline, kDarkRed, "box bottom"},
+        {540, 190, kBlack, "box inside"},
+        {531, 190, kDarkRed, "box left border"},
+        {632, 190, kDarkRed, "box right border"},
+        {631, 190, kBlack, "box right column"},
+        {540, kChartTop - 1, kDarkRed, "box top"},
+        {540, kBaseline, kDarkRed, "box bottom"},
     };
     for (const Probe& p : probes) EXPECT_EQ(screen().Pixel(p.x, p.y), p.color) << p.where;
 }
 
 TEST_F(Display, MinuteLinesAndLabelsFollowTheRecordingLength) {
-    struct Case { int minutes; std::set<int> lines; int labels; const char16_t* lastLabel; };
+    struct Case {
+        int minutes;
+        std::set<int> lines;
+        int labels;
+        const char16_t* lastLabel;
+    };
     const Case cases[] = {
         {5, {20, 120, 220, 320, 420}, 6, u"5"},
         {15, {20, 53, 86, 120, 153, 186, 220, 253, 286, 320, 353, 386, 420, 453, 486}, 16, u"15"},
-        {20, {20, 45, 70, 95, 120, 145, 170, 195, 220, 245, 270, 295, 320, 345, 370, 395, 420, 445, 470, 495}, 21, u"20"},
+        {20,
+         {20,  45,  70,  95,  120, 145, 170, 195, 220, 245,
+          270, 295, 320, 345, 370, 395, 420, 445, 470, 495},
+         21,
+         u"20"},
         {21, {20, 139, 258, 377, 496}, 5, u"20"},
         {120, {}, 25, u"120"},
     };
     for (const Case& c : cases) {
         platform.ClearTextLog();
-        registry().SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", static_cast<std::uint32_t>(c.minutes));
+        registry().SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength",
+                            static_cast<std::uint32_t>(c.minutes));
         Open();
         dlg->DrawFrame();
         const std::set<int> columns = MinuteLineColumns();
@@ -162,7 +182,8 @@ TEST_F(Display, DigitsRefillTheWholeAreaWithTheWindowBackground) {
     const int live = graphics().LiveObjects();
     wnd->Click(IDC_RESET);
     for (int y = 6; y < 135; ++y)
-        for (int x = 20; x < 300; ++x) ASSERT_EQ(screen().Pixel(x, y), plat::Rgb(200, 201, 202)) << x << "," << y;
+        for (int x = 20; x < 300; ++x)
+            ASSERT_EQ(screen().Pixel(x, y), plat::Rgb(200, 201, 202)) << x << "," << y;
     EXPECT_EQ(screen().Pixel(19, 6), plat::Rgb(9, 9, 9));
     EXPECT_EQ(screen().Pixel(300, 6), plat::Rgb(9, 9, 9));
     EXPECT_EQ(screen().Pixel(20, 5), plat::Rgb(9, 9, 9));
@@ -192,11 +213,16 @@ TEST_F(Display, DigitsKeepTheLastBackgroundWhenThePixelCannotBeRead) {
     EXPECT_EQ(screen().Pixel(100, 100), plat::Rgb(50, 60, 70));
 }
 
-struct BarCase { int level; int chartWidth; int width; };
+struct BarCase {
+    int level;
+    int chartWidth;
+    int width;
+};
 
 TEST_F(Display, LevelBarShowsTheLevelOnATrackAsWideAsTheChart) {
-    const BarCase cases[] = {{0, 500, 0},       {39, 500, 0},      {40, 500, 1},   {19999, 500, 499},
-                             {20000, 500, 500}, {32767, 500, 500}, {19799, 600, 599}, {19800, 600, 600}};
+    const BarCase cases[] = {{0, 500, 0},       {39, 500, 0},      {40, 500, 1},
+                             {19999, 500, 499}, {20000, 500, 500}, {32767, 500, 500},
+                             {19799, 600, 599}, {19800, 600, 600}};
     Open();
     for (const BarCase& c : cases) {
         dlg->m_rcClient.right = c.chartWidth + 140;
@@ -210,7 +236,8 @@ TEST_F(Display, LevelBarShowsTheLevelOnATrackAsWideAsTheChart) {
             black += screen().Pixel(x, y) == kBlack;
         }
         EXPECT_EQ(yellow, std::max(0, c.width - 2)) << c.level << " on " << c.chartWidth;
-        EXPECT_EQ(black, std::max(0, c.chartWidth - c.width - 2)) << c.level << " on " << c.chartWidth;
+        EXPECT_EQ(black, std::max(0, c.chartWidth - c.width - 2))
+            << c.level << " on " << c.chartWidth;
         EXPECT_EQ(screen().Pixel(20, y), kDarkRed) << c.level;
         EXPECT_EQ(screen().Pixel(20 + c.chartWidth - 1, y), kDarkRed) << c.level;
         EXPECT_EQ(screen().Pixel(25, kChartTop - 20), kDarkRed) << c.level;

@@ -35,11 +35,20 @@ void FillRecording(std::int16_t* out, std::uint32_t first, std::uint32_t end,
         for (; i < stop; ++i) {
             int s = 0;
             switch (k) {
-                case 0: s = loud(random); break;
-                case 1: s = quiet(random); break;
-                case 2: s = negative(random); break;  // the largest value stays below 0
-                case 3: s = i % 2 == 0 ? 32767 : -32768; break;
-                default: break;
+                case 0:
+                    s = loud(random);
+                    break;
+                case 1:
+                    s = quiet(random);
+                    break;
+                case 2:
+                    s = negative(random);
+                    break;  // the largest value stays below 0
+                case 3:
+                    s = i % 2 == 0 ? 32767 : -32768;
+                    break;
+                default:
+                    break;
             }
             out[i] = static_cast<std::int16_t>(s);
         }
@@ -81,10 +90,17 @@ protected:
         const std::uint32_t columnStart = column * length_;
         std::uint32_t p = columnStart;
         switch (Pick(4)) {
-            case 0: break;
-            case 1: p = (columnStart + Pick(length_)) / kStretchSamples * kStretchSamples; break;
-            case 2: p = (columnStart + Pick(length_)) / kBlockSamples * kBlockSamples; break;
-            default: p = columnStart + Pick(length_); break;
+            case 0:
+                break;
+            case 1:
+                p = (columnStart + Pick(length_)) / kStretchSamples * kStretchSamples;
+                break;
+            case 2:
+                p = (columnStart + Pick(length_)) / kBlockSamples * kBlockSamples;
+                break;
+            default:
+                p = columnStart + Pick(length_);
+                break;
         }
         const std::uint32_t jitter = Pick(3);
         p = p + jitter >= 1 ? p + jitter - 1 : 0;
@@ -115,15 +131,20 @@ protected:
     // boundary or anywhere, on its last sample or past it.
     std::pair<bool, std::uint32_t> Lap(std::uint32_t first, std::uint32_t end) {
         switch (Pick(6)) {
-            case 0: return {false, 0};
-            case 1: return {true, first == 0 ? 0 : first - 1};
-            case 2: return {true, end == 0 ? 0 : end - 1};
-            case 3: return {true, end};
+            case 0:
+                return {false, 0};
+            case 1:
+                return {true, first == 0 ? 0 : first - 1};
+            case 2:
+                return {true, end == 0 ? 0 : end - 1};
+            case 3:
+                return {true, end};
             case 4: {
                 const std::uint32_t column = (first + Pick(end - first + 1)) / length_;
                 return {true, Near(std::min(column, kColumnCount - 1u))};
             }
-            default: return {true, first + Pick(end - first + 1)};
+            default:
+                return {true, first + Pick(end - first + 1)};
         }
     }
 
@@ -190,12 +211,18 @@ TEST_P(FastBins, GivesTheSameBinsAsThePlainBinning) {
             const std::uint32_t first = Near(SoundingColumn());
             std::uint32_t end = first;
             switch (Pick(4)) {
-                case 0: end = first + kBlockSamples; break;  // one tick's block
-                case 1:  // to near a later column's start
+                case 0:
+                    end = first + kBlockSamples;
+                    break;  // one tick's block
+                case 1:     // to near a later column's start
                     end = Near(std::min(first / length_ + 1 + Pick(c.spanColumns), 499u));
                     break;
-                case 2: end = first + Pick(span + 1); break;
-                default: end = first - std::min(first, Pick(3)); break;  // empty or reversed
+                case 2:
+                    end = first + Pick(span + 1);
+                    break;
+                default:
+                    end = first - std::min(first, Pick(3));
+                    break;  // empty or reversed
             }
             end = std::min(end, samples_);
             const auto [hasLap, lap] = Lap(first, std::max(first, end));
@@ -207,13 +234,13 @@ TEST_P(FastBins, GivesTheSameBinsAsThePlainBinning) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recordings, FastBins,
-    ::testing::Values(
-        RecordingCase{"FiveMinutes", 300, {{0, 500}}, 6, true, 5},
-        RecordingCase{"FifteenMinutes", 900, {{0, 500}}, 4, true, 15},
-        // Sound only near the start, the middle and the end of two hours.
-        RecordingCase{"TwoHours", 7200, {{0, 3}, {249, 251}, {497, 500}}, 3, false, 120},
-        // 13274-sample columns: stretches straddle the column boundaries.
-        RecordingCase{"ColumnsOfBrokenStretches", 301, {{0, 500}}, 6, true, 301}),
+    ::testing::Values(RecordingCase{"FiveMinutes", 300, {{0, 500}}, 6, true, 5},
+                      RecordingCase{"FifteenMinutes", 900, {{0, 500}}, 4, true, 15},
+                      // Sound only near the start, the middle and the end of two hours.
+                      RecordingCase{
+                          "TwoHours", 7200, {{0, 3}, {249, 251}, {497, 500}}, 3, false, 120},
+                      // 13274-sample columns: stretches straddle the column boundaries.
+                      RecordingCase{"ColumnsOfBrokenStretches", 301, {{0, 500}}, 6, true, 301}),
     [](const auto& recording) { return std::string(recording.param.name); });
 
 TEST(StretchSummaries, ARefusedAllocationLeavesThemUnavailableAndTheBinningPlain) {

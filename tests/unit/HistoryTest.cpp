@@ -29,7 +29,8 @@ protected:
     // The colours of one chart column, from the bottom row up.
     std::vector<plat::Color> Column(int column) {
         std::vector<plat::Color> colors;
-        for (int y = kBaseline - 1; y >= kChartTop; --y) colors.push_back(screen().Pixel(20 + column, y));
+        for (int y = kBaseline - 1; y >= kChartTop; --y)
+            colors.push_back(screen().Pixel(20 + column, y));
         return colors;
     }
     int Rows(int column, plat::Color color) {
@@ -53,7 +54,7 @@ TEST_F(History, AColumnShowsPeakInGreenAndMeanToPeakInOrange) {
     const std::int64_t sum = 13227LL * 100 + 10000 + 20000;
     const int mean = LevelHeight(static_cast<std::int32_t>(sum / 13230), 150);
     ASSERT_EQ(peak, 125);
-    EXPECT_EQ(Rows(0, kGreen), mean - 1);       // baseline-1 up to the mean, then orange
+    EXPECT_EQ(Rows(0, kGreen), mean - 1);  // baseline-1 up to the mean, then orange
     EXPECT_EQ(Rows(0, kOrange), peak - mean);
     // A line stops before its end point: the peak row itself is not drawn.
     EXPECT_NE(screen().Pixel(20, kBaseline - peak), kOrange);
@@ -113,7 +114,8 @@ TEST_F(History, ColumnsThatStraddleTwoCallsAccumulate) {
 
 TEST_F(History, WaveformShowsEveryThirdSampleFromTheEntryPosition) {
     std::vector<std::int16_t> block(4410, 0);
-    for (int k = 0; k < 100; ++k) block[3 * k] = static_cast<std::int16_t>(k % 2 == 0 ? 7400 : -7400);
+    for (int k = 0; k < 100; ++k)
+        block[3 * k] = static_cast<std::int16_t>(k % 2 == 0 ? 7400 : -7400);
     Feed(block);
     Feed(std::vector<std::int16_t>(4410, 0));
     dlg->OnRedraw();
@@ -129,7 +131,8 @@ TEST_F(History, QuietSamplesLieOnTheMiddleRow) {
     Feed(std::vector<std::int16_t>(4410, 99));
     Feed(std::vector<std::int16_t>(4410, -99));
     dlg->OnRedraw();
-    for (int k = 0; k < 99; ++k) EXPECT_EQ(screen().Pixel(kBoxLeft + k, kBaseline - 75), kGreen) << k;
+    for (int k = 0; k < 99; ++k)
+        EXPECT_EQ(screen().Pixel(kBoxLeft + k, kBaseline - 75), kGreen) << k;
     EXPECT_NE(screen().Pixel(kBoxLeft + 5, kBaseline - 76), kGreen);
 }
 
@@ -165,7 +168,8 @@ TEST(HistoryBins, MatchesADirectComputationPerColumn) {
     std::uniform_int_distribution<int> value(-32768, 32767);
     for (auto& s : samples) s = static_cast<std::int16_t>(value(random));
     for (int trial = 0; trial < 20; ++trial) {
-        std::uniform_int_distribution<std::uint32_t> index(0, static_cast<std::uint32_t>(samples.size()));
+        std::uniform_int_distribution<std::uint32_t> index(
+            0, static_cast<std::uint32_t>(samples.size()));
         std::uint32_t first = index(random), end = index(random);
         if (first > end) std::swap(first, end);
         const bool hasLap = trial % 2 == 0;

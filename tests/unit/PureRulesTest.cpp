@@ -11,28 +11,41 @@
 namespace {
 
 TEST(LevelScale, MapsMagnitudesOntoTheChartHeight) {
-    struct Case { int magnitude; int height; };
-    const Case cases[] = {{0, 0},     {5, 0},       {35, 0},      {41, 0},      {42, 2},
-                          {48, 5},    {100, 21},    {1000, 73},   {10000, 125}, {29027, 149},
+    struct Case {
+        int magnitude;
+        int height;
+    };
+    const Case cases[] = {{0, 0},       {5, 0},       {35, 0},     {41, 0},      {42, 2},
+                          {48, 5},      {100, 21},    {1000, 73},  {10000, 125}, {29027, 149},
                           {29028, 150}, {32767, 150}, {32768, 150}};
     for (const Case& c : cases) EXPECT_EQ(LevelHeight(c.magnitude, 150), c.height) << c.magnitude;
 }
 
 TEST(LevelBar, WidthIsLevelOverStepClampedToTheTrack) {
-    struct Case { int level; int barMax; int width; };
-    const Case cases[] = {{0, 500, 0},       {39, 500, 0},      {40, 500, 1},     {19999, 500, 499},
-                          {20000, 500, 500}, {32767, 500, 500}, {19799, 600, 599}, {19800, 600, 600},
-                          {32767, 600, 600}, {100, 0, 0},       {100, -5, 0},     {100, 20001, 0}};
+    struct Case {
+        int level;
+        int barMax;
+        int width;
+    };
+    const Case cases[] = {{0, 500, 0},       {39, 500, 0},      {40, 500, 1},
+                          {19999, 500, 499}, {20000, 500, 500}, {32767, 500, 500},
+                          {19799, 600, 599}, {19800, 600, 600}, {32767, 600, 600},
+                          {100, 0, 0},       {100, -5, 0},      {100, 20001, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(LevelBarWidth(c.level, c.barMax), c.width) << c.level << " on " << c.barMax;
     }
 }
 
 TEST(StoredSettings, NumbersAreClampedWithSignedComparisons) {
-    struct Case { std::int32_t stored; std::int32_t minutes; std::int32_t divisor; };
-    const Case cases[] = {{0, 5, 1},     {4, 5, 4},       {5, 5, 5},         {120, 120, 120},
-                          {121, 120, 121}, {400, 120, 400}, {401, 120, 400},   {-1, 5, 1},
-                          {INT32_MIN, 5, 1}, {INT32_MAX, 120, 400}, {53, 53, 53}};
+    struct Case {
+        std::int32_t stored;
+        std::int32_t minutes;
+        std::int32_t divisor;
+    };
+    const Case cases[] = {
+        {0, 5, 1},       {4, 5, 4},       {5, 5, 5},  {120, 120, 120},   {121, 120, 121},
+        {400, 120, 400}, {401, 120, 400}, {-1, 5, 1}, {INT32_MIN, 5, 1}, {INT32_MAX, 120, 400},
+        {53, 53, 53}};
     for (const Case& c : cases) {
         EXPECT_EQ(ClampMaxMinutes(c.stored), c.minutes) << c.stored;
         EXPECT_EQ(ClampWaveAmp(c.stored), c.divisor) << c.stored;
@@ -59,7 +72,12 @@ TEST(StoredSettings, TimesStopAtTheFirstZeroOrTheLastWholeCharacter) {
         }
         return out;
     };
-    struct Case { std::u16string text; bool terminator; std::size_t size; std::u16string expected; };
+    struct Case {
+        std::u16string text;
+        bool terminator;
+        std::size_t size;
+        std::u16string expected;
+    };
     const Case cases[] = {
         {u"08:00", true, 12, u"08:00"},
         {u"", true, 2, u""},
@@ -76,7 +94,11 @@ TEST(StoredSettings, TimesStopAtTheFirstZeroOrTheLastWholeCharacter) {
 }
 
 TEST(KeyState, DownMeansAnyBitButTheToggleBit) {
-    struct Case { std::int16_t state; bool down; const char16_t* text; };
+    struct Case {
+        std::int16_t state;
+        bool down;
+        const char16_t* text;
+    };
     const Case cases[] = {
         {0, false, u"0\n"},
         {1, false, u"1\n"},

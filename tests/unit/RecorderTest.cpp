@@ -20,9 +20,9 @@ protected:
     }
     int Count(const std::string& call) {
         const auto calls = waveIn().Calls();
-        return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const std::string& c) {
-            return c.rfind(call, 0) == 0;
-        }));
+        return static_cast<int>(
+            std::count_if(calls.begin(), calls.end(),
+                          [&](const std::string& c) { return c.rfind(call, 0) == 0; }));
     }
     // Delivers a block and lets the dialog take it.
     void Feed(CSoundRecorder& recorder, const std::vector<std::int16_t>& samples) {
@@ -47,14 +47,17 @@ TEST_F(Recorder, CapturesFromTheFirstDeviceThatOpens) {
 }
 
 TEST_F(Recorder, DeviceSearchSkipsDevicesThatFail) {
-    struct Case { int devices; int capsFails; int openFails; std::uint8_t opened; const char* opens; };
+    struct Case {
+        int devices;
+        int capsFails;
+        int openFails;
+        std::uint8_t opened;
+        const char* opens;
+    };
     const Case cases[] = {
-        {0, -1, -1, 0, nullptr},
-        {2, 0, -1, 1, "open 1"},   // no capabilities: not even tried
-        {2, -1, 0, 1, "open 1"},
-        {2, -1, 1, 1, "open 0"},
-        {1, -1, 0, 0, nullptr},
-        {2, 0, 1, 0, nullptr},
+        {0, -1, -1, 0, nullptr}, {2, 0, -1, 1, "open 1"},  // no capabilities: not even tried
+        {2, -1, 0, 1, "open 1"}, {2, -1, 1, 1, "open 0"},
+        {1, -1, 0, 0, nullptr},  {2, 0, 1, 0, nullptr},
     };
     for (const Case& c : cases) {
         fake::FakePlatform p;
@@ -98,7 +101,8 @@ TEST_F(Recorder, AnyFailedAllocationMeansNoDeviceAndEverythingObtainedIsFreed) {
             EXPECT_EQ(recorder.m_capture.m_bRecording, 0) << failing;
             EXPECT_TRUE(p.waveIn_.Calls().empty()) << failing;
             // A failed header has no data block to ask for; every other is attempted.
-            EXPECT_EQ(p.heap_.Allocations() - before, failing == 1 || failing == 3 ? 4 : 5) << failing;
+            EXPECT_EQ(p.heap_.Allocations() - before, failing == 1 || failing == 3 ? 4 : 5)
+                << failing;
         }
         EXPECT_EQ(p.heap_.LiveBlocks(), 0) << failing;
         EXPECT_TRUE(p.heap_.Errors().empty()) << failing;
@@ -122,13 +126,13 @@ TEST_F(Recorder, HeadersThatCannotBePreparedAreNotQueued) {
 }
 
 TEST_F(Recorder, PeakIsTheLargestSignedValueOfTheLatestBlock) {
-    struct Case { std::vector<std::int16_t> samples; std::int32_t peak; };
+    struct Case {
+        std::vector<std::int16_t> samples;
+        std::int32_t peak;
+    };
     const Case cases[] = {
-        {Block(0), 0},
-        {Block(-500), 0},
-        {{-32768, 100, -3}, 100},
-        {{32767}, 32767},
-        {{1, 2, 3, 2, 1}, 3},
+        {Block(0), 0},    {Block(-500), 0},     {{-32768, 100, -3}, 100},
+        {{32767}, 32767}, {{1, 2, 3, 2, 1}, 3},
     };
     auto r = Make();
     std::uint32_t written = 0;
@@ -182,7 +186,8 @@ TEST_F(Recorder, StopStopsResetsUnpreparesAndClosesOnce) {
     const auto calls = waveIn().Calls();
     std::vector<std::string> tail;
     for (const auto& c : calls) {
-        if (c == "stop" || c == "reset" || c.rfind("unprepare", 0) == 0 || c == "close") tail.push_back(c.substr(0, c.find(' ')));
+        if (c == "stop" || c == "reset" || c.rfind("unprepare", 0) == 0 || c == "close")
+            tail.push_back(c.substr(0, c.find(' ')));
     }
     EXPECT_EQ(tail, (std::vector<std::string>{"stop", "reset", "unprepare", "unprepare", "close"}));
     EXPECT_EQ(waveIn().OpenDevices(), 0);

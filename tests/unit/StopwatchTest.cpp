@@ -5,7 +5,9 @@ namespace {
 
 using Stopwatch = DialogFixture;
 
-struct LocalMoment { int y, mo, d, h, mi, s; };
+struct LocalMoment {
+    int y, mo, d, h, mi, s;
+};
 struct ClockCase {
     const char* name;
     LocalMoment start;
@@ -32,8 +34,8 @@ TEST_F(Stopwatch, TextIsTheElapsedTimeModuloOneHour) {
         COrvaneDlg dialog(p);
         fake::FakeWindow& window = p.Open(IDD_ORVANE_DIALOG, dialog);
         window.Click(IDC_START);
-        p.clock_.SetNow(fake::FakeClock::FromLocal(c.now.y, c.now.mo, c.now.d, c.now.h, c.now.mi,
-                                                   c.now.s));
+        p.clock_.SetNow(
+            fake::FakeClock::FromLocal(c.now.y, c.now.mo, c.now.d, c.now.h, c.now.mi, c.now.s));
         window.Tick();
         EXPECT_EQ(dialog.m_strTime, c.text) << c.name;
         dialog.OnReset();

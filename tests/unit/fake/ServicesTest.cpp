@@ -19,14 +19,19 @@ const std::u16string kKey = u"Software\\Test";
 TEST(FakeRegistry, QueryFollowsTheBufferSizeRule) {
     fake::FakeRegistry registry;
     registry.SetDword(kKey, u"Four", 0x04030201);
-    registry.SetString(kKey, u"Text", u"ab");                  // 6 bytes with its terminator
-    registry.SetString(kKey, u"Bare", u"ab", false);           // 4 bytes
+    registry.SetString(kKey, u"Text", u"ab");         // 6 bytes with its terminator
+    registry.SetString(kKey, u"Bare", u"ab", false);  // 4 bytes
     registry.SetBinary(kKey, u"Empty", {});
-    struct Case { const char16_t* name; std::uint32_t bufferSize; bool ok; std::uint32_t size; };
+    struct Case {
+        const char16_t* name;
+        std::uint32_t bufferSize;
+        bool ok;
+        std::uint32_t size;
+    };
     const Case cases[] = {
-        {u"Four", 4, true, 4},  {u"Four", 3, false, 3}, {u"Four", 8, true, 4},
+        {u"Four", 4, true, 4},  {u"Four", 3, false, 3},    {u"Four", 8, true, 4},
         {u"four", 4, true, 4},  // names ignore case
-        {u"Text", 6, true, 6},  {u"Text", 5, false, 5}, {u"Bare", 4, true, 4},
+        {u"Text", 6, true, 6},  {u"Text", 5, false, 5},    {u"Bare", 4, true, 4},
         {u"Empty", 4, true, 0}, {u"Missing", 4, false, 4},
     };
     for (const Case& c : cases) {
@@ -35,7 +40,8 @@ TEST(FakeRegistry, QueryFollowsTheBufferSizeRule) {
         std::array<std::uint8_t, 8> buffer;
         buffer.fill(0xEE);
         std::uint32_t size = c.bufferSize;
-        EXPECT_EQ(key->QueryValue(c.name, buffer.data(), size), c.ok) << std::string(c.name, c.name + 4);
+        EXPECT_EQ(key->QueryValue(c.name, buffer.data(), size), c.ok)
+            << std::string(c.name, c.name + 4);
         EXPECT_EQ(size, c.size);
         // Nothing is written past the data, nor anything at all on failure.
         const std::uint32_t written = c.ok ? c.size : 0;
@@ -97,12 +103,16 @@ TEST(FakeHeap, FailsExactlyTheChosenAllocations) {
 }
 
 TEST(FakeClock, LocalFieldsFollowTheGregorianCalendar) {
-    struct Case { std::int64_t seconds; std::int64_t offset; plat::LocalTime local; };
+    struct Case {
+        std::int64_t seconds;
+        std::int64_t offset;
+        plat::LocalTime local;
+    };
     const Case cases[] = {
         {0, 0, {1970, 1, 1, 0, 0, 0}},
         {-1, 0, {1969, 12, 31, 23, 59, 59}},
-        {951782400, 0, {2000, 2, 29, 0, 0, 0}},              // a 400-year leap day
-        {4107542400, 0, {2100, 3, 1, 0, 0, 0}},              // 2100 is no leap year
+        {951782400, 0, {2000, 2, 29, 0, 0, 0}},             // a 400-year leap day
+        {4107542400, 0, {2100, 3, 1, 0, 0, 0}},             // 2100 is no leap year
         {1700000000, 9 * 3600, {2023, 11, 15, 7, 13, 20}},  // UTC 22:13:20 the day before
         {-62135596800, 0, {1, 1, 1, 0, 0, 0}},
     };
@@ -118,7 +128,9 @@ TEST(FakeClock, LocalFieldsFollowTheGregorianCalendar) {
         EXPECT_EQ(t.minute, c.local.minute) << c.seconds;
         EXPECT_EQ(t.second, c.local.second) << c.seconds;
         const plat::LocalTime& l = c.local;
-        EXPECT_EQ(fake::FakeClock::FromLocal(l.year, l.month, l.day, l.hour, l.minute, l.second, c.offset), c.seconds);
+        EXPECT_EQ(fake::FakeClock::FromLocal(l.year, l.month, l.day, l.hour, l.minute, l.second,
+                                             c.offset),
+                  c.seconds);
     }
     plat::LocalTime t;
     clock.SetUtcOffset(1);

@@ -62,20 +62,36 @@ TEST_F(Surface, LinesLightTheirStartAndStopBeforeTheirEnd) {
         {"horizontal reversed", Solid, {{6, 1}, {2, 1}}, "3,1P 4,1P 5,1P 6,1P "},
         {"vertical", Solid, {{4, 0}, {4, 3}}, "4,0P 4,1P 4,2P "},
         {"vertical reversed", Solid, {{4, 3}, {4, 0}}, "4,1P 4,2P 4,3P "},
-        {"shallow diagonal", Solid, {{0, 0}, {10, 3}}, "0,0P 1,0P 2,1P 3,1P 4,1P 5,1P 6,2P 7,2P 8,2P 9,3P "},
+        {"shallow diagonal",
+         Solid,
+         {{0, 0}, {10, 3}},
+         "0,0P 1,0P 2,1P 3,1P 4,1P 5,1P 6,2P 7,2P 8,2P 9,3P "},
         {"steep reversed", Solid, {{3, 6}, {0, 0}}, "0,1P 1,2P 1,3P 2,4P 2,5P 3,6P "},
         {"off the raster", Solid, {{-3, 2}, {2, 2}}, "0,2P 1,2P "},
-        {"dots", Dotted, {{0, 0}, {14, 0}}, "0,0P 1,0P 2,0P 3,0K 4,0K 5,0K 6,0P 7,0P 8,0P 9,0K 10,0K 11,0K 12,0P 13,0P "},
-        {"dots from the start point", Dotted, {{5, 0}, {12, 0}}, "5,0P 6,0P 7,0P 8,0K 9,0K 10,0K 11,0P "},
+        {"dots",
+         Dotted,
+         {{0, 0}, {14, 0}},
+         "0,0P 1,0P 2,0P 3,0K 4,0K 5,0K 6,0P 7,0P 8,0P 9,0K 10,0K 11,0K 12,0P 13,0P "},
+        {"dots from the start point",
+         Dotted,
+         {{5, 0}, {12, 0}},
+         "5,0P 6,0P 7,0P 8,0K 9,0K 10,0K 11,0P "},
         {"dots reversed", Dotted, {{8, 0}, {0, 0}}, "1,0P 2,0P 3,0K 4,0K 5,0K 6,0P 7,0P 8,0P "},
-        {"dots restart at each LineTo", Dotted, {{0, 0}, {4, 0}, {8, 0}}, "0,0P 1,0P 2,0P 3,0K 4,0P 5,0P 6,0P 7,0K "},
-        {"dots count the major axis", Dotted, {{0, 0}, {12, 5}}, "0,0P 1,0P 2,1P 3,1K 4,2K 5,2K 6,2P 7,3P 8,3P 9,4K 10,4K 11,5K "},
+        {"dots restart at each LineTo",
+         Dotted,
+         {{0, 0}, {4, 0}, {8, 0}},
+         "0,0P 1,0P 2,0P 3,0K 4,0P 5,0P 6,0P 7,0K "},
+        {"dots count the major axis",
+         Dotted,
+         {{0, 0}, {12, 5}},
+         "0,0P 1,0P 2,1P 3,1K 4,2K 5,2K 6,2P 7,3P 8,3P 9,4K 10,4K 11,5K "},
     };
     for (const LineCase& c : cases) {
         surface.FillSolidRect({0, 0, 120, 120}, kWhite);
         Use(c.style);
         surface.MoveTo(c.points[0].first, c.points[0].second);
-        for (std::size_t i = 1; i < c.points.size(); ++i) surface.LineTo(c.points[i].first, c.points[i].second);
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            surface.LineTo(c.points[i].first, c.points[i].second);
         EXPECT_EQ(Painted(), c.painted) << c.what;
     }
 }
@@ -95,11 +111,20 @@ TEST_F(Surface, RectanglesCoverLeftToRightMinusOne) {
         {"one wide is a pen column", Solid, {20, 10, 21, 14}, "20,10P 20,11P 20,12P 20,13P "},
         {"one high is a pen row", Solid, {20, 10, 23, 11}, "20,10P 21,10P 22,10P "},
         {"two wide is all border", Solid, {20, 10, 22, 12}, "20,10P 21,10P 20,11P 21,11P "},
-        {"three wide has an inside", Solid, {20, 10, 23, 13}, "20,10P 21,10P 22,10P 20,11P 21,11F 22,11P 20,12P 21,12P 22,12P "},
-        {"swapped corners", Solid, {23, 13, 20, 10}, "20,10P 21,10P 22,10P 20,11P 21,11F 22,11P 20,12P 21,12P 22,12P "},
+        {"three wide has an inside",
+         Solid,
+         {20, 10, 23, 13},
+         "20,10P 21,10P 22,10P 20,11P 21,11F 22,11P 20,12P 21,12P 22,12P "},
+        {"swapped corners",
+         Solid,
+         {23, 13, 20, 10},
+         "20,10P 21,10P 22,10P 20,11P 21,11F 22,11P 20,12P 21,12P 22,12P "},
         {"right left of left", Solid, {20, 10, 19, 12}, "19,10P 19,11P "},
-        {"dotted outline runs on around the corners", Dotted, {0, 0, 6, 5},
-         "0,0K 1,0K 2,0K 3,0P 4,0P 5,0P 0,1P 1,1F 2,1F 3,1F 4,1F 5,1K 0,2P 1,2F 2,2F 3,2F 4,2F 5,2K "
+        {"dotted outline runs on around the corners",
+         Dotted,
+         {0, 0, 6, 5},
+         "0,0K 1,0K 2,0K 3,0P 4,0P 5,0P 0,1P 1,1F 2,1F 3,1F 4,1F 5,1K 0,2P 1,2F 2,2F 3,2F 4,2F "
+         "5,2K "
          "0,3P 1,3F 2,3F 3,3F 4,3F 5,3K 0,4K 1,4K 2,4K 3,4P 4,4P 5,4P "},
         {"dotted one wide", Dotted, {20, 10, 21, 14}, "20,10P 20,11K 20,12K 20,13K "},
     };

@@ -18,18 +18,22 @@ struct Seen {
     std::vector<plat::WaveHeader*> headers;
 };
 
-void Callback(plat::WaveInHandle, unsigned message, std::uintptr_t instance, std::uintptr_t param1, std::uintptr_t) {
+void Callback(plat::WaveInHandle, unsigned message, std::uintptr_t instance, std::uintptr_t param1,
+              std::uintptr_t) {
     auto& seen = *reinterpret_cast<Seen*>(instance);
     std::lock_guard lock(seen.mutex);
     seen.messages.push_back(message);
-    if (message == plat::kWimData) seen.headers.push_back(reinterpret_cast<plat::WaveHeader*>(param1));
+    if (message == plat::kWimData)
+        seen.headers.push_back(reinterpret_cast<plat::WaveHeader*>(param1));
 }
 
 class WaveIn : public ::testing::Test {
 protected:
     void SetUp() override {
         device.SetDevices(1);
-        ASSERT_EQ(device.Open(&handle, 0, plat::WaveFormat{}, &Callback, reinterpret_cast<std::uintptr_t>(&seen)), 0u);
+        ASSERT_EQ(device.Open(&handle, 0, plat::WaveFormat{}, &Callback,
+                              reinterpret_cast<std::uintptr_t>(&seen)),
+                  0u);
         for (int i = 0; i < 2; ++i) {
             headers[i] = plat::WaveHeader{data[i], sizeof(data[i]), 0, 0, 0, 0, nullptr, 0};
         }
@@ -87,10 +91,10 @@ TEST_F(WaveIn, ResetReturnsEveryQueuedHeaderAndCloseThenSucceeds) {
     EXPECT_FALSE(device.Deliver({1}));
     EXPECT_EQ(device.Start(handle), fake::kMmInvalidHandle);
     EXPECT_EQ(seen.messages.size(), calls);
-    EXPECT_EQ(device.Calls(), (std::vector<std::string>{"open 0", "prepare 0", "add 0",
-                                                        "prepare 1", "add 1", "start", "close failed",
-                                                        "unprepare 0 failed", "reset", "unprepare 0",
-                                                        "unprepare 1", "close", "start failed"}));
+    EXPECT_EQ(device.Calls(),
+              (std::vector<std::string>{"open 0", "prepare 0", "add 0", "prepare 1", "add 1",
+                                        "start", "close failed", "unprepare 0 failed", "reset",
+                                        "unprepare 0", "unprepare 1", "close", "start failed"}));
 }
 
 TEST_F(WaveIn, ScriptedFailures) {
@@ -124,7 +128,8 @@ TEST_F(WaveIn, ADeviceThreadFeedsHeadersAsTheyAreRequeued) {
         plat::WaveHeader* header = nullptr;
         {
             std::lock_guard lock(seen.mutex);
-            if (seen.headers.size() > static_cast<std::size_t>(taken)) header = seen.headers[static_cast<std::size_t>(taken)];
+            if (seen.headers.size() > static_cast<std::size_t>(taken))
+                header = seen.headers[static_cast<std::size_t>(taken)];
         }
         if (header == nullptr) {
             std::this_thread::yield();

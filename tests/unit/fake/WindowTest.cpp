@@ -53,15 +53,22 @@ TEST_F(Window, PostsFromOtherThreadsArriveInOrder) {
 TEST_F(Window, EditBoxesNotifyTextSetByTheProgramOrTheUser) {
     platform.editBoxes[7] = {1010};
     fake::FakeWindow& window = platform.Open(7, dialog);
-    struct Case { int control; bool byUser; bool notifies; };
+    struct Case {
+        int control;
+        bool byUser;
+        bool notifies;
+    };
     const Case cases[] = {{1010, false, true}, {1010, true, true}, {1000, false, false}};
     for (const Case& c : cases) {
         dialog.seen.clear();
-        if (c.byUser) window.TypeText(c.control, u"08:00");
-        else window.SetControlText(c.control, u"08:00");
+        if (c.byUser)
+            window.TypeText(c.control, u"08:00");
+        else
+            window.SetControlText(c.control, u"08:00");
         EXPECT_EQ(window.ControlText(c.control), u"08:00");
-        const bool notified = !dialog.seen.empty() &&
-                              dialog.seen[0].wParam == plat::MakeCommandWParam(c.control, plat::kEnChange);
+        const bool notified =
+            !dialog.seen.empty() &&
+            dialog.seen[0].wParam == plat::MakeCommandWParam(c.control, plat::kEnChange);
         EXPECT_EQ(notified, c.notifies) << c.control << c.byUser;
     }
     EXPECT_EQ(window.SetTextCount(1010), 1);
