@@ -2,7 +2,8 @@
 // it uses; these are for the resource script.
 #pragma once
 
-// clang-format off: the columns keep the ids readable.
+// The columns keep the ids readable.
+// clang-format off
 
 #define IDD_ABOUTBOX        100
 #define IDS_ABOUTBOX        101
