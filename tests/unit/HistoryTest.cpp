@@ -85,6 +85,63 @@ TEST_F(History, ALapStopsBinningAfterTheLapSample) {
     EXPECT_EQ(Rows(1, kGreen), 1);  // later columns: height 0, one bottom pixel
 }
 
+TEST_F(History, AFullHeightPeakReachesTheRowBelowTheTopAndLeavesNoRoomForAMark) {
+    FeedBlocks(3, 30000);
+    Feed(std::vector<std::int16_t>(4410, 0));
+    dlg->m_bMarkRequest = true;
+    Tick();
+    ASSERT_EQ(LevelHeight(30000, 150), 150);
+    EXPECT_EQ(dlg->m_marks[0], 1);
+    // Green from the baseline - 1 up to the chart top + 1; the mark line
+    // runs from the chart top to the same point and so draws nothing.
+    EXPECT_EQ(Rows(0, kGreen), 149);
+    EXPECT_EQ(screen().Pixel(20, kChartTop + 1), kGreen);
+    // (Column 0 lies on the dotted minute-0 line, so the top pixel keeps
+    // whatever the grid put there.)
+    EXPECT_NE(screen().Pixel(20, kChartTop), kGreen);
+    EXPECT_EQ(Rows(0, kWhite), 0);
+}
+
+TEST_F(History, AnAllNegativeColumnRunsOrangeFromItsMeanDownToTheBottomRow) {
+    FeedBlocks(3, -5000);
+    Feed(std::vector<std::int16_t>(4410, 0));
+    Tick();
+    const int mean = LevelHeight(5000, 150);
+    ASSERT_GT(mean, 0);
+    // Peak 0: the green line is the single bottom pixel, which the orange
+    // segment from the mean height down to the baseline - 1 then covers.
+    EXPECT_EQ(Rows(0, kOrange), mean);
+    EXPECT_EQ(Rows(0, kGreen), 0);
+    EXPECT_EQ(screen().Pixel(20, kBaseline - mean), kOrange);
+    EXPECT_NE(screen().Pixel(20, kBaseline - mean - 1), kOrange);
+}
+
+TEST_F(History, ANewRecorderBehindTheOldDrawnPositionDrawsNoColumn) {
+    std::vector<std::int16_t> loud(4410, 8000);
+    for (int i = 0; i < 9; ++i) Feed(loud);
+    Tick();
+    // Drawn up to the start of the ninth block.
+    ASSERT_EQ(dlg->m_nDrawnBytes, 8 * 8820);
+    wnd->Click(IDC_RESET);
+    wnd->Click(IDC_START);
+    Feed(std::vector<std::int16_t>(4410, 20000));
+    Tick();
+    // Nothing binned, no column drawn: the fresh frame stays empty.
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_EQ(Rows(column, kGreen), 0) << column;
+        EXPECT_EQ(Rows(column, kOrange), 0) << column;
+    }
+    EXPECT_EQ(dlg->m_nDrawnBytes, 0);  // the start of the new recording's only block
+    // The waveform came from the new buffer at the old position, still
+    // silent: a flat line on the middle row.
+    EXPECT_EQ(screen().Pixel(kBoxLeft + 50, kBaseline - 75), kGreen);
+    EXPECT_EQ(screen().Pixel(kBoxLeft + 50, kBaseline - 76), kBlack);
+    // The next call bins from there on.
+    Feed(std::vector<std::int16_t>(4410, 20000));
+    Tick();
+    EXPECT_GT(Rows(0, kGreen), 100);
+}
+
 TEST_F(History, AMarkRequestMarksTheFirstColumnDrawnAndSurvivesRedraw) {
     FeedBlocks(3, 1000);
     Feed(std::vector<std::int16_t>(4410, 0));

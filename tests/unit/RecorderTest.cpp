@@ -178,6 +178,37 @@ TEST_F(Recorder, AFullBufferStopsTakingBlocks) {
     EXPECT_EQ(waveIn().Queued(), 0u);
 }
 
+TEST_F(Recorder, AFifteenMinuteRecordingTakes4500BlocksAndRefusesTheNextWithoutCopying) {
+    auto r = Make(15 * 60);
+    ASSERT_EQ(r->m_capture.m_nCapacity, 4500u * 8820u);
+    const std::vector<std::int16_t> block = Block(3);
+    for (int i = 0; i < 4500; ++i) Feed(*r, block);
+    EXPECT_EQ(r->m_capture.m_nWritePos, r->m_capture.m_nCapacity);
+    EXPECT_EQ(r->m_capture.m_bRecording, 1);
+    Feed(*r, Block(4000));
+    EXPECT_EQ(r->m_capture.m_bRecording, 0);
+    EXPECT_EQ(r->m_capture.m_nWritePos, r->m_capture.m_nCapacity);
+    EXPECT_EQ(r->m_nPeak, 3);  // the refused block was not looked at
+    const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
+    EXPECT_EQ(samples[4500 * 4410 - 1], 3);
+}
+
+TEST_F(Recorder, WithBothHeadersDoneTheLowerIndexIsTakenFirstEvenWhenNewer) {
+    auto r = Make();
+    Feed(*r, Block(1));                       // header 0 back in the queue, behind header 1
+    ASSERT_TRUE(waveIn().Deliver(Block(2)));  // header 1, the older
+    ASSERT_TRUE(waveIn().Deliver(Block(3)));  // header 0, the newer
+    wnd->Pump();
+    r->TakeBlock();
+    EXPECT_EQ(r->m_nPeak, 3);
+    r->TakeBlock();
+    EXPECT_EQ(r->m_nPeak, 2);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
+    EXPECT_EQ(samples[4410], 3);
+    EXPECT_EQ(samples[2 * 4410], 2);
+    EXPECT_EQ(waveIn().Queued(), 2u);
+}
+
 TEST_F(Recorder, StopStopsResetsUnpreparesAndClosesOnce) {
     auto r = Make();
     Feed(*r, Block(1));
