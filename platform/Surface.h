@@ -54,7 +54,7 @@ class Bitmap : public GdiObject {
 enum class PenStyle { Solid, Dotted };
 
 // A font request; every attribute not named here is zero.
-struct FontSpec {
+struct FontDescription {
     WString face;
     int height = 0;
     int weight = 0;
@@ -124,7 +124,7 @@ public:
     virtual ~Graphics() = default;
     virtual Pen CreatePen(PenStyle style, int width, Color color) = 0;
     virtual Brush CreateSolidBrush(Color color) = 0;
-    virtual Font CreateFont(const FontSpec& spec) = 0;
+    virtual Font CreateFont(const FontDescription& description) = 0;
 };
 
 }  // namespace plat

@@ -46,11 +46,11 @@ FakeBrush::FakeBrush(plat::Color color, std::shared_ptr<ObjectCounter> counter)
           }(),
           std::move(counter)) {}
 
-FakeFont::FakeFont(const plat::FontSpec& spec, std::shared_ptr<ObjectCounter> counter)
+FakeFont::FakeFont(const plat::FontDescription& description, std::shared_ptr<ObjectCounter> counter)
     : FakeDrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Font);
-              state->font = spec;
+              state->font = description;
               return state;
           }(),
           std::move(counter)) {}

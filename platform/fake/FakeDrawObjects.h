@@ -30,7 +30,7 @@ struct DrawState {
     plat::PenStyle penStyle = plat::PenStyle::Solid;
     int penWidth = 1;
     plat::Color color = 0;  // pen or brush colour
-    plat::FontSpec font;
+    plat::FontDescription font;
     std::shared_ptr<Raster> raster;  // bitmaps only
     std::atomic<bool> alive{true};   // false once the owning object is deleted
 };
@@ -67,8 +67,8 @@ public:
 
 class FakeFont : public FakeDrawObject {
 public:
-    FakeFont(const plat::FontSpec& spec, std::shared_ptr<ObjectCounter> counter);
-    const plat::FontSpec& spec() const { return state()->font; }
+    FakeFont(const plat::FontDescription& description, std::shared_ptr<ObjectCounter> counter);
+    const plat::FontDescription& description() const { return state()->font; }
 };
 
 class FakeBitmap : public FakeDrawObject {

@@ -13,9 +13,9 @@ plat::Brush FakeGraphics::CreateSolidBrush(plat::Color color) {
     return plat::Brush(std::make_unique<FakeBrush>(color, counter_));
 }
 
-plat::Font FakeGraphics::CreateFont(const plat::FontSpec& spec) {
+plat::Font FakeGraphics::CreateFont(const plat::FontDescription& description) {
     ++fonts_;
-    return plat::Font(std::make_unique<FakeFont>(spec, counter_));
+    return plat::Font(std::make_unique<FakeFont>(description, counter_));
 }
 
 }  // namespace fake

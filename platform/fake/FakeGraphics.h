@@ -16,7 +16,7 @@ public:
 
     plat::Pen CreatePen(plat::PenStyle style, int width, plat::Color color) override;
     plat::Brush CreateSolidBrush(plat::Color color) override;
-    plat::Font CreateFont(const plat::FontSpec& spec) override;
+    plat::Font CreateFont(const plat::FontDescription& description) override;
 
     // Pens, brushes, fonts and bitmaps alive.
     int LiveObjects() const { return counter_->objects; }

@@ -26,7 +26,7 @@ std::shared_ptr<DrawState> Stock(ObjectKind kind) {
             state->color = plat::Rgb(255, 255, 255);
             break;
         case ObjectKind::Font:
-            state->font = plat::FontSpec{u"System", 16, 700};
+            state->font = plat::FontDescription{u"System", 16, 700};
             break;
         // A memory DC starts with GDI's one-pixel monochrome bitmap.
         case ObjectKind::Bitmap:
@@ -212,7 +212,7 @@ void FakeSurface::FillSolidRect(const plat::Rect& rect, plat::Color color) {
 }
 
 void FakeSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
-    const plat::FontSpec& font = font_->font;
+    const plat::FontDescription& font = font_->font;
     const TextCall call{text,        rect,       format,   font.face, font.height,
                         font.weight, textColor_, bkColor_, false};
     raster_->texts.push_back(call);

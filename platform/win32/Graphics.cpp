@@ -21,13 +21,13 @@ Brush Win32Graphics::CreateSolidBrush(Color color) {
     return GdiHandle::Wrap<Brush>(::CreateSolidBrush(color));
 }
 
-Font Win32Graphics::CreateFont(const FontSpec& spec) {
+Font Win32Graphics::CreateFont(const FontDescription& description) {
     LOGFONTW font{};
-    font.lfHeight = spec.height;
-    font.lfWeight = spec.weight;
+    font.lfHeight = description.height;
+    font.lfWeight = description.weight;
     const std::size_t room = std::size(font.lfFaceName) - 1;
-    const std::size_t length = std::min(spec.face.size(), room);
-    std::copy_n(spec.face.begin(), length, font.lfFaceName);
+    const std::size_t length = std::min(description.face.size(), room);
+    std::copy_n(description.face.begin(), length, font.lfFaceName);
     return GdiHandle::Wrap<Font>(::CreateFontIndirectW(&font));
 }
 

@@ -12,7 +12,7 @@ class Win32Graphics final : public Graphics {
 public:
     Pen CreatePen(PenStyle style, int width, Color color) override;
     Brush CreateSolidBrush(Color color) override;
-    Font CreateFont(const FontSpec& spec) override;
+    Font CreateFont(const FontDescription& description) override;
 };
 
 }  // namespace plat::win32
