@@ -5,9 +5,10 @@ set -euo pipefail
 
 packages=(
   cmake g++ make python3 googletest libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xdotool x11-utils imagemagick
-  pulseaudio pulseaudio-utils sox fonts-ipafont-gothic
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
+  pulseaudio pulseaudio-utils sox fonts-ipafont-gothic fonts-liberation2
+  pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
 )
 
