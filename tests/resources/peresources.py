@@ -105,9 +105,11 @@ class Resources:
         (pe,) = struct.unpack_from("<I", data, 0x3C)
         if data[pe:pe + 4] != b"PE\0\0":
             raise FormatError(f"{path} has no PE signature")
-        _machine, sections, _, _, _, optional_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine, sections, _, _, _, optional_size, _ = struct.unpack_from(
+            "<HHIIIHH", data, pe + 4)
         optional = pe + 24
         (magic,) = struct.unpack_from("<H", data, optional)
+        self.is_pe32_plus = magic == 0x20B
         directories = {0x10B: optional + 96, 0x20B: optional + 112}.get(magic)
         if directories is None:
             raise FormatError(f"{path}: unknown optional header magic 0x{magic:X}")

@@ -15,6 +15,12 @@ import peresources as pe
 
 REPO = Path(__file__).resolve().parent.parent.parent
 EXE = Path(os.environ.get("ORVANE_EXE", REPO / "build" / "windows" / "Orvane.exe"))
+# The processor the executable must be built for: i686 or x86_64.
+ARCH = os.environ.get("ORVANE_EXPECT_ARCH", "i686")
+
+# The PE header's machine field and the manifest's name for each processor.
+MACHINE_TYPES = {"i686": 0x014C, "x86_64": 0x8664}
+MANIFEST_ARCHES = {"i686": "x86", "x86_64": "amd64"}
 
 JAPANESE = 0x0411
 US_ENGLISH = 0x0409
@@ -206,10 +212,18 @@ class Manifest(ResourceCase):
             "type": "win32",
             "name": "Microsoft.Windows.Common-Controls",
             "version": "6.0.0.0",
-            "processorArchitecture": "x86",
+            "processorArchitecture": MANIFEST_ARCHES[ARCH],
             "publicKeyToken": COMMON_CONTROLS_TOKEN,
             "language": "*",
         })
+
+
+class Machine(ResourceCase):
+    def test_built_for_the_expected_processor(self):
+        self.assertEqual(hex(self.resources.machine), hex(MACHINE_TYPES[ARCH]),
+                         f"{EXE} is not built for {ARCH}")
+        self.assertEqual(self.resources.is_pe32_plus, ARCH == "x86_64",
+                         "PE32+ is for x86-64 only, PE32 for i686 only")
 
 
 class Version(ResourceCase):

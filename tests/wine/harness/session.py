@@ -24,6 +24,10 @@ REPO = HERE.parent.parent
 SETTINGS_KEY = r"Software\VARN2012\Orvane"
 FONT_KEY = r"Software\Wine\Fonts\Replacements"
 DIALOG_FACE = "ＭＳ ゴシック"
+# The digits and chart labels ask for Arial, which these machines lack; the
+# metric-compatible Liberation Sans keeps "00:00" inside its 280-pixel area,
+# where a wider fallback face would cut the last digit.
+FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
 SCREEN = (1024, 768)
 
 LOADERS = {
@@ -236,7 +240,8 @@ class Session:
         probe_exe = probe.build(self.arch, self.work)
         self.probe = probe.Probe(self.loader, probe_exe, self.env, self.logs / "probe.log")
         wait.until(lambda: self.probe.request("ping", timeout=120)[0], 120, "the probe to answer")
-        self.probe.ask("regsz", FONT_KEY, DIALOG_FACE, "IPAGothic")
+        for face, replacement in FONT_REPLACEMENTS.items():
+            self.probe.ask("regsz", FONT_KEY, face, replacement)
         # A crash must end the program, not leave a debugger window behind.
         self.probe.ask("regdword", r"Software\Wine\WineDbg", "ShowCrashDialog", 0)
         if self.audio:
