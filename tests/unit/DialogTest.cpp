@@ -1,6 +1,8 @@
 // Initialisation, the tick, data exchange, repaint and system commands of
 // the main dialog.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "tests/unit/DialogFixture.h"
 
@@ -61,6 +63,68 @@ TEST_F(DialogInit, NoAboutEntryWithoutItsTextOrASystemMenu) {
     other.SetHasSystemMenu(false);
     COrvaneDlg dialog(other);
     fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
+    EXPECT_TRUE(window.SystemMenu().empty());
+}
+
+struct MenuCase {
+    const char* name;
+    bool hasSystemMenu;
+    const char16_t* aboutText;  // string 101; empty when the resource is missing or empty
+    bool aboutAdded;
+};
+
+// Initialisation on platforms that differ in the system menu and the About
+// text: the About entry only where both exist, and never a call the window
+// must refuse; in every case both icons and the 100 ms tick.
+TEST(DialogInitTable, AboutEntryIconsAndTheTick) {
+    const MenuCase cases[] = {
+        {"menu and text", true, u"About Orvane...", true},
+        {"menu, no text", true, u"", false},
+        {"no menu, text", false, u"About Orvane...", false},
+        {"no menu, no text", false, u"", false},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform p;
+        p.SetString(IDS_ABOUTBOX, c.aboutText);
+        p.SetHasSystemMenu(c.hasSystemMenu);
+        COrvaneDlg dialog(p);
+        fake::FakeWindow& window = p.Open(IDD_ORVANE_DIALOG, dialog);
+
+        const std::vector<fake::MenuItem> about = {{true, 0, {}},
+                                                   {false, IDM_ABOUTBOX, c.aboutText}};
+        EXPECT_EQ(window.SystemMenu(), c.aboutAdded ? about : std::vector<fake::MenuItem>{});
+        // A window without a system menu refuses appends and records them.
+        EXPECT_EQ(window.Errors(), std::vector<std::string>{});
+
+        // The big icon, then the small one, both the main icon.
+        const auto& icons = window.IconsSet();
+        ASSERT_EQ(icons.size(), 2u);
+        EXPECT_EQ(icons[0].first.handle, IDR_MAINFRAME);
+        EXPECT_TRUE(icons[0].second);
+        EXPECT_EQ(icons[1].first.handle, IDR_MAINFRAME);
+        EXPECT_FALSE(icons[1].second);
+        EXPECT_EQ(window.BigIcon().handle, IDR_MAINFRAME);
+        EXPECT_EQ(window.SmallIcon().handle, IDR_MAINFRAME);
+
+        // Timer 1 every 100 ms, its id kept for the tick to compare.
+        EXPECT_EQ(window.TimerId(), 1u);
+        EXPECT_EQ(window.TimerPeriod(), 100u);
+        EXPECT_EQ(dialog.m_nTimerID, 1u);
+    }
+}
+
+// The record the table above reads is real: an append to a window without a
+// system menu shows up in it.
+TEST(DialogInitTable, TheFakeRecordsAnAppendItRefuses) {
+    fake::FakePlatform p;
+    p.SetHasSystemMenu(false);
+    COrvaneDlg dialog(p);
+    fake::FakeWindow& window = p.Open(IDD_ORVANE_DIALOG, dialog);
+    ASSERT_TRUE(window.Errors().empty());
+    window.AppendSystemMenuSeparator();
+    window.AppendSystemMenuItem(IDM_ABOUTBOX, u"About");
+    EXPECT_EQ(window.Errors().size(), 2u);
     EXPECT_TRUE(window.SystemMenu().empty());
 }
 
@@ -269,6 +333,44 @@ TEST_F(Repaint, DrawsBasePaintFrameBarAndTheCurrentTime) {
     EXPECT_EQ(DigitDraws(u"00:00"), 1);
     // The empty level bar's track starts black at the chart's left margin.
     EXPECT_EQ(screen().Pixel(21, 182 - 15), plat::Rgb(0, 0, 0));
+}
+
+struct ClockStateCase {
+    const char* name;
+    bool lapped;
+};
+
+// Once the clock has run, a repaint shows the time it has reached (frozen
+// at the lap after STOP(Lap)), not the "00:00" of the first paint.
+TEST_F(Repaint, AfterTheClockHasRunShowsItsTime) {
+    const ClockStateCase cases[] = {{"running", false}, {"lapped", true}};
+    for (const ClockStateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        Tick();
+        wnd->Click(IDC_START);
+        AdvanceSeconds(65);
+        Tick();
+        ASSERT_EQ(dlg->m_strTime, u"01:05");
+        if (c.lapped) {
+            wnd->Click(IDC_STOPLAP);
+            AdvanceSeconds(30);
+            Tick();
+        }
+        platform.ClearTextLog();
+        wnd->Invalidate();
+        wnd->Pump();
+        EXPECT_EQ(FrameDraws(), 1);
+        EXPECT_EQ(DigitDraws(u"01:05"), 1);
+        EXPECT_EQ(DigitDraws(u"00:00"), 0);
+        // The digits are the last text drawn, copied to the window.
+        const auto& last = platform.TextLog().back();
+        EXPECT_EQ(last.height, 124);
+        EXPECT_EQ(last.text, u"01:05");
+        EXPECT_EQ(last.rect.left, 20);
+        EXPECT_EQ(last.rect.top, 6);
+        wnd->Click(IDC_RESET);
+    }
 }
 
 TEST(WindowProcRouting, SoundBlockWithoutARecorderGoesToDefaultOnly) {

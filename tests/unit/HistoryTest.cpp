@@ -3,6 +3,7 @@
 
 #include "tests/unit/ChartPixels.h"
 #include "tests/unit/DialogFixture.h"
+#include "tests/unit/RecordingSession.h"
 #include "view/HistoryBins.h"
 #include "view/LevelScale.h"
 
@@ -244,6 +245,136 @@ TEST(HistoryBins, MatchesADirectComputationPerColumn) {
         EXPECT_EQ(bins.peak, expected.peak) << trial;
         EXPECT_EQ(bins.sum, expected.sum) << trial;
         EXPECT_EQ(bins.count, expected.count) << trial;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// How the chart is drawn once the lap point has been passed.
+enum class DrawnBy { Tick, Repaint, RedrawButton };
+
+struct LapCase {
+    const char* name;
+    bool summaries;
+    DrawnBy drawnBy;
+};
+
+// The lap is taken after four blocks, so the lap index is 17640, the first
+// sample of the fifth block, a third of the way into column 1. The lap
+// sample itself (3000) is binned; the next one (20000) and every later
+// sample, all loud, are not, however the chart comes to be drawn.
+TEST(HistoryLap, NoSampleAfterTheLapSampleIsBinned) {
+    const LapCase cases[] = {
+        {"tick, summaries", true, DrawnBy::Tick},
+        {"tick, plain", false, DrawnBy::Tick},
+        {"repaint, summaries", true, DrawnBy::Repaint},
+        {"repaint, plain", false, DrawnBy::Repaint},
+        {"REDRAW, summaries", true, DrawnBy::RedrawButton},
+        {"REDRAW, plain", false, DrawnBy::RedrawButton},
+    };
+    const int quiet = LevelHeight(1000, 150);
+    const int lapPeak = LevelHeight(3000, 150);
+    const int lapMean = LevelHeight((4410 * 1000 + 3000) / 4411, 150);
+    ASSERT_EQ(lapMean, quiet);
+    ASSERT_LT(quiet, lapPeak);
+    ASSERT_LT(lapPeak, LevelHeight(20000, 150));
+    for (const LapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSession r(c.summaries);
+        for (int b = 0; b < 4; ++b) r.Feed(1000);
+        r.wnd->Click(IDC_STOPLAP);
+        ASSERT_EQ(r.dlg.m_nLapBytes, 4 * 8820);
+        std::vector<std::int16_t> lapBlock(4410, 20000);
+        lapBlock[0] = 3000;
+        r.Feed(lapBlock);
+        // The rest of column 1, all of column 2 and the start of column 3.
+        for (int b = 5; b < 10; ++b) r.Feed(20000);
+        ASSERT_EQ(r.dlg.m_pCapture->m_nBlockStart, 9u * 8820u);
+        r.wnd->Tick();
+        if (c.drawnBy == DrawnBy::Repaint) r.Repaint();
+        if (c.drawnBy == DrawnBy::RedrawButton) r.wnd->Click(IDC_REDRAW);
+
+        // Column 0, before the lap: 1000 throughout, green only.
+        EXPECT_EQ(r.Column(0), ColumnOf({{'g', quiet - 1}}));
+        // Column 1: up to and including the lap sample; green to the mean,
+        // orange from there to the lap sample's height.
+        EXPECT_EQ(r.Column(1), ColumnOf({{'g', quiet - 1}, {'o', lapPeak - quiet}}));
+        // Columns 2 and 3 were recorded after the lap: height 0, the one
+        // green pixel on the bottom row.
+        EXPECT_EQ(r.Column(2), ColumnOf({{'g', 1}}));
+        EXPECT_EQ(r.Column(3), ColumnOf({{'g', 1}}));
+        EXPECT_EQ(r.Column(4), ColumnOf({}));
+    }
+}
+
+struct PartsCase {
+    const char* name;
+    bool summaries;
+};
+
+// One value throughout a block but for a single louder sample.
+std::vector<std::int16_t> BlockWithPeak(std::int16_t value, std::int16_t peak) {
+    std::vector<std::int16_t> block(4410, value);
+    block[100] = peak;
+    return block;
+}
+
+// Column 0 (blocks A, B and C) is binned in three ticks, one block each,
+// with a tick between them that finds no new block. Each tick draws the
+// column again from its own block only: green to that part's peak, orange
+// from that part's mean to its peak, over what the earlier ticks drew. The
+// parts are chosen so that every earlier band stays visible above the later
+// ones: peak A > mean A > peak B > mean B > peak C > mean C.
+TEST(HistoryParts, AColumnFilledOverSeveralTicksShowsTheMeanOfEachPart) {
+    const PartsCase cases[] = {{"summaries", true}, {"plain", false}};
+    struct Part {
+        std::int16_t value, peak;
+        int peakHeight, meanHeight;
+    };
+    Part parts[] = {{8000, 25000, 0, 0}, {1500, 5000, 0, 0}, {150, 500, 0, 0}};
+    for (Part& p : parts) {
+        p.peakHeight = LevelHeight(p.peak, 150);
+        p.meanHeight = LevelHeight((4409 * p.value + p.peak) / 4410, 150);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_LT(parts[i].meanHeight, parts[i].peakHeight) << i;
+        if (i > 0) {
+            ASSERT_LT(parts[i].peakHeight, parts[i - 1].meanHeight) << i;
+        }
+    }
+    // Were the column binned whole, the mean would be near 3220.
+    ASSERT_GT(LevelHeight((4409 * (8000 + 1500 + 150) + 25000 + 5000 + 500) / 13230, 150),
+              parts[2].peakHeight);
+
+    for (const PartsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSession r(c.summaries);
+        r.Feed(BlockWithPeak(parts[0].value, parts[0].peak));
+        r.Feed(BlockWithPeak(parts[1].value, parts[1].peak));
+        r.wnd->Tick();  // part A only: block B is the latest block
+        EXPECT_EQ(r.Column(0), ColumnOf({{'g', parts[0].meanHeight - 1},
+                                         {'o', parts[0].peakHeight - parts[0].meanHeight}}));
+        r.wnd->Tick();  // no new block
+        r.Feed(BlockWithPeak(parts[2].value, parts[2].peak));
+        r.wnd->Tick();  // part B
+        r.Feed(0);      // column 1 begins
+        r.wnd->Tick();  // part C
+        ASSERT_EQ(r.dlg.m_nDrawnBytes, 3 * 8820);
+        EXPECT_EQ(r.Column(0), ColumnOf({{'g', parts[2].meanHeight - 1},
+                                         {'o', parts[2].peakHeight - parts[2].meanHeight},
+                                         {'g', parts[1].meanHeight - parts[2].peakHeight},
+                                         {'o', parts[1].peakHeight - parts[1].meanHeight},
+                                         {'g', parts[0].meanHeight - parts[1].peakHeight},
+                                         {'o', parts[0].peakHeight - parts[0].meanHeight}}));
+        // A repaint bins the column whole: green to A's peak, orange from
+        // the mean of all three blocks.
+        r.Repaint();
+        const int wholeMean = LevelHeight(
+            (4409 * (8000 + 1500 + 150) + 25000 + 5000 + 500) / 13230, 150);
+        EXPECT_EQ(r.Column(0),
+                  ColumnOf({{'g', wholeMean - 1}, {'o', parts[0].peakHeight - wholeMean}}));
     }
 }
 
