@@ -30,6 +30,18 @@ class FirstPaint(SessionCase):
         self.assertGreater(area.green_pixels(), 2000, "the digits are not drawn in RGB(30,120,0)")
         self.assertEqual(area.background, shot.pixel(10, 10))
 
+    def test_last_digit_shows_whole(self):
+        # With Arial's metrics "00:00" ends within a pixel or two of the digit
+        # area's right edge; a wider stand-in face would cut the last digit.
+        self.start()
+        shot, area = self.wait_first_paint()
+        (first_start, first_end), (last_start, last_end) = area.runs[0], area.runs[-1]
+        first, last = first_end - first_start, last_end - last_start
+        if last < 0.9 * first:
+            path = self.session.keep(shot, "digits-cut.png")
+            self.fail(f"the last digit shows {last} columns of ink against the first's {first} "
+                      f"(screenshot: {path})")
+
     def test_empty_chart_with_fifteen_minute_grid(self):
         self.start()
         shot, _ = self.wait_first_paint()
@@ -41,16 +53,21 @@ class FirstPaint(SessionCase):
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
 
 
-LABEL_RED = (128, 16, 0)
+# A one-digit label at the 8-pixel label size holds about 4 to 6 pixels'
+# worth of the label colour, smoothed or not (measured under Wine: "1" 4.3,
+# "5" 5.7); an empty label rectangle holds none.
+LABEL_MIN_INK = 2.5
 
 
 def labelled_minutes(shot, chart, candidates):
-    """The minutes among candidates whose label cell under the chart holds
-    label-coloured pixels (the label is centred on the minute's column)."""
+    """The minutes among candidates whose label rectangle under the chart
+    holds the label colour or its smoothed shades (the label is centred on
+    the minute's column); the background is the bare dialog's at (10, 10)."""
+    background = shot.pixel(10, 10)
     found = []
     for minute, x in candidates:
-        cell = shot.region(x - 5, chart.baseline + 3, 10, 10)
-        if any(p == LABEL_RED for row in cell for p in row):
+        rect = layout.minute_label_rect(chart, x)
+        if layout.label_ink(shot, rect, background) >= LABEL_MIN_INK:
             found.append(minute)
     return found
 
@@ -68,7 +85,10 @@ class StoredSettings(SessionCase):
         # fifteen-minute grid would put its labels in between.
         candidates = [(m, 20 + 100 * m) for m in range(6)]
         candidates += [(f"15-grid {m}", int(20 + 500 / 15 * m)) for m in (1, 2, 4, 5, 7)]
-        self.assertEqual(labelled_minutes(shot, self.chart, candidates), list(range(6)))
+        found = labelled_minutes(shot, self.chart, candidates)
+        if found != list(range(6)):
+            path = self.session.keep(shot, "labels-5-failed.png")
+            self.assertEqual(found, list(range(6)), f"(screenshot: {path})")
 
     def test_lengths_out_of_range_are_clamped(self):
         for stored, used in ((0, 5), (121, 120), (0xFFFFFFFF, 5)):

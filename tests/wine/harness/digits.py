@@ -9,9 +9,10 @@ the pixels of its columns wherever it stands. The first paint shows
 "00:00", which gives "0" and ":"; a running clock shows every last digit
 within ten seconds, which gives the rest.
 
-"00:00" in the digit font is a little wider than the area, so the last
-glyph loses its rightmost columns: a glyph that touches the right edge is
-compared only over the columns it has.
+"00:00" in the digit font ends within a pixel or two of the area's right
+edge, and a face wider than Arial's metrics would push the last glyph past
+it: a glyph that touches the right edge is compared only over the columns it
+has.
 """
 
 import time

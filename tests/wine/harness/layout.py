@@ -11,6 +11,7 @@ BLACK = (0, 0, 0)
 DARK_RED = (160, 48, 48)
 DOT_RED = (255, 64, 64)
 GREEN_DIGITS = (30, 120, 0)
+LABEL_RED = (128, 16, 0)
 
 MARGIN_LEFT = 20
 MARGIN_RIGHT = 120
@@ -35,6 +36,47 @@ class Chart:
 
     def decade_rows(self):
         return [self.baseline - level_height(v) for v in (100, 1000, 10000)]
+
+
+def minute_label_rect(chart, x):
+    """The rectangle (left, top, right, bottom) a minute label at column x
+    is drawn in, centred and clipped."""
+    return (x - 5, chart.baseline + 3, x + 5, chart.baseline + 13)
+
+
+def ink_coverage(pixel, ink, background):
+    """How much of `ink` a pixel holds over `background`, from 0 to 1, or
+    None when the pixel is no blend of the two (another colour altogether).
+
+    Wine smooths small text or not depending on the face it finds and the
+    machine's font settings, so a label pixel may be the label colour itself
+    or any shade between it and the background.
+    """
+    shares = []
+    for p, i, b in zip(pixel, ink, background):
+        if i == b:
+            if abs(p - b) > 8:
+                return None
+            continue
+        shares.append((b - p) / (b - i))
+    if not shares or max(shares) - min(shares) > 0.12:
+        return None
+    share = sum(shares) / len(shares)
+    return share if -0.05 <= share <= 1.05 else None
+
+
+def label_ink(shot, rect, background, ink=LABEL_RED):
+    """The amount of label colour in rect, in whole-pixel equivalents: a
+    pixel of the label colour counts 1, a smoothed edge pixel its share, and
+    faint fringes (under a tenth) nothing."""
+    left, top, right, bottom = rect
+    total = 0.0
+    for y in range(top, bottom):
+        for x in range(left, right):
+            share = ink_coverage(shot.pixel(x, y), ink, background)
+            if share is not None and share >= 0.1:
+                total += min(share, 1.0)
+    return total
 
 
 def level_height(v):
