@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds both targets: the native core with its tests, and Orvane.exe.
+# Builds every target: Orvane.exe for 32-bit Windows and for x86-64, and the
+# native core with its tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
+for preset in windows windows-x64 native; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+done

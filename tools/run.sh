@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Builds Orvane.exe and starts it under Wine. With no X display it starts a
-# private Xvfb one and says where.
+# Builds Orvane.exe and starts it under Wine: the 32-bit build, or the x86-64
+# one where this machine cannot run 32-bit code (ORVANE_NO_32BIT=1 chooses
+# it anyway). With no X display it starts a private Xvfb one and says where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/wine-builds.sh
 bash tools/install-deps.sh
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)"
-exe=$(find build/windows -name Orvane.exe | head -n 1)
 
-export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/orvane-wine}"
-export WINEARCH=win32 WINEDEBUG=-all
+wine_builds_detect
+case "$WINE_BUILDS" in
+  i686*) preset=windows loader=$WINE32_LOADER winearch=win32 prefix_name=orvane-wine ;;
+  x86_64) preset=windows-x64 loader=$WINE64_LOADER winearch=win64 prefix_name=orvane-wine64 ;;
+  *) echo "Orvane.exe cannot run here under Wine: $WINE_BUILDS_WHY." >&2; exit 1 ;;
+esac
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+exe=build/$preset/Orvane.exe
+echo "Starting the $([ "$preset" = windows ] && echo 32-bit || echo x86-64) $exe; Wine can run $WINE_BUILDS_WHY."
+
+# Each bitness keeps a prefix of its own: a 64-bit loader cannot use a
+# 32-bit prefix.
+export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/$prefix_name}"
+export WINEARCH=$winearch WINELOADER=$loader WINEDEBUG=-all
 # Orvane needs neither Mono nor Gecko: no installer prompts on a new prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${DISPLAY:-}" ]; then
@@ -20,8 +32,12 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
 fi
 if [ ! -d "$WINEPREFIX" ]; then
-  wineboot -i >/dev/null 2>&1
+  "$loader" wineboot -i >/dev/null 2>&1
 fi
-# The dialog's Japanese gothic face maps to the metric-compatible IPA Gothic.
-wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
-wine "$exe"
+# The dialog's Japanese gothic face maps to the metric-compatible IPA Gothic,
+# and the digits' Arial to the metric-compatible Liberation Sans, so that the
+# window looks as it does on Windows.
+fonts='HKCU\Software\Wine\Fonts\Replacements'
+"$loader" reg add "$fonts" /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
+"$loader" reg add "$fonts" /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
+"$loader" "$exe"
