@@ -10,6 +10,7 @@ packages=(
   pulseaudio pulseaudio-utils sox fonts-ipafont-gothic fonts-liberation2
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
+  qt6-base-dev libx11-dev libxtst-dev dpkg-dev
 )
 
 missing=()
