@@ -31,6 +31,11 @@ plat::LResult TimerEntry(plat::Dialog& dialog, const plat::Message& message) {
     return static_cast<COrvaneDlg&>(dialog).OnTimer(message.wParam, message.lParam);
 }
 
+plat::LResult SaveDoneEntry(plat::Dialog& dialog, const plat::Message& message) {
+    static_cast<COrvaneDlg&>(dialog).OnSaveDone(message.wParam);
+    return 0;
+}
+
 const plat::MessageEntry kMessageTable[] = {
     {plat::kWmSysCommand, 0, 0, &SysCommandEntry},
     {plat::kWmPaint, 0, 0, &plat::Command<&COrvaneDlg::OnPaint>},
@@ -45,6 +50,7 @@ const plat::MessageEntry kMessageTable[] = {
     {plat::kWmCommand, plat::kBnClicked, plat::kIdCancel,
      &plat::Command<&COrvaneDlg::OnPauseToggle>},
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
+    {WM_SAVE_DONE, 0, 0, &SaveDoneEntry},
 };
 
 }  // namespace
@@ -53,7 +59,10 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
     : plat::Dialog(platform, IDD_ORVANE_DIALOG), m_hIcon(platform.LoadIcon(IDR_MAINFRAME)) {}
 
 // The recorder is normally gone already: every end of the dialog runs RESET.
-COrvaneDlg::~COrvaneDlg() = default;
+// A save still running would read it, so it stops first.
+COrvaneDlg::~COrvaneDlg() {
+    CancelSave();
+}
 
 std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const {
     return kMessageTable;
@@ -69,6 +78,7 @@ bool COrvaneDlg::OnInitDialog() {
             wnd.AppendSystemMenuSeparator();
             wnd.AppendSystemMenuItem(IDM_ABOUTBOX, about);
         }
+        AddSaveEntry();
     }
     wnd.SetIcon(m_hIcon, true);
     wnd.SetIcon(m_hIcon, false);
@@ -143,6 +153,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         about.DoModal();
         return;
     }
+    if (m_bSaveEntry && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
+        OnSaveRecording();
+        return;
+    }
     Default();
     if (commandId == plat::kScClose) {
         OnReset();
@@ -175,5 +189,8 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     // outlive it. EXIT and Close free it through RESET; this covers a
     // dialog ended any other way.
     if (message == plat::kWmDestroy && m_pRecorder != nullptr) FreeRecorder();
-    return plat::Dialog::WindowProc(message, wParam, lParam);
+    const plat::LResult result = plat::Dialog::WindowProc(message, wParam, lParam);
+    // Whatever the message did to the recording shows in the save entry.
+    SyncSaveEntry();
+    return result;
 }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "capture/SoundRecorder.h"
+#include "capture/WavWriter.h"
 #include "clock/DateTime.h"
 #include "platform/Dialog.h"
 #include "platform/Platform.h"
@@ -19,6 +20,10 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr unsigned IDS_ABOUTBOX = 101;
 constexpr unsigned IDR_MAINFRAME = 128;
 constexpr unsigned IDM_ABOUTBOX = 0x0010;
+constexpr unsigned IDS_SAVERECORDING = 103;
+constexpr unsigned IDM_SAVERECORDING = 0x0030;
+// Posted by the save's worker when it is done; wParam is the save's number.
+constexpr unsigned WM_SAVE_DONE = plat::kWmUser + 502;
 
 constexpr int IDC_LEVEL = 1002;
 constexpr int IDC_KEYCODE = 1003;
@@ -67,6 +72,12 @@ public:
 
     // The capture failure report.
     void ReportCaptureFailure();
+
+    // Saving the recording as a WAV file.
+    void OnSaveRecording();
+    void OnSaveDone(plat::WParam save);
+    // Stops a running save and waits for its worker; leaves no file.
+    void CancelSave();
 
     plat::Icon m_hIcon;
     std::unique_ptr<CSoundRecorder> m_pRecorder;
@@ -118,6 +129,15 @@ public:
     // The last colour read at (10, 10), for when the surface cannot report it.
     plat::Color m_crDialogBackground = plat::Rgb(240, 240, 240);
 
+    // The save entry of the system menu, and whether it was last enabled.
+    bool m_bSaveEntry = false;
+    bool m_bSaveEnabled = false;
+    // The running save: the writer reads the recorder's buffer on the
+    // worker's thread, so both go before the recorder is freed.
+    std::unique_ptr<CWavWriter> m_pWavWriter;
+    std::unique_ptr<plat::Worker> m_pSaveWorker;
+    plat::WParam m_nSaveNumber = 0;
+
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
     void DoDataExchange(plat::DataExchange& exchange) override;
@@ -137,4 +157,9 @@ private:
     plat::Color DialogBackground();
     void DrawScopeBox(const plat::Brush& black);
     void DrawWaveform(std::uint32_t entryBytes);
+    void AddSaveEntry();
+    // Greys the save entry while there is no recording or a save runs.
+    void SyncSaveEntry();
+    bool HasRecording() const;
+    void ReportSaveFailure(const plat::WString& path, const plat::WString& reason);
 };

@@ -39,6 +39,8 @@ void COrvaneDlg::OnReset() {
 void COrvaneDlg::FreeRecorder() {
     m_pCapture->m_bRecording = 0;
     m_pRecorder->Stop();
+    // A save in progress reads the recording buffer on its worker's thread.
+    CancelSave();
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/Surface.h"
 #include "platform/Types.h"
+#include "platform/Worker.h"
 
 namespace plat {
 
@@ -28,6 +30,10 @@ public:
     virtual Registry& registry() = 0;
     virtual Heap& heap() = 0;
     virtual WaveIn& waveIn() = 0;
+    // Null on a backend that cannot save files or run work on a thread of
+    // its own; the program then offers no way to save a recording.
+    virtual Files* files() { return nullptr; }
+    virtual Workers* workers() { return nullptr; }
 
     // Module resources; an empty text when the string is missing.
     virtual WString LoadString(unsigned id) = 0;

@@ -41,6 +41,19 @@ public:
     virtual bool HasSystemMenu() const = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned commandId, const WString& text) = 0;
+    // Greys an appended entry, or makes it choosable again.
+    virtual void EnableSystemMenuItem(unsigned /*commandId*/, bool /*enabled*/) {}
+    // The platform's own save dialog, owned by the window: it suggests
+    // defaultName, lists the files whose names end in extension (without its
+    // dot) under filterLabel, and lets an existing file be chosen only once
+    // the user confirmed replacing it. Returns the full name chosen, or an
+    // empty text when the user cancelled or no dialog could be shown. The
+    // window's messages go on being handled while it is open.
+    virtual WString AskSaveFileName(const WString& /*defaultName*/,
+                                    const WString& /*filterLabel*/,
+                                    const WString& /*extension*/) {
+        return {};
+    }
 
     virtual void SetIcon(Icon icon, bool big) = 0;
     virtual void ShowNormal() = 0;

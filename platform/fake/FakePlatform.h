@@ -13,6 +13,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeGraphics.h"
 #include "platform/fake/FakeHeap.h"
 #include "platform/fake/FakeKeyboard.h"
@@ -20,6 +21,7 @@
 #include "platform/fake/FakeTones.h"
 #include "platform/fake/FakeWaveIn.h"
 #include "platform/fake/FakeWindow.h"
+#include "platform/fake/FakeWorkers.h"
 
 namespace fake {
 
@@ -42,6 +44,8 @@ public:
     plat::Registry& registry() override { return registry_; }
     plat::Heap& heap() override { return heap_; }
     plat::WaveIn& waveIn() override { return waveIn_; }
+    plat::Files* files() override { return filesOffered_ ? &files_ : nullptr; }
+    plat::Workers* workers() override { return &workers_; }
 
     plat::WString LoadString(unsigned id) override;
     plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
@@ -71,6 +75,8 @@ public:
     std::map<int, std::vector<int>> editBoxes;  // per template id
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
     void SetTimerFails(bool fails) { timerFails_ = fails; }
+    // Models a backend that cannot save files.
+    void SetFilesOffered(bool offered) { filesOffered_ = offered; }
 
     void SetString(unsigned id, plat::WString text) { strings_[id] = std::move(text); }
     void SetSystemIconSize(plat::Size size) { iconSize_ = size; }
@@ -89,12 +95,15 @@ public:
     FakeRegistry registry_;
     FakeHeap heap_;
     FakeWaveIn waveIn_;
+    FakeFiles files_;
+    FakeWorkers workers_;
 
 private:
     FakeWindow& Create(int templateId, plat::Dialog& dialog);
 
     bool hasSystemMenu_ = true;
     bool timerFails_ = false;
+    bool filesOffered_ = true;
     std::map<unsigned, plat::WString> strings_;
     plat::Size iconSize_{32, 32};
     std::vector<int> modalRuns_;

@@ -1,6 +1,7 @@
 // Implements FakeWindow and its paint cycles.
 #include "platform/fake/FakeWindow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/Messages.h"
@@ -190,6 +191,27 @@ void FakeWindow::AppendSystemMenuItem(unsigned commandId, const plat::WString& t
         return;
     }
     systemMenu_.push_back(MenuItem{false, commandId, text});
+}
+
+void FakeWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
+    const bool appended = std::any_of(systemMenu_.begin(), systemMenu_.end(),
+                                      [&](const MenuItem& item) { return item.id == commandId; });
+    if (!appended) {
+        errors_.push_back("enabling a menu entry that was never appended");
+        return;
+    }
+    if (enabled)
+        disabledMenuItems_.erase(commandId);
+    else
+        disabledMenuItems_.insert(commandId);
+}
+
+plat::WString FakeWindow::AskSaveFileName(const plat::WString& defaultName,
+                                          const plat::WString& filterLabel,
+                                          const plat::WString& extension) {
+    const SaveDialogCall call{defaultName, filterLabel, extension};
+    saveDialogs_.push_back(call);
+    return onSaveDialog ? onSaveDialog(*this, call) : plat::WString();
 }
 
 void FakeWindow::SetIcon(plat::Icon icon, bool big) {

@@ -34,6 +34,12 @@ struct MenuItem {
     bool operator==(const MenuItem&) const = default;
 };
 
+struct SaveDialogCall {
+    plat::WString defaultName;
+    plat::WString filterLabel;
+    plat::WString extension;
+};
+
 struct MessageBoxCall {
     plat::WString text;
     plat::WString caption;
@@ -59,6 +65,10 @@ public:
     bool HasSystemMenu() const override { return hasSystemMenu_; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
+    void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    plat::WString AskSaveFileName(const plat::WString& defaultName,
+                                  const plat::WString& filterLabel,
+                                  const plat::WString& extension) override;
     void SetIcon(plat::Icon icon, bool big) override;
     void ShowNormal() override;
     bool IsMinimized() const override { return minimized_; }
@@ -95,6 +105,9 @@ public:
     void SetCancelEnabled(bool enabled) { cancelEnabled_ = enabled; }
     // Called by MessageBox while the box is "open"; returns its result.
     std::function<int(FakeWindow&)> onMessageBox;
+    // Called by AskSaveFileName while the dialog is "open"; returns the name
+    // the user chose, empty for Cancel. Without it every save dialog is cancelled.
+    std::function<plat::WString(FakeWindow&, const SaveDialogCall&)> onSaveDialog;
 
     // Observation.
     int TemplateId() const { return templateId_; }
@@ -105,6 +118,11 @@ public:
     const plat::WString& Title() const { return title_; }
     int SetTextCount(int controlId) const;
     const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
+    // Whether an appended entry can be chosen; entries start enabled.
+    bool SystemMenuItemEnabled(unsigned commandId) const {
+        return disabledMenuItems_.count(commandId) == 0;
+    }
+    const std::vector<SaveDialogCall>& SaveDialogs() const { return saveDialogs_; }
     plat::Icon BigIcon() const { return bigIcon_; }
     plat::Icon SmallIcon() const { return smallIcon_; }
     // Icons in the order they were set, big or small.
@@ -158,6 +176,8 @@ private:
     bool cancelEnabled_ = false;
     bool hasSystemMenu_ = true;
     std::vector<MenuItem> systemMenu_;
+    std::set<unsigned> disabledMenuItems_;
+    std::vector<SaveDialogCall> saveDialogs_;
     plat::Icon bigIcon_;
     plat::Icon smallIcon_;
     std::vector<std::pair<plat::Icon, bool>> iconsSet_;

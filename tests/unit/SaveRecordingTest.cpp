@@ -1,0 +1,357 @@
+// Saving the recording from the system menu on the fake platform: the menu
+// entry and its grey state, the suggested name, the file read back field by
+// field, a save that runs while capture goes on, every failing file
+// operation, and RESET, EXIT, Close or the window's end during a save.
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "app/RecordingFileName.h"
+#include "tests/unit/DialogFixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char16_t kSaveText[] = u"録音を保存(&S)...";
+constexpr char16_t kPath[] = u"C:\\talks\\talk.wav";
+constexpr char16_t kTempPath[] = u"C:\\talks\\talk.wav.part";
+
+std::vector<std::int16_t> Block(int n) {
+    std::vector<std::int16_t> samples(4410);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>((n * 4410 + static_cast<int>(i)) * 7 - 16000);
+    return samples;
+}
+
+std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+class SaveRecording : public DialogFixture {
+public:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        platform.SetString(IDS_ABOUTBOX, u"バージョン情報 Orvane(&A)...");
+        platform.SetString(IDS_SAVERECORDING, kSaveText);
+    }
+    void TearDown() override {
+        files().ReleaseWrites();
+        DialogFixture::TearDown();
+    }
+
+    void OpenAndChoose(const plat::WString& path) {
+        Open();
+        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) {
+            return path;
+        };
+    }
+    // START, then n blocks taken by the dialog.
+    void Record(int blocks) {
+        wnd->Click(IDC_START);
+        Feed(blocks);
+    }
+    void Feed(int blocks) {
+        for (int n = 0; n < blocks; ++n) {
+            ASSERT_TRUE(waveIn().Deliver(Block(fed_++)));
+            wnd->Pump();
+        }
+    }
+    void ChooseSave() { wnd->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); }
+    // Lets the dialog handle the worker's message; false at the deadline.
+    bool WaitForSave() {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (dlg->m_pSaveWorker != nullptr) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (wnd->Pump() == 0) std::this_thread::yield();
+        }
+        return true;
+    }
+    std::vector<std::uint8_t> Recorded() const {
+        const auto* samples = dlg->m_pCapture->m_pSamples.get();
+        return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
+    }
+    // The file's header fields and its samples, which must be the bytes given.
+    void ExpectWav(const plat::WString& path, const std::vector<std::uint8_t>& samples) {
+        const std::vector<std::uint8_t> file = files().Contents(path);
+        ASSERT_EQ(file.size(), 44 + samples.size());
+        EXPECT_EQ(std::memcmp(file.data(), "RIFF", 4), 0);
+        EXPECT_EQ(Read32(file, 4), 36 + samples.size());
+        EXPECT_EQ(std::memcmp(file.data() + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(Read32(file, 24), 22050u);
+        EXPECT_EQ(std::memcmp(file.data() + 36, "data", 4), 0);
+        EXPECT_EQ(Read32(file, 40), samples.size());
+        EXPECT_TRUE(std::equal(samples.begin(), samples.end(), file.begin() + 44));
+    }
+    bool SaveEnabled() const { return wnd->SystemMenuItemEnabled(IDM_SAVERECORDING); }
+
+    fake::FakeFiles& files() { return platform.files_; }
+    fake::FakeWorkers& workers() { return platform.workers_; }
+
+private:
+    int fed_ = 0;
+};
+
+TEST(RecordingFileName, NamesTheStartMinute) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {2026, 12, 17, 14, 30, 15, u"Orvane-20261217-1430.wav"},
+        {2027, 1, 5, 0, 0, 0, u"Orvane-20270105-0000.wav"},
+        {2100, 3, 9, 23, 59, 59, u"Orvane-21000309-2359.wav"},
+    };
+    for (const Case& c : cases) {
+        const CDateTime start = CDateTime::FromLocalTime(
+            plat::LocalTime{c.year, c.month, c.day, c.hour, c.minute, c.second});
+        EXPECT_EQ(RecordingFileName(start), c.name);
+    }
+    CDateTime invalid;
+    invalid.m_status = DateTimeStatus::Invalid;
+    EXPECT_EQ(RecordingFileName(invalid), u"Orvane.wav");
+}
+
+TEST_F(SaveRecording, TheEntryFollowsAboutAndIsGreyWithoutARecording) {
+    OpenAndChoose(kPath);
+    const auto& menu = wnd->SystemMenu();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
+    EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
+    EXPECT_FALSE(SaveEnabled()) << "before the first START";
+
+    wnd->Click(IDC_START);
+    EXPECT_TRUE(SaveEnabled());
+    wnd->Click(IDC_STOPLAP);
+    EXPECT_TRUE(SaveEnabled()) << "recording goes on after a lap";
+
+    files().HoldWritesAfter(0);
+    ChooseSave();
+    EXPECT_FALSE(SaveEnabled()) << "one save at a time";
+    ASSERT_TRUE(files().WaitUntilHeld(10s));
+    files().ReleaseWrites();
+    ASSERT_TRUE(WaitForSave());
+    EXPECT_TRUE(SaveEnabled());
+
+    wnd->Click(IDC_RESET);
+    EXPECT_FALSE(SaveEnabled()) << "after RESET";
+    EXPECT_TRUE(wnd->Errors().empty());
+}
+
+TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
+    platform.SetString(IDS_SAVERECORDING, u"");
+    Open();
+    ASSERT_EQ(wnd->SystemMenu().size(), 2u);
+
+    fake::FakePlatform other;
+    other.SetString(IDS_ABOUTBOX, u"About");
+    other.SetString(IDS_SAVERECORDING, kSaveText);
+    other.SetFilesOffered(false);
+    COrvaneDlg dialog(other);
+    fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
+    EXPECT_EQ(window.SystemMenu().size(), 2u);
+}
+
+TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
+    OpenAndChoose(kPath);
+    Record(100);  // 882,000 bytes: several chunks
+    const std::vector<std::uint8_t> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 882000u);
+
+    ChooseSave();
+    ASSERT_EQ(wnd->SaveDialogs().size(), 1u);
+    EXPECT_EQ(wnd->SaveDialogs()[0].defaultName, u"Orvane-20261216-1430.wav");
+    EXPECT_EQ(wnd->SaveDialogs()[0].extension, u"wav");
+    EXPECT_NE(wnd->SaveDialogs()[0].filterLabel.find(u"*.wav"), plat::WString::npos);
+    ASSERT_TRUE(WaitForSave());
+
+    ExpectWav(kPath, recorded);
+    EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kPath}) << "no temporary file left";
+    EXPECT_EQ(files().OpenFiles(), 0);
+    EXPECT_TRUE(wnd->MessageBoxes().empty());
+    EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
+    EXPECT_EQ(Recorded(), recorded) << "the recording is untouched";
+}
+
+TEST_F(SaveRecording, CaptureGoesOnWhileTheFileIsWritten) {
+    OpenAndChoose(kPath);
+    Record(40);
+    const std::vector<std::uint8_t> atSave = Recorded();
+    files().HoldWritesAfter(1);  // the header, then the writer waits
+    ChooseSave();
+    ASSERT_TRUE(files().WaitUntilHeld(10s));
+
+    Feed(10);
+    Tick();
+    EXPECT_EQ(dlg->m_pCapture->m_nWritePos, atSave.size() + 10 * 8820u) << "no block lost";
+    EXPECT_EQ(dlg->m_strLevel.rfind(u"Level ", 0), 0u) << "the tick goes on";
+    files().ReleaseWrites();
+    ASSERT_TRUE(WaitForSave());
+    ExpectWav(kPath, atSave);
+}
+
+TEST_F(SaveRecording, CancellingTheDialogWritesNothing) {
+    Open();  // no choice: the dialog is cancelled
+    Record(3);
+    ChooseSave();
+    EXPECT_EQ(wnd->SaveDialogs().size(), 1u);
+    EXPECT_EQ(workers().Started(), 0);
+    EXPECT_TRUE(files().Paths().empty());
+    EXPECT_TRUE(SaveEnabled());
+}
+
+TEST_F(SaveRecording, SavingTwiceAndAfterALapGivesCompleteFiles) {
+    OpenAndChoose(kPath);
+    Record(5);
+    const std::vector<std::uint8_t> first = Recorded();
+    ChooseSave();
+    ASSERT_TRUE(WaitForSave());
+
+    wnd->Click(IDC_STOPLAP);
+    Feed(3);  // recording goes on after the lap
+    const std::vector<std::uint8_t> second = Recorded();
+    wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
+        return plat::WString(u"C:\\talks\\second.wav");
+    };
+    ChooseSave();
+    ASSERT_TRUE(WaitForSave());
+
+    ExpectWav(kPath, first);
+    ExpectWav(u"C:\\talks\\second.wav", second);
+    EXPECT_EQ(second.size(), first.size() + 3 * 8820u);
+}
+
+TEST_F(SaveRecording, AnExistingFileIsReplacedWhole) {
+    OpenAndChoose(kPath);
+    files().PutFile(kPath, std::vector<std::uint8_t>(2'000'000, 0xAB));
+    Record(4);
+    ChooseSave();
+    ASSERT_TRUE(WaitForSave());
+    ExpectWav(kPath, Recorded());
+}
+
+// Every failing file operation: one error box naming the file and the
+// system's reason, no file left, an older file of that name unchanged, and
+// the recording untouched, so the next save works.
+struct FailureCase {
+    const char* name;
+    void (*inject)(fake::FakeFiles&, fake::FakeWorkers&);
+    plat::FileError reason;
+};
+
+class SaveFailure : public SaveRecording, public ::testing::WithParamInterface<FailureCase> {};
+
+const FailureCase kFailures[] = {
+    {"create",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailCreate(fake::kAccessDenied); },
+     fake::kAccessDenied},
+    {"createWithAnInvalidName",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailCreate(fake::kInvalidName); },
+     fake::kInvalidName},
+    {"headerWrite",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailWritesAfter(20, fake::kDiskFull); },
+     fake::kDiskFull},
+    {"writePartWay",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailWritesAfter(300'000, fake::kDiskFull); },
+     fake::kDiskFull},
+    {"lastChunk",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailWritesAfter(882'000, fake::kDiskFull); },
+     fake::kDiskFull},
+    {"close", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailClose(fake::kDiskFull); },
+     fake::kDiskFull},
+    {"rename",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailRename(fake::kAccessDenied); },
+     fake::kAccessDenied},
+    {"workerStart", [](fake::FakeFiles&, fake::FakeWorkers& w) { w.SetStartFails(true); },
+     plat::FileError{0, u"書き込みを始められません"}},
+};
+
+TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
+    const FailureCase& c = GetParam();
+    OpenAndChoose(kPath);
+    const std::vector<std::uint8_t> older(1000, 0x5A);
+    files().PutFile(kPath, older);
+    Record(100);
+    const std::vector<std::uint8_t> recorded = Recorded();
+    c.inject(files(), workers());
+
+    ChooseSave();
+    ASSERT_TRUE(WaitForSave());
+    ASSERT_EQ(wnd->MessageBoxes().size(), 1u);
+    const fake::MessageBoxCall& box = wnd->MessageBoxes()[0];
+    EXPECT_EQ(box.text, u"録音の保存失敗です \n" + plat::WString(kPath) + u" \n" + c.reason.reason +
+                            u" ");
+    EXPECT_EQ(box.caption, u"ERROR");
+    EXPECT_EQ(box.flags, plat::kMbIconError);
+    EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kPath}) << "no temporary file";
+    EXPECT_EQ(files().Contents(kPath), older) << "the older file is left as it was";
+    EXPECT_EQ(files().OpenFiles(), 0);
+    EXPECT_EQ(Recorded(), recorded);
+    EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
+    EXPECT_TRUE(SaveEnabled());
+
+    // The user tries again once the cause is gone.
+    files().ClearFaults();
+    workers().SetStartFails(false);
+    ChooseSave();
+    ASSERT_TRUE(WaitForSave());
+    EXPECT_EQ(wnd->MessageBoxes().size(), 1u);
+    ExpectWav(kPath, recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileOperation, SaveFailure, ::testing::ValuesIn(kFailures),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// RESET, EXIT, Close and the window's end during a save: the writer stops
+// after the write it is in, before the recording's memory goes; nothing is
+// left on disk and nothing is reported.
+struct EndCase {
+    const char* name;
+    void (*end)(fake::FakeWindow&);
+    bool windowEnds;
+};
+
+class EndDuringSave : public SaveRecording, public ::testing::WithParamInterface<EndCase> {};
+
+const EndCase kEnds[] = {
+    {"reset", [](fake::FakeWindow& w) { w.Click(IDC_RESET); }, false},
+    {"exit", [](fake::FakeWindow& w) { w.Click(plat::kIdOk); }, true},
+    {"close", [](fake::FakeWindow& w) { w.Send(plat::kWmSysCommand, plat::kScClose, 0); }, true},
+    {"destroy", [](fake::FakeWindow& w) { w.Destroy(); }, false},
+};
+
+TEST_P(EndDuringSave, StopsTheWriterFirstAndLeavesNoFile) {
+    OpenAndChoose(kPath);
+    Record(100);
+    files().HoldWritesAfter(2);  // the header and one chunk
+    ChooseSave();
+    ASSERT_TRUE(files().WaitUntilHeld(10s));
+
+    // The writer's samples must still be there when it is let go, that is
+    // when the join begins: the recorder is freed only after it.
+    bool recorderAliveAtJoin = false;
+    workers().beforeJoin = [&] {
+        recorderAliveAtJoin = dlg->m_pRecorder != nullptr;
+        files().ReleaseWrites();
+    };
+    GetParam().end(*wnd);
+
+    EXPECT_TRUE(recorderAliveAtJoin);
+    EXPECT_EQ(dlg->m_pRecorder, nullptr);
+    EXPECT_EQ(dlg->m_pSaveWorker, nullptr);
+    EXPECT_EQ(workers().Joined(), 1);
+    EXPECT_EQ(files().Writes(), 3) << "no chunk after the one in progress";
+    EXPECT_TRUE(files().Paths().empty());
+    EXPECT_EQ(files().OpenFiles(), 0);
+    EXPECT_EQ(wnd->Ended(), GetParam().windowEnds);
+    wnd->Pump();  // the worker's message, if the window still takes it
+    EXPECT_TRUE(wnd->MessageBoxes().empty());
+    EXPECT_EQ(heap().LiveBlocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, EndDuringSave, ::testing::ValuesIn(kEnds),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
