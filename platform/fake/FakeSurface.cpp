@@ -1,226 +1,41 @@
-// Implements FakeSurface: selection of drawing objects with restore tokens,
-// GDI's line and rectangle pixels, solid fills, block copies between
-// rasters (one-bit ones included), and the text and icon records.
+// Implements FakeSurface: the records of texts and icons, and off-screen
+// surfaces of the same kind.
 #include "platform/fake/FakeSurface.h"
 
-#include <algorithm>
 #include <utility>
-
-#include "platform/fake/LinePixels.h"
 
 namespace fake {
 namespace {
 
-// GDI's cosmetic PS_DOT: three pixels lit, three in the background colour.
-constexpr int kDotOn = 3;
-constexpr int kDotPeriod = 6;
-
-std::shared_ptr<DrawState> Stock(ObjectKind kind) {
-    auto state = std::make_shared<DrawState>();
-    state->kind = kind;
-    switch (kind) {
-        case ObjectKind::Pen:
-            state->color = plat::Rgb(0, 0, 0);
-            break;
-        case ObjectKind::Brush:
-            state->color = plat::Rgb(255, 255, 255);
-            break;
-        case ObjectKind::Font:
-            state->font = plat::FontDescription{u"System", 16, 700};
-            break;
-        // A memory DC starts with GDI's one-pixel monochrome bitmap.
-        case ObjectKind::Bitmap:
-            state->raster = std::make_shared<Raster>(1, 1, plat::Rgb(0, 0, 0), true);
-            break;
-    }
-    return state;
-}
-
-std::uintptr_t TokenOf(const std::shared_ptr<DrawState>& state) {
-    return reinterpret_cast<std::uintptr_t>(state.get());
+// The base keeps the counter as its own type; the text log needs the
+// fake's, so both are made before the base is.
+std::shared_ptr<ObjectCounter> OrNew(std::shared_ptr<ObjectCounter> counter) {
+    return counter ? std::move(counter) : std::make_shared<ObjectCounter>();
 }
 
 }  // namespace
 
 FakeSurface::FakeSurface(int width, int height, plat::Color fill,
                          std::shared_ptr<ObjectCounter> counter)
-    : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
-      raster_(std::make_shared<Raster>(width, height, fill)),
-      pen_(Stock(ObjectKind::Pen)),
-      brush_(Stock(ObjectKind::Brush)),
-      font_(Stock(ObjectKind::Font)) {}
+    : FakeSurface(std::make_shared<Raster>(width, height, fill), std::move(counter)) {}
 
 FakeSurface::FakeSurface(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter)
-    : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
-      raster_(std::move(raster)),
-      pen_(Stock(ObjectKind::Pen)),
-      brush_(Stock(ObjectKind::Brush)),
-      font_(Stock(ObjectKind::Font)) {}
+    : RasterSurface(std::move(raster), counter = OrNew(std::move(counter))),
+      counter_(std::move(counter)) {}
 
 FakeSurface::FakeSurface(OffScreenTag, std::shared_ptr<ObjectCounter> counter)
-    : counter_(std::move(counter)),
-      offScreen_(true),
-      pen_(Stock(ObjectKind::Pen)),
-      brush_(Stock(ObjectKind::Brush)),
-      font_(Stock(ObjectKind::Font)),
-      bitmap_(Stock(ObjectKind::Bitmap)) {
-    raster_ = bitmap_->raster;
-    ++counter_->surfaces;
-}
-
-FakeSurface::~FakeSurface() {
-    if (offScreen_) --counter_->surfaces;
-}
-
-std::shared_ptr<DrawState>& FakeSurface::Slot(ObjectKind kind) {
-    switch (kind) {
-        case ObjectKind::Pen:
-            return pen_;
-        case ObjectKind::Brush:
-            return brush_;
-        case ObjectKind::Font:
-            return font_;
-        case ObjectKind::Bitmap:
-            break;
-    }
-    return bitmap_;
-}
-
-const std::shared_ptr<DrawState>& FakeSurface::Slot(ObjectKind kind) const {
-    return const_cast<FakeSurface*>(this)->Slot(kind);
-}
-
-bool FakeSurface::IsSelected(const plat::GdiObject& object) const {
-    const auto* fakeObject = dynamic_cast<const FakeDrawObject*>(object.Get());
-    if (fakeObject == nullptr) return false;
-    const std::shared_ptr<DrawState>& slot = Slot(fakeObject->kind());
-    return slot == fakeObject->state();
-}
-
-void FakeSurface::Install(const std::shared_ptr<DrawState>& state) {
-    Slot(state->kind) = state;
-    if (state->kind == ObjectKind::Bitmap) raster_ = state->raster;
-}
-
-std::uintptr_t FakeSurface::SelectObject(const plat::GdiObject& object) {
-    const auto* fakeObject = dynamic_cast<const FakeDrawObject*>(object.Get());
-    if (fakeObject == nullptr) {
-        errors_.push_back(object.HasHandle() ? "select of a foreign object"
-                                             : "select of an empty object");
-        return 0;
-    }
-    if (!fakeObject->state()->alive) {
-        errors_.push_back("select of a deleted object");
-        return 0;
-    }
-    // GDI refuses a bitmap for any surface but a memory one.
-    if (fakeObject->kind() == ObjectKind::Bitmap && !offScreen_) {
-        errors_.push_back("select of a bitmap into a window surface");
-        return 0;
-    }
-    const std::shared_ptr<DrawState> previous = Slot(fakeObject->kind());
-    Install(fakeObject->state());
-    tokens_[TokenOf(previous)] = previous;
-    return TokenOf(previous);
-}
-
-void FakeSurface::RestoreObject(std::uintptr_t token) {
-    const auto found = tokens_.find(token);
-    if (found == tokens_.end()) {
-        errors_.push_back("restore of a token this surface never gave");
-        return;
-    }
-    if (!found->second->alive) {
-        errors_.push_back("restore of a deleted object");
-        return;
-    }
-    Install(found->second);
-}
-
-plat::Color FakeSurface::SetTextColor(plat::Color color) {
-    return std::exchange(textColor_, color);
-}
-
-plat::Color FakeSurface::SetBkColor(plat::Color color) {
-    return std::exchange(bkColor_, color);
-}
-
-plat::Color FakeSurface::GetPixel(int x, int y) const {
-    if (pixelReadFails_) return plat::kInvalidColor;
-    return raster_->Get(x, y);
-}
-
-void FakeSurface::PlotPen(int x, int y, int& dashPosition) {
-    if (pen_->penStyle == plat::PenStyle::Solid) {
-        raster_->Set(x, y, pen_->color);
-        return;
-    }
-    // Opaque background mode: the gaps are painted, not skipped.
-    raster_->Set(x, y, dashPosition % kDotPeriod < kDotOn ? pen_->color : bkColor_);
-    ++dashPosition;
-}
-
-void FakeSurface::PenPolyline(const int* xs, const int* ys, int count, bool closed) {
-    int dashPosition = 0;
-    const int segments = closed ? count : count - 1;
-    // A solid pen, by far the most drawn, skips the per-pixel style test.
-    const bool solid = pen_->penStyle == plat::PenStyle::Solid;
-    Raster& raster = *raster_;
-    const plat::Color color = raster.Stored(pen_->color);
-    for (int i = 0; i < segments; ++i) {
-        const int j = (i + 1) % count;
-        if (solid) {
-            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
-                             [&](int x, int y) { raster.Put(x, y, color); });
-        } else {
-            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
-                             [&](int x, int y) { PlotPen(x, y, dashPosition); });
-        }
-    }
-}
-
-void FakeSurface::MoveTo(int x, int y) {
-    x_ = x;
-    y_ = y;
-}
-
-void FakeSurface::LineTo(int x, int y) {
-    ++lineCount_;
-    const int xs[2] = {x_, x};
-    const int ys[2] = {y_, y};
-    PenPolyline(xs, ys, 2, false);
-    x_ = x;
-    y_ = y;
-}
-
-void FakeSurface::Rectangle(int left, int top, int right, int bottom) {
-    ++rectangleCount_;
-    if (left > right) std::swap(left, right);
-    if (top > bottom) std::swap(top, bottom);
-    if (left == right || top == bottom) return;
-    const int xs[4] = {right - 1, left, left, right - 1};
-    const int ys[4] = {top, top, bottom - 1, bottom - 1};
-    PenPolyline(xs, ys, 4, true);
-    raster_->Fill(left + 1, top + 1, right - 1, bottom - 1, brush_->color);
-}
-
-void FakeSurface::FillSolidRect(const plat::Rect& rect, plat::Color color) {
-    ++fillCount_;
-    bkColor_ = color;
-    raster_->Fill(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                  std::max(rect.left, rect.right), std::max(rect.top, rect.bottom), color);
-}
+    : RasterSurface(counter = OrNew(std::move(counter))), counter_(std::move(counter)) {}
 
 void FakeSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
-    const plat::FontDescription& font = font_->font;
-    const TextCall call{text,        rect,       format,   font.face, font.height,
-                        font.weight, textColor_, bkColor_, false};
-    raster_->texts.push_back(call);
+    const plat::FontDescription& font = CurrentFont();
+    const TextCall call{text,        rect,        format,    font.face, font.height,
+                        font.weight, TextColor(), BkColor(), false};
+    CurrentRaster().texts.push_back(call);
     counter_->textLog.push_back(call);
 }
 
 void FakeSurface::DrawIcon(int x, int y, plat::Icon icon) {
-    raster_->icons.push_back(IconCall{x, y, icon, false});
+    CurrentRaster().icons.push_back(IconCall{x, y, icon, false});
     drawnIcons_.push_back(IconCall{x, y, icon, false});
 }
 
@@ -228,75 +43,11 @@ std::unique_ptr<plat::Surface> FakeSurface::CreateCompatibleSurface() {
     return std::unique_ptr<plat::Surface>(new FakeSurface(OffScreenTag{}, counter_));
 }
 
-plat::Bitmap FakeSurface::CreateCompatibleBitmap(int width, int height) {
-    // Compatible with a memory surface that still holds its stock bitmap
-    // means one bit per pixel, as in GDI.
-    const bool monochrome = raster_->Monochrome();
-    auto raster = std::make_shared<Raster>(width, height, plat::Rgb(0, 0, 0), monochrome);
-    return plat::Bitmap(std::make_unique<FakeBitmap>(std::move(raster), counter_));
-}
-
-void FakeSurface::BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
-                         int sy) {
-    ++bitBltCount_;
-    auto* from = dynamic_cast<FakeSurface*>(&source);
-    if (from == nullptr) {
-        errors_.push_back("BitBlt from a foreign surface");
-        return;
-    }
-    if (width <= 0 || height <= 0) return;
-    const Raster& src = *from->raster_;
-    // Read the whole block first: source and destination may be one raster.
-    std::vector<plat::Color> block(static_cast<std::size_t>(width) *
-                                   static_cast<std::size_t>(height));
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i)
-            block[static_cast<std::size_t>(j * width + i)] = src.Get(sx + i, sy + j);
-    }
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            plat::Color color = block[static_cast<std::size_t>(j * width + i)];
-            if (color == plat::kInvalidColor) continue;  // outside the source: left alone
-            if (src.Monochrome() && !raster_->Monochrome()) {
-                // GDI paints a one-bit source's black in the destination's
-                // text colour and its white in the background colour.
-                color = color == plat::Rgb(0, 0, 0) ? textColor_ : bkColor_;
-            } else if (!src.Monochrome() && raster_->Monochrome()) {
-                color = color == from->bkColor_ ? plat::Rgb(255, 255, 255) : plat::Rgb(0, 0, 0);
-            }
-            raster_->Set(x + i, y + j, color);
-        }
-    }
-    const int dx = x - sx;
-    const int dy = y - sy;
-    std::vector<TextCall> texts;
-    for (const TextCall& call : src.texts) {
-        plat::Rect r{std::max(call.rect.left, sx), std::max(call.rect.top, sy),
-                     std::min(call.rect.right, sx + width),
-                     std::min(call.rect.bottom, sy + height)};
-        if (r.left >= r.right || r.top >= r.bottom) continue;
-        TextCall copy = call;
-        copy.rect = plat::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-        copy.copied = true;
-        texts.push_back(std::move(copy));
-    }
-    std::vector<IconCall> icons;
-    for (const IconCall& call : src.icons) {
-        if (call.x < sx || call.y < sy || call.x >= sx + width || call.y >= sy + height) continue;
-        icons.push_back(IconCall{call.x + dx, call.y + dy, call.icon, true});
-    }
-    raster_->texts.insert(raster_->texts.end(), texts.begin(), texts.end());
-    raster_->icons.insert(raster_->icons.end(), icons.begin(), icons.end());
-}
-
 void FakeSurface::ClearRecords() {
     drawnIcons_.clear();
-    raster_->texts.clear();
-    raster_->icons.clear();
-    lineCount_ = 0;
-    rectangleCount_ = 0;
-    fillCount_ = 0;
-    bitBltCount_ = 0;
+    CurrentRaster().texts.clear();
+    CurrentRaster().icons.clear();
+    ResetCounts();
 }
 
 }  // namespace fake

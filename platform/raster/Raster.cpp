@@ -1,9 +1,9 @@
 // Implements Raster: pixel storage with clipping and the one-bit colour rule.
-#include "platform/fake/Raster.h"
+#include "platform/raster/Raster.h"
 
 #include <algorithm>
 
-namespace fake {
+namespace raster {
 
 plat::Color Raster::NearerOfBlackAndWhite(plat::Color color) {
     const long r = color & 0xFF;
@@ -36,4 +36,4 @@ void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
     }
 }
 
-}  // namespace fake
+}  // namespace raster

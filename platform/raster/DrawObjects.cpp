@@ -1,9 +1,9 @@
-// Implements FakeDrawObject and its pen, brush, font and bitmap kinds.
-#include "platform/fake/FakeDrawObjects.h"
+// Implements the raster's drawing objects: pen, brush, font and bitmap.
+#include "platform/raster/DrawObjects.h"
 
 #include <utility>
 
-namespace fake {
+namespace raster {
 namespace {
 
 std::shared_ptr<DrawState> MakeState(ObjectKind kind) {
@@ -14,20 +14,20 @@ std::shared_ptr<DrawState> MakeState(ObjectKind kind) {
 
 }  // namespace
 
-FakeDrawObject::FakeDrawObject(std::shared_ptr<DrawState> state,
+DrawObject::DrawObject(std::shared_ptr<DrawState> state,
                                std::shared_ptr<ObjectCounter> counter)
     : state_(std::move(state)), counter_(std::move(counter)) {
     if (counter_) ++counter_->objects;
 }
 
-FakeDrawObject::~FakeDrawObject() {
+DrawObject::~DrawObject() {
     state_->alive = false;
     if (counter_) --counter_->objects;
 }
 
-FakePen::FakePen(plat::PenStyle style, int width, plat::Color color,
+PenObject::PenObject(plat::PenStyle style, int width, plat::Color color,
                  std::shared_ptr<ObjectCounter> counter)
-    : FakeDrawObject(
+    : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Pen);
               state->penStyle = style;
@@ -37,8 +37,8 @@ FakePen::FakePen(plat::PenStyle style, int width, plat::Color color,
           }(),
           std::move(counter)) {}
 
-FakeBrush::FakeBrush(plat::Color color, std::shared_ptr<ObjectCounter> counter)
-    : FakeDrawObject(
+BrushObject::BrushObject(plat::Color color, std::shared_ptr<ObjectCounter> counter)
+    : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Brush);
               state->color = color;
@@ -46,8 +46,8 @@ FakeBrush::FakeBrush(plat::Color color, std::shared_ptr<ObjectCounter> counter)
           }(),
           std::move(counter)) {}
 
-FakeFont::FakeFont(const plat::FontDescription& description, std::shared_ptr<ObjectCounter> counter)
-    : FakeDrawObject(
+FontObject::FontObject(const plat::FontDescription& description, std::shared_ptr<ObjectCounter> counter)
+    : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Font);
               state->font = description;
@@ -55,8 +55,8 @@ FakeFont::FakeFont(const plat::FontDescription& description, std::shared_ptr<Obj
           }(),
           std::move(counter)) {}
 
-FakeBitmap::FakeBitmap(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter)
-    : FakeDrawObject(
+BitmapObject::BitmapObject(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter)
+    : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Bitmap);
               state->raster = std::move(raster);
@@ -64,4 +64,4 @@ FakeBitmap::FakeBitmap(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCou
           }(),
           std::move(counter)) {}
 
-}  // namespace fake
+}  // namespace raster

@@ -1,0 +1,275 @@
+// Implements RasterSurface: selection of drawing objects with restore tokens,
+// GDI's line and rectangle pixels, solid fills and block copies between
+// rasters (one-bit ones included), records and all.
+#include "platform/raster/RasterSurface.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/raster/LinePixels.h"
+
+namespace raster {
+namespace {
+
+// GDI's cosmetic PS_DOT: three pixels lit, three in the background colour.
+constexpr int kDotOn = 3;
+constexpr int kDotPeriod = 6;
+
+std::shared_ptr<DrawState> Stock(ObjectKind kind) {
+    auto state = std::make_shared<DrawState>();
+    state->kind = kind;
+    switch (kind) {
+        case ObjectKind::Pen:
+            state->color = plat::Rgb(0, 0, 0);
+            break;
+        case ObjectKind::Brush:
+            state->color = plat::Rgb(255, 255, 255);
+            break;
+        case ObjectKind::Font:
+            state->font = plat::FontDescription{u"System", 16, 700};
+            break;
+        // A memory DC starts with GDI's one-pixel monochrome bitmap.
+        case ObjectKind::Bitmap:
+            state->raster = std::make_shared<Raster>(1, 1, plat::Rgb(0, 0, 0), true);
+            break;
+    }
+    return state;
+}
+
+std::uintptr_t TokenOf(const std::shared_ptr<DrawState>& state) {
+    return reinterpret_cast<std::uintptr_t>(state.get());
+}
+
+}  // namespace
+
+RasterSurface::RasterSurface(std::shared_ptr<Raster> raster,
+                             std::shared_ptr<ObjectCounter> counter)
+    : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
+      raster_(std::move(raster)),
+      pen_(Stock(ObjectKind::Pen)),
+      brush_(Stock(ObjectKind::Brush)),
+      font_(Stock(ObjectKind::Font)) {}
+
+RasterSurface::RasterSurface(std::shared_ptr<ObjectCounter> counter)
+    : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
+      offScreen_(true),
+      pen_(Stock(ObjectKind::Pen)),
+      brush_(Stock(ObjectKind::Brush)),
+      font_(Stock(ObjectKind::Font)),
+      bitmap_(Stock(ObjectKind::Bitmap)) {
+    raster_ = bitmap_->raster;
+    ++counter_->surfaces;
+}
+
+RasterSurface::~RasterSurface() {
+    if (offScreen_) --counter_->surfaces;
+}
+
+std::shared_ptr<DrawState>& RasterSurface::Slot(ObjectKind kind) {
+    switch (kind) {
+        case ObjectKind::Pen:
+            return pen_;
+        case ObjectKind::Brush:
+            return brush_;
+        case ObjectKind::Font:
+            return font_;
+        case ObjectKind::Bitmap:
+            break;
+    }
+    return bitmap_;
+}
+
+const std::shared_ptr<DrawState>& RasterSurface::Slot(ObjectKind kind) const {
+    return const_cast<RasterSurface*>(this)->Slot(kind);
+}
+
+bool RasterSurface::IsSelected(const plat::GdiObject& object) const {
+    const auto* drawObject = dynamic_cast<const DrawObject*>(object.Get());
+    if (drawObject == nullptr) return false;
+    const std::shared_ptr<DrawState>& slot = Slot(drawObject->kind());
+    return slot == drawObject->state();
+}
+
+void RasterSurface::Install(const std::shared_ptr<DrawState>& state) {
+    Slot(state->kind) = state;
+    if (state->kind == ObjectKind::Bitmap) raster_ = state->raster;
+}
+
+std::uintptr_t RasterSurface::SelectObject(const plat::GdiObject& object) {
+    const auto* drawObject = dynamic_cast<const DrawObject*>(object.Get());
+    if (drawObject == nullptr) {
+        errors_.push_back(object.HasHandle() ? "select of a foreign object"
+                                             : "select of an empty object");
+        return 0;
+    }
+    if (!drawObject->state()->alive) {
+        errors_.push_back("select of a deleted object");
+        return 0;
+    }
+    // GDI refuses a bitmap for any surface but a memory one.
+    if (drawObject->kind() == ObjectKind::Bitmap && !offScreen_) {
+        errors_.push_back("select of a bitmap into a window surface");
+        return 0;
+    }
+    const std::shared_ptr<DrawState> previous = Slot(drawObject->kind());
+    Install(drawObject->state());
+    tokens_[TokenOf(previous)] = previous;
+    return TokenOf(previous);
+}
+
+void RasterSurface::RestoreObject(std::uintptr_t token) {
+    const auto found = tokens_.find(token);
+    if (found == tokens_.end()) {
+        errors_.push_back("restore of a token this surface never gave");
+        return;
+    }
+    if (!found->second->alive) {
+        errors_.push_back("restore of a deleted object");
+        return;
+    }
+    Install(found->second);
+}
+
+plat::Color RasterSurface::SetTextColor(plat::Color color) {
+    return std::exchange(textColor_, color);
+}
+
+plat::Color RasterSurface::SetBkColor(plat::Color color) {
+    return std::exchange(bkColor_, color);
+}
+
+plat::Color RasterSurface::GetPixel(int x, int y) const {
+    if (pixelReadFails_) return plat::kInvalidColor;
+    return raster_->Get(x, y);
+}
+
+void RasterSurface::PlotPen(int x, int y, int& dashPosition) {
+    if (pen_->penStyle == plat::PenStyle::Solid) {
+        raster_->Set(x, y, pen_->color);
+        return;
+    }
+    // Opaque background mode: the gaps are painted, not skipped.
+    raster_->Set(x, y, dashPosition % kDotPeriod < kDotOn ? pen_->color : bkColor_);
+    ++dashPosition;
+}
+
+void RasterSurface::PenPolyline(const int* xs, const int* ys, int count, bool closed) {
+    int dashPosition = 0;
+    const int segments = closed ? count : count - 1;
+    // A solid pen, by far the most drawn, skips the per-pixel style test.
+    const bool solid = pen_->penStyle == plat::PenStyle::Solid;
+    Raster& target = *raster_;
+    const plat::Color color = target.Stored(pen_->color);
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % count;
+        if (solid) {
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
+                             [&](int x, int y) { target.Put(x, y, color); });
+        } else {
+            ForEachLinePixel(xs[i], ys[i], xs[j], ys[j],
+                             [&](int x, int y) { PlotPen(x, y, dashPosition); });
+        }
+    }
+}
+
+void RasterSurface::MoveTo(int x, int y) {
+    x_ = x;
+    y_ = y;
+}
+
+void RasterSurface::LineTo(int x, int y) {
+    ++lineCount_;
+    const int xs[2] = {x_, x};
+    const int ys[2] = {y_, y};
+    PenPolyline(xs, ys, 2, false);
+    x_ = x;
+    y_ = y;
+}
+
+void RasterSurface::Rectangle(int left, int top, int right, int bottom) {
+    ++rectangleCount_;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    if (left == right || top == bottom) return;
+    const int xs[4] = {right - 1, left, left, right - 1};
+    const int ys[4] = {top, top, bottom - 1, bottom - 1};
+    PenPolyline(xs, ys, 4, true);
+    raster_->Fill(left + 1, top + 1, right - 1, bottom - 1, brush_->color);
+}
+
+void RasterSurface::FillSolidRect(const plat::Rect& rect, plat::Color color) {
+    ++fillCount_;
+    bkColor_ = color;
+    raster_->Fill(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
+                  std::max(rect.left, rect.right), std::max(rect.top, rect.bottom), color);
+}
+
+plat::Bitmap RasterSurface::CreateCompatibleBitmap(int width, int height) {
+    // Compatible with a memory surface that still holds its stock bitmap
+    // means one bit per pixel, as in GDI.
+    const bool monochrome = raster_->Monochrome();
+    auto pixels = std::make_shared<Raster>(width, height, plat::Rgb(0, 0, 0), monochrome);
+    return plat::Bitmap(std::make_unique<BitmapObject>(std::move(pixels), counter_));
+}
+
+void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
+                         int sy) {
+    ++bitBltCount_;
+    auto* from = dynamic_cast<RasterSurface*>(&source);
+    if (from == nullptr) {
+        errors_.push_back("BitBlt from a foreign surface");
+        return;
+    }
+    if (width <= 0 || height <= 0) return;
+    const Raster& src = *from->raster_;
+    // Read the whole block first: source and destination may be one raster.
+    std::vector<plat::Color> block(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i)
+            block[static_cast<std::size_t>(j * width + i)] = src.Get(sx + i, sy + j);
+    }
+    for (int j = 0; j < height; ++j) {
+        for (int i = 0; i < width; ++i) {
+            plat::Color color = block[static_cast<std::size_t>(j * width + i)];
+            if (color == plat::kInvalidColor) continue;  // outside the source: left alone
+            if (src.Monochrome() && !raster_->Monochrome()) {
+                // GDI paints a one-bit source's black in the destination's
+                // text colour and its white in the background colour.
+                color = color == plat::Rgb(0, 0, 0) ? textColor_ : bkColor_;
+            } else if (!src.Monochrome() && raster_->Monochrome()) {
+                color = color == from->bkColor_ ? plat::Rgb(255, 255, 255) : plat::Rgb(0, 0, 0);
+            }
+            raster_->Set(x + i, y + j, color);
+        }
+    }
+    const int dx = x - sx;
+    const int dy = y - sy;
+    std::vector<TextCall> texts;
+    for (const TextCall& call : src.texts) {
+        plat::Rect r{std::max(call.rect.left, sx), std::max(call.rect.top, sy),
+                     std::min(call.rect.right, sx + width),
+                     std::min(call.rect.bottom, sy + height)};
+        if (r.left >= r.right || r.top >= r.bottom) continue;
+        TextCall copy = call;
+        copy.rect = plat::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        copy.copied = true;
+        texts.push_back(std::move(copy));
+    }
+    std::vector<IconCall> icons;
+    for (const IconCall& call : src.icons) {
+        if (call.x < sx || call.y < sy || call.x >= sx + width || call.y >= sy + height) continue;
+        icons.push_back(IconCall{call.x + dx, call.y + dy, call.icon, true});
+    }
+    raster_->texts.insert(raster_->texts.end(), texts.begin(), texts.end());
+    raster_->icons.insert(raster_->icons.end(), icons.begin(), icons.end());
+}
+
+void RasterSurface::ResetCounts() {
+    lineCount_ = 0;
+    rectangleCount_ = 0;
+    fillCount_ = 0;
+    bitBltCount_ = 0;
+}
+
+}  // namespace raster
