@@ -8,6 +8,7 @@
 #define IDD_ABOUTBOX        100
 #define IDS_ABOUTBOX        101
 #define IDD_ORVANE_DIALOG   102
+#define IDS_SAVERECORDING   103
 #define IDR_MAINFRAME       128
 
 #define IDC_TEST_ALLOC      1000

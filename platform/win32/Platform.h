@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Graphics.h"
 #include "platform/win32/Services.h"
 #include "platform/win32/WaveIn.h"
@@ -30,6 +31,8 @@ public:
     Registry& registry() override { return registry_; }
     Heap& heap() override { return heap_; }
     WaveIn& waveIn() override { return waveIn_; }
+    Files* files() override { return &files_; }
+    Workers* workers() override { return &workers_; }
 
     WString LoadString(unsigned id) override;
     Icon LoadIcon(unsigned id) override;
@@ -47,6 +50,8 @@ private:
     Win32Registry registry_;
     Win32Heap heap_;
     Win32WaveIn waveIn_;
+    Win32Files files_;
+    Win32Workers workers_;
 };
 
 }  // namespace plat::win32

@@ -5,8 +5,15 @@
 // is destroyed, as the program draws through it outside paint cycles.
 #include "platform/win32/Window.h"
 
+#include <algorithm>
+#include <cwchar>
+
+#include <commdlg.h>
+
 namespace plat::win32 {
 namespace {
+
+constexpr DWORD kMaxSavePath = 32768;
 
 class Win32PaintCycle final : public PaintCycle {
 public:
@@ -80,6 +87,41 @@ void Win32Window::AppendSystemMenuSeparator() {
 void Win32Window::AppendSystemMenuItem(unsigned commandId, const WString& text) {
     HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
     if (menu != nullptr) ::AppendMenuW(menu, MF_STRING, commandId, Wide(text));
+}
+
+void Win32Window::EnableSystemMenuItem(unsigned commandId, bool enabled) {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu != nullptr)
+        ::EnableMenuItem(menu, commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+WString Win32Window::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
+                                     const WString& extension) {
+    // The filter is pairs of texts, each ended by a null, and an empty one last.
+    WString filter = filterLabel;
+    filter.push_back(u'\0');
+    filter += u"*." + extension;
+    filter.push_back(u'\0');
+    filter.push_back(u'\0');
+    // Room for a long path; the dialog fails rather than cut a name short.
+    std::unique_ptr<wchar_t[]> name(new wchar_t[kMaxSavePath]());
+    const std::size_t suggested = std::min<std::size_t>(defaultName.size(), kMaxSavePath - 1);
+    std::copy_n(reinterpret_cast<const wchar_t*>(defaultName.data()), suggested, name.get());
+
+    OPENFILENAMEW request{};
+    request.lStructSize = sizeof(request);
+    request.hwndOwner = hwnd_;
+    request.lpstrFilter = Wide(filter);
+    request.nFilterIndex = 1;
+    request.lpstrFile = name.get();
+    request.nMaxFile = kMaxSavePath;
+    request.lpstrDefExt = Wide(extension);
+    // The dialog asks before replacing a file, and leaves the process's
+    // current folder alone.
+    request.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                    OFN_NOCHANGEDIR;
+    if (!::GetSaveFileNameW(&request)) return {};
+    return FromWide(name.get(), std::wcslen(name.get()));
 }
 
 void Win32Window::SetIcon(Icon icon, bool big) {

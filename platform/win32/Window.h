@@ -1,8 +1,8 @@
 // Implements plat::Window and plat::PaintCycle for one dialog HWND: posting,
 // the previous window procedure as default processing, EndDialog, timers,
 // title and control texts, the system menu, icons, show state, the client
-// rectangle, the window's own kept DC and BeginPaint/EndPaint cycles, and
-// message boxes owned by the dialog.
+// rectangle, the window's own kept DC and BeginPaint/EndPaint cycles,
+// message boxes owned by the dialog, and the save dialog (GetSaveFileNameW).
 #pragma once
 
 #include <memory>
@@ -31,6 +31,9 @@ public:
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
+    void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    WString AskSaveFileName(const WString& defaultName, const WString& filterLabel,
+                            const WString& extension) override;
     void SetIcon(Icon icon, bool big) override;
     void ShowNormal() override;
     bool IsMinimized() const override;

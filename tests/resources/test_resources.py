@@ -184,6 +184,13 @@ class AboutEntryString(ResourceCase):
         self.assertEqual(strings[index], "バージョン情報 Orvane(&A)...")
 
 
+class SaveEntryString(ResourceCase):
+    def test_string_103_labels_the_save_entry(self):
+        block, index = pe.string_block_of(103)
+        strings = pe.parse_string_block(self.resource(pe.RT_STRING, block))
+        self.assertEqual(strings[index], "録音を保存(&S)...")
+
+
 class Icon(ResourceCase):
     def test_icon_128_is_one_32_by_32_image_of_24_bits(self):
         entries = pe.parse_group_icon(self.resource(pe.RT_GROUP_ICON, 128))
