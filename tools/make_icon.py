@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Draws Orvane's icon: a stopwatch whose face holds a small level chart.
 
-Writes one 32x32, 24-bit image as an .ico file to the path given. The
-picture is computed from geometry alone, so every run writes the same bytes.
-Only the standard library is used.
+Writes one 32x32, 24-bit image as an .ico file to the path given, or the
+same picture as a PNG with a transparent background when the path ends in
+.png (the Linux build's window and desktop icon). The picture is computed
+from geometry alone, so every run writes the same bytes. Only the standard
+library is used.
 """
 import math
 import struct
 import sys
+import zlib
 
 SIZE = 32
 CENTRE_X, CENTRE_Y = 15.5, 17.5
@@ -105,12 +108,30 @@ def icon_bytes():
     return directory + entry + image
 
 
+def png_bytes():
+    raw = bytearray()
+    for y in range(SIZE):
+        raw.append(0)  # no filter
+        for x in range(SIZE):
+            colour = pixel(x, y)
+            raw += bytes((0, 0, 0, 0)) if colour is None else bytes((*colour, 255))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
 def main():
     if len(sys.argv) != 2:
-        sys.stderr.write("usage: make_icon.py OUTPUT.ico\n")
+        sys.stderr.write("usage: make_icon.py OUTPUT.ico|OUTPUT.png\n")
         return 2
+    as_png = sys.argv[1].endswith(".png")
     with open(sys.argv[1], "wb") as out:
-        out.write(icon_bytes())
+        out.write(png_bytes() if as_png else icon_bytes())
     return 0
 
 
