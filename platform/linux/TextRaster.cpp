@@ -1,0 +1,73 @@
+// Implements DrawTextOnRaster: placement, the opaque cell and the glyphs.
+#include "platform/linux/TextRaster.h"
+
+#include <algorithm>
+
+#include "platform/Messages.h"
+
+namespace lnx {
+namespace {
+
+// DT_VCENTER and DT_BOTTOM, which only a single line honours.
+constexpr unsigned kDtVCenter = 0x4;
+constexpr unsigned kDtBottom = 0x8;
+
+}  // namespace
+
+Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cellHeight) {
+    Point origin{rect.left, rect.top};
+    // Integer division towards zero, so a text wider than its rectangle
+    // overhangs both sides by the same amount, give or take a pixel.
+    if ((format & plat::kDtCenter) != 0)
+        origin.x = rect.left + (rect.right - rect.left - textWidth) / 2;
+    else if ((format & plat::kDtRight) != 0)
+        origin.x = rect.right - textWidth;
+    if ((format & plat::kDtSingleLine) != 0) {
+        if ((format & kDtVCenter) != 0)
+            origin.y = rect.top + (rect.bottom - rect.top - cellHeight) / 2;
+        else if ((format & kDtBottom) != 0)
+            origin.y = rect.bottom - cellHeight;
+    }
+    return origin;
+}
+
+void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,
+                      const plat::Rect& rect, unsigned format, TextColors colors) {
+    const std::u32string points = CodePoints(text);
+    int width = 0;
+    for (char32_t c : points) width += font.GlyphFor(c).advance;
+    const Point origin = TextOrigin(rect, format, width, font.CellHeight());
+
+    const int clipLeft = std::max(rect.left, 0);
+    const int clipTop = std::max(rect.top, 0);
+    const int clipRight = std::min(rect.right, target.Width());
+    const int clipBottom = std::min(rect.bottom, target.Height());
+    if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+
+    target.Fill(std::max(origin.x, clipLeft), std::max(origin.y, clipTop),
+                std::min(origin.x + width, clipRight),
+                std::min(origin.y + font.CellHeight(), clipBottom), colors.background);
+
+    const plat::Color ink = target.Stored(colors.text);
+    const int baseline = origin.y + font.Ascent();
+    int pen = origin.x;
+    for (char32_t c : points) {
+        const Glyph& glyph = font.GlyphFor(c);
+        const int left = pen + glyph.left;
+        const int top = baseline - glyph.top;
+        const int x0 = std::max(left, clipLeft);
+        const int x1 = std::min(left + glyph.width, clipRight);
+        const int y0 = std::max(top, clipTop);
+        const int y1 = std::min(top + glyph.rows, clipBottom);
+        for (int y = y0; y < y1; ++y) {
+            const std::uint8_t* row =
+                glyph.ink.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
+            for (int x = x0; x < x1; ++x) {
+                if (row[x - left] != 0) target.Put(x, y, ink);
+            }
+        }
+        pen += glyph.advance;
+    }
+}
+
+}  // namespace lnx

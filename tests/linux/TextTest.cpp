@@ -1,0 +1,287 @@
+// Text on the shared raster through FreeType: where the cell and the ink
+// land for the program's fonts, alignment, clipping, the opaque cell and
+// the glyph cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/Messages.h"
+#include "platform/linux/FontFiles.h"
+#include "platform/linux/GlyphFont.h"
+#include "platform/linux/LinuxGraphics.h"
+#include "platform/linux/LinuxSurface.h"
+#include "platform/linux/TextRaster.h"
+
+namespace {
+
+constexpr plat::Color kUntouched = plat::Rgb(1, 2, 3);
+constexpr plat::Color kInk = plat::Rgb(30, 120, 0);
+constexpr plat::Color kPaper = plat::Rgb(240, 240, 240);
+
+// Liberation Sans: 2048 units per em, Windows ascent 1854, descent 434.
+constexpr int kSansEm = 2048;
+constexpr int kSansAscent = 1854;
+constexpr int kSansDescent = 434;
+
+struct CellCase {
+    int requested;
+    int pixelsPerEm;
+    int cellHeight;
+    int ascent;
+};
+
+class CellMetricsTest : public testing::TestWithParam<CellCase> {};
+
+TEST_P(CellMetricsTest, MatchesGdiRequestArithmetic) {
+    const CellCase& c = GetParam();
+    const lnx::CellMetrics m = lnx::CellFor(c.requested, kSansEm, kSansAscent, kSansDescent);
+    EXPECT_EQ(m.pixelsPerEm, c.pixelsPerEm);
+    EXPECT_EQ(m.cellHeight, c.cellHeight);
+    EXPECT_EQ(m.ascent, c.ascent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sans, CellMetricsTest,
+    testing::Values(CellCase{124, 111, 124, 100},  // the digits: 124 = 100 + 24
+                    CellCase{8, 7, 8, 6},          // the chart labels
+                    CellCase{-13, 13, 15, 12},     // a negative height is the em
+                    CellCase{2288, 2048, 2288, 1854}));
+
+struct OriginCase {
+    const char* name;
+    plat::Rect rect;
+    unsigned format;
+    int width;
+    int cell;
+    int x;
+    int y;
+};
+
+class TextOriginTest : public testing::TestWithParam<OriginCase> {};
+
+TEST_P(TextOriginTest, PlacesTheCell) {
+    const OriginCase& c = GetParam();
+    const lnx::Point p = lnx::TextOrigin(c.rect, c.format, c.width, c.cell);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, TextOriginTest,
+    testing::Values(
+        OriginCase{"Left", {10, 20, 110, 40}, plat::kDtLeft | plat::kDtTop, 30, 8, 10, 20},
+        OriginCase{"Right", {10, 20, 110, 40}, plat::kDtRight, 30, 8, 80, 20},
+        OriginCase{"CentreEven", {10, 20, 110, 40}, plat::kDtCenter, 30, 8, 45, 20},
+        OriginCase{"CentreOddRoundsLeft", {10, 20, 110, 40}, plat::kDtCenter, 31, 8, 44, 20},
+        // A label wider than its 10-pixel box overhangs both sides.
+        OriginCase{"CentreWider", {45, 0, 55, 10}, plat::kDtCenter, 14, 8, 43, 0},
+        OriginCase{"RightWider", {1, 0, 19, 13}, plat::kDtRight, 25, 8, -6, 0},
+        OriginCase{"VCentreSingle", {0, 0, 50, 20}, plat::kDtSingleLine | 0x4, 10, 8, 0, 6},
+        OriginCase{"BottomSingle", {0, 0, 50, 20}, plat::kDtSingleLine | 0x8, 10, 8, 0, 12},
+        // Vertical flags mean nothing without a single line.
+        OriginCase{"BottomMultiIgnored", {0, 0, 50, 20}, 0x8, 10, 8, 0, 0}),
+    [](const testing::TestParamInfo<OriginCase>& p) { return std::string(p.param.name); });
+
+// What a DrawText left on the raster, measured from its pixels.
+struct Box {
+    int left = 1 << 30;
+    int top = 1 << 30;
+    int right = -(1 << 30);
+    int bottom = -(1 << 30);
+    bool Empty() const { return left > right; }
+    void Add(int x, int y) {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+};
+
+class TextFixture : public testing::Test {
+protected:
+    static constexpr int kWidth = 420;
+    static constexpr int kHeight = 200;
+
+    void Draw(const plat::FontDescription& font, const std::u16string& text,
+              const plat::Rect& rect, unsigned format) {
+        surface_ = std::make_unique<lnx::LinuxSurface>(kWidth, kHeight, kUntouched,
+                                                       graphics_.Counter(), graphics_.Fonts());
+        const plat::Font object = graphics_.CreateFont(font);
+        const plat::Selection selection = surface_->Select(object);
+        surface_->SetTextColor(kInk);
+        surface_->SetBkColor(kPaper);
+        surface_->DrawText(text, rect, format);
+        ink_ = Box{};
+        cell_ = Box{};
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                const plat::Color c = surface_->Pixel(x, y);
+                if (c == kInk) ink_.Add(x, y);
+                if (c == kInk || c == kPaper) cell_.Add(x, y);
+                if (c != kInk && c != kPaper && c != kUntouched) ++strangePixels_;
+            }
+        }
+    }
+
+    lnx::LinuxGraphics graphics_;
+    std::unique_ptr<lnx::LinuxSurface> surface_;
+    Box ink_;
+    Box cell_;
+    int strangePixels_ = 0;
+};
+
+struct TextCase {
+    const char* name;
+    plat::FontDescription font;
+    std::u16string text;
+    plat::Rect rect;
+    unsigned format;
+    int cellHeight;  // expected height of the painted cell (before clipping)
+    int ascent;      // from the top of the cell to the baseline
+    enum Edge { LeftEdge, RightEdge, Centred, ClippedRight } edge;
+};
+
+class TextPlacementTest : public TextFixture, public testing::WithParamInterface<TextCase> {};
+
+TEST_P(TextPlacementTest, CellAndInkLandInTheRectangle) {
+    const TextCase& c = GetParam();
+    Draw(c.font, c.text, c.rect, c.format);
+    ASSERT_FALSE(ink_.Empty()) << "no text drawn";
+    EXPECT_EQ(strangePixels_, 0) << "anti-aliased or foreign colours";
+
+    // Nothing outside the rectangle changed, and the cell is the opaque
+    // background behind the text, clipped to the rectangle.
+    EXPECT_GE(cell_.left, c.rect.left);
+    EXPECT_GE(cell_.top, c.rect.top);
+    EXPECT_LE(cell_.right, c.rect.right);
+    EXPECT_LE(cell_.bottom, c.rect.bottom);
+    EXPECT_EQ(cell_.top, c.rect.top);
+    EXPECT_EQ(cell_.bottom, std::min(c.rect.top + c.cellHeight, c.rect.bottom));
+    // Inside the cell every pixel is ink or paper: the background is a
+    // box, not just the glyphs' surroundings.
+    for (int y = cell_.top; y < cell_.bottom; ++y) {
+        for (int x = cell_.left; x < cell_.right; ++x) {
+            ASSERT_NE(surface_->Pixel(x, y), kUntouched) << x << "," << y;
+        }
+    }
+    // Digits stand on the baseline; a round one (0, 3) may overshoot it by
+    // the one row its hinted curve dips below.
+    EXPECT_GE(ink_.bottom, c.rect.top + c.ascent);
+    EXPECT_LE(ink_.bottom, c.rect.top + c.ascent + 1);
+    EXPECT_LT(ink_.top, c.rect.top + c.ascent - c.cellHeight / 2);
+
+    switch (c.edge) {
+        case TextCase::LeftEdge:
+            EXPECT_EQ(cell_.left, c.rect.left);
+            EXPECT_LT(cell_.right, c.rect.right);
+            break;
+        case TextCase::RightEdge:
+            EXPECT_EQ(cell_.right, c.rect.right);
+            EXPECT_GT(cell_.left, c.rect.left);
+            break;
+        case TextCase::Centred: {
+            const int leftGap = cell_.left - c.rect.left;
+            const int rightGap = c.rect.right - cell_.right;
+            EXPECT_GE(leftGap, 0);
+            EXPECT_LE(std::abs(leftGap - rightGap), 1);
+            break;
+        }
+        case TextCase::ClippedRight:
+            EXPECT_EQ(cell_.left, c.rect.left);
+            EXPECT_EQ(cell_.right, c.rect.right);
+            break;
+    }
+}
+
+const plat::FontDescription kDigits{u"Arial", 124, 700};
+const plat::FontDescription kLabels{u"Arial", 8, 700};
+
+INSTANTIATE_TEST_SUITE_P(
+    ProgramTexts, TextPlacementTest,
+    testing::Values(
+        TextCase{"DigitsZero", kDigits, u"00:00", {20, 6, 400, 135},
+                 plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine, 124, 100, TextCase::LeftEdge},
+        // The digit area of the dialog is 280 wide; five bold digits at 124
+        // overhang it and are cut at its right side, as GDI cuts them.
+        TextCase{"DigitsInDialogArea", kDigits, u"12:34", {20, 6, 300, 135},
+                 plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine, 124, 100,
+                 TextCase::ClippedRight},
+        TextCase{"DigitsRight", kDigits, u"7", {0, 10, 300, 140}, plat::kDtRight, 124, 100,
+                 TextCase::RightEdge},
+        TextCase{"MinuteLabel", kLabels, u"10", {95, 50, 125, 60}, plat::kDtCenter | plat::kDtTop,
+                 8, 6, TextCase::Centred},
+        TextCase{"DecadeLabel", kLabels, u"40", {1, 100, 19, 113}, plat::kDtRight | plat::kDtTop,
+                 8, 6, TextCase::RightEdge},
+        // The chart's 10-pixel label box: a three-digit minute overhangs
+        // it and is cut on both sides.
+        TextCase{"WideLabelInNarrowBox", kLabels, u"120", {95, 50, 105, 60},
+                 plat::kDtCenter | plat::kDtTop, 8, 6, TextCase::ClippedRight}),
+    [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TextFixture, TextWidthIsTheSumOfItsCharacters) {
+    lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->TextWidth(u"12:34"), font->TextWidth(u"12") + font->TextWidth(u":") +
+                                             font->TextWidth(u"34"));
+    // Liberation Sans has Arial's tabular digits: every digit is as wide.
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        EXPECT_EQ(font->TextWidth(std::u16string(1, d)), font->TextWidth(u"0")) << char(d);
+}
+
+TEST_F(TextFixture, GlyphsAreRenderedOnceAndRedrawnIdentically) {
+    Draw(kDigits, u"12:34", {20, 6, 400, 135}, plat::kDtLeft);
+    lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
+    ASSERT_NE(font, nullptr);
+    const int rendered = font->RenderedGlyphs();
+    EXPECT_EQ(rendered, 5);
+    std::vector<plat::Color> first;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) first.push_back(surface_->Pixel(x, y));
+
+    Draw(kDigits, u"12:34", {20, 6, 400, 135}, plat::kDtLeft);
+    EXPECT_EQ(font->RenderedGlyphs(), rendered);
+    std::size_t i = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(surface_->Pixel(x, y), first[i++]) << x << "," << y;
+    EXPECT_EQ(graphics_.Fonts()->OpenFonts(), 1u);
+}
+
+TEST_F(TextFixture, RepeatedCharacterRepeatsItsInkOneAdvanceOn) {
+    lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
+    ASSERT_NE(font, nullptr);
+    const int advance = font->TextWidth(u"1");
+    Draw(kDigits, u"11", {0, 0, 400, 130}, plat::kDtLeft);
+    for (int y = 0; y < 124; ++y)
+        for (int x = 0; x < advance; ++x)
+            ASSERT_EQ(surface_->Pixel(x, y), surface_->Pixel(x + advance, y)) << x << "," << y;
+}
+
+TEST_F(TextFixture, OneBitSurfaceTakesTextAsBlackOnWhite) {
+    auto memory = std::make_unique<lnx::LinuxSurface>(10, 10, kUntouched, graphics_.Counter(),
+                                                      graphics_.Fonts());
+    std::unique_ptr<plat::Surface> mono = memory->CreateCompatibleSurface();
+    const plat::Font font = graphics_.CreateFont(kLabels);
+    const plat::Selection selection = mono->Select(font);
+    mono->SetTextColor(plat::Rgb(20, 20, 20));
+    mono->SetBkColor(plat::Rgb(250, 250, 250));
+    mono->DrawText(u"8", {0, 0, 1, 1}, 0);
+    // The stock bitmap's one pixel lies inside the cell and is either ink
+    // or paper, each stored as pure black or white.
+    const plat::Color pixel = mono->GetPixel(0, 0);
+    EXPECT_TRUE(pixel == plat::Rgb(0, 0, 0) || pixel == plat::Rgb(255, 255, 255)) << pixel;
+}
+
+TEST(GlyphFontOpen, UnreadableOrNonFontFilesGiveNoFont) {
+    lnx::FreeTypeLibrary library;
+    ASSERT_TRUE(library.IsOpen());
+    EXPECT_EQ(lnx::GlyphFont::Open(library, "/nonexistent/font.ttf", 12), nullptr);
+    EXPECT_EQ(lnx::GlyphFont::Open(library, "/proc/self/status", 12), nullptr);
+}
+
+TEST(FontFilesInstalled, EveryFaceTheProgramUsesHasItsFile) {
+    EXPECT_TRUE(lnx::MissingFontFiles().empty());
+}
+
+}  // namespace
