@@ -5,7 +5,8 @@
 // Implements: finding the main dialog, reading control texts, visibility
 // and window state, client geometry on screen, the system menu, posting
 // button clicks and system commands, setting edit texts, listing
-// top-level windows and processes, placing a window, and writing the
+// top-level windows and processes, placing a window, the windows the
+// main dialog owns and the controls of another box, and writing the
 // per-user registry values that the tests need (the program only reads
 // them).
 //
@@ -261,6 +262,22 @@ void ReadSystemMenu(HWND main, Answer& a)
     FreeLibrary(module);
 }
 
+struct OwnedSearch {
+    HWND owner;
+    std::vector<std::string>* lines;
+};
+
+BOOL CALLBACK CollectOwned(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<OwnedSearch*>(context);
+    if (GetWindow(window, GW_OWNER) == search->owner) {
+        search->lines->push_back(Hex(window) + "\t" + ToUtf8(ClassOf(window)) + "\t" +
+                                 (IsWindowVisible(window) ? "1" : "0") + "\t" +
+                                 Field(WindowText(window)));
+    }
+    return TRUE;
+}
+
 void RunOnMain(const std::vector<std::string>& f, Answer& a)
 {
     const std::string& cmd = f[0];
@@ -326,6 +343,11 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
         if (a.status == "ok") {
             PostMessageW(main, WM_SYSCOMMAND, static_cast<WPARAM>(ToInt(f[1])), 0);
         }
+    } else if (cmd == "owned") {
+        // The top-level windows the main dialog owns (its save dialog, its
+        // message boxes): hwnd, class, visible, title.
+        OwnedSearch search{main, &a.lines};
+        EnumWindows(CollectOwned, reinterpret_cast<LPARAM>(&search));
     } else {
         a.Fail("unknown command " + cmd);
     }
@@ -421,6 +443,29 @@ Answer Run(const std::vector<std::string>& f)
         }
     } else if (cmd == "processes") {
         ListProcesses(a);
+    } else if (cmd == "dlgsettext" || cmd == "dlgtext") {
+        // dlgsettext <hwnd hex> <control id> <text>, dlgtext <hwnd hex>
+        // <control id>: a control of a box other than the main dialog, such
+        // as the file name of a save dialog.
+        NeedArgs(f, cmd == "dlgsettext" ? 3 : 2, a);
+        if (a.status != "ok") {
+            return a;
+        }
+        HWND box = reinterpret_cast<HWND>(
+            static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        HWND control = IsWindow(box) ? GetDlgItem(box, ToInt(f[2])) : nullptr;
+        DWORD_PTR result = 0;
+        if (!control) {
+            a.Fail("no control " + f[2] + " in " + f[1]);
+        } else if (cmd == "dlgtext") {
+            a.lines.push_back(Field(WindowText(control)));
+        } else {
+            const std::wstring text = FromUtf8(f[3]);
+            if (!SendMessageTimeoutW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                     SMTO_ABORTIFHUNG, 3000, &result)) {
+                a.Fail("WM_SETTEXT timed out");
+            }
+        }
     } else if (cmd == "regdword" || cmd == "regsz") {
         NeedArgs(f, 3, a);
         if (a.status != "ok") {

@@ -1,0 +1,222 @@
+"""Saving the recording through the system menu and the real save dialog:
+a 440 Hz tone is recorded, the save entry is chosen, a file name is typed
+into the dialog, and the saved file is read back with Python's own wave
+module: its format, its length against the time recorded, its level and
+its frequency. A save that cannot create its file shows one error box and
+leaves nothing behind.
+
+Closing any box under Wine without a window manager holds the program's
+thread for about two seconds (Wine waits for the window to be withdrawn),
+and the sound of that time is dropped, as the recorder keeps only two
+200 ms blocks with the device. So only the first save of a recording is
+held to the clock; a later one is held to the first file."""
+
+import array
+import os
+import time
+import unittest
+import wave
+
+from harness import probe, session, wait
+from harness.case import FULL_SCALE, TONE_LEVEL_TOLERANCE, SessionCase
+
+IDC_START = 1006
+IDC_STOPLAP = 1007
+IDM_ABOUTBOX = 0x0010
+IDM_SAVERECORDING = 0x0030
+ABOUT_ENTRY = "バージョン情報 Orvane(&A)..."
+ABOUT_TITLE = "バージョン情報 Orvane"
+SAVE_ENTRY = "録音を保存(&S)..."
+FAILURE_FIRST_LINE = "録音の保存失敗です "
+WM_COMMAND = 0x0111
+IDOK = 1
+# The file name box of the common save dialog: a combo box (cmb13) in the
+# Explorer-style dialog, an edit box (edt1) in older ones.
+FILE_NAME_CONTROLS = (0x47C, 0x480)
+DIALOG_CLASS = "#32770"
+
+FREQUENCY = 440
+VOLUME = 0.5
+RATE = 22050
+RECORD_SECONDS = 4
+
+
+def windows_path(path):
+    """The name of a file of this machine as the program sees it (Wine's Z: drive)."""
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def read_wav(path):
+    with wave.open(str(path), "rb") as w:
+        params = w.getparams()
+        frames = w.readframes(params.nframes)
+    samples = array.array("h")
+    samples.frombytes(frames)
+    return params, samples
+
+
+def frequency_of(samples, rate):
+    """Frequency of a steady tone from its upward zero crossings."""
+    ups = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
+    if len(ups) < 2:
+        return 0.0
+    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
+
+
+class Saving(SessionCase):
+    audio = True
+
+    def setUp(self):
+        self.session.play_tone(frequency=FREQUENCY, volume=VOLUME)
+        self.folder = session.work_dir() / "saves"
+        self.folder.mkdir(parents=True, exist_ok=True)
+        for old in self.folder.iterdir():
+            if old.is_dir():
+                old.rmdir()
+            else:
+                old.unlink()
+
+    def tearDown(self):
+        super().tearDown()
+        self.session.stop_tone()
+
+    # ----- helpers ------------------------------------------------------
+
+    def owned(self, visible_only=True):
+        """The windows the main dialog owns: hwnd, class, visible, title."""
+        boxes = [probe.fields(line) for line in self.session.probe.ask("owned")]
+        return [b for b in boxes if b[2] == "1" or not visible_only]
+
+    def wait_owned_box(self, what):
+        def find():
+            boxes = [b for b in self.owned() if b[1] == DIALOG_CLASS]
+            return boxes if boxes else None
+        boxes = wait.until(find, 20, what)
+        self.assertEqual(len(boxes), 1, f"more than one box is open: {boxes}")
+        return boxes[0]
+
+    def wait_no_box(self, what):
+        wait.until(lambda: not self.owned(), 10, what)
+
+    def type_file_name(self, dialog, name):
+        for control in FILE_NAME_CONTROLS:
+            ok, _, _ = self.session.probe.request("dlgsettext", dialog, control, name)
+            if ok:
+                return
+        children = self.session.probe.ask("children", dialog)
+        self.fail(f"no file name box in the save dialog; its controls: {children}")
+
+    def save_as(self, path):
+        """Choose the save entry, type the name and press Save; return the
+        moment the name was confirmed."""
+        self.session.syscommand(IDM_SAVERECORDING)
+        dialog = self.wait_owned_box("the save dialog")
+        self.type_file_name(dialog[0], windows_path(path))
+        confirmed = time.monotonic()
+        self.session.probe.ask("post", dialog[0], WM_COMMAND, IDOK)
+        return confirmed
+
+    def wait_saved(self, path):
+        part = path.with_name(path.name + ".part")
+        wait.until(lambda: path.exists() and not part.exists(), 30, f"{path.name} to be saved")
+        self.wait_no_box("the save dialog to close")
+
+    def start_recording(self):
+        """START with the tone playing; the moment the first block showed."""
+        self.start()
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        self.wait_tone_level(VOLUME)
+        return time.monotonic()
+
+    def record_for(self, seconds, since):
+        wait.until(lambda: time.monotonic() - since >= seconds, seconds + 5,
+                   f"{seconds} s of recording")
+
+    def check_tone(self, path):
+        """The file's format and tone; returns its samples."""
+        params, samples = read_wav(path)
+        self.assertEqual((params.nchannels, params.sampwidth, params.framerate,
+                          params.comptype), (1, 2, RATE, "NONE"))
+        self.assertEqual(os.path.getsize(path), 44 + 2 * params.nframes,
+                         "a 44-byte header and the samples, nothing else")
+        tail = samples[-RATE * 2:]
+        self.assertAlmostEqual(frequency_of(tail, RATE), FREQUENCY, delta=5)
+        self.assertAlmostEqual(max(tail), VOLUME * FULL_SCALE,
+                               delta=TONE_LEVEL_TOLERANCE * VOLUME * FULL_SCALE)
+        return samples
+
+    def folder_names(self):
+        return sorted(p.name for p in self.folder.iterdir())
+
+    # ----- tests --------------------------------------------------------
+
+    def test_the_entry_follows_the_about_entry_and_waits_for_a_recording(self):
+        self.start()
+        self.wait_first_paint()
+        items = self.session.probe.ask("sysmenu")
+        self.assertEqual(probe.fields(items[-1]), ["item", "0x0030", SAVE_ENTRY],
+                         f"the system menu holds {items}")
+        self.assertEqual(probe.fields(items[-2]), ["item", "0x0010", ABOUT_ENTRY])
+        # Before any recording the command opens no dialog: the About box,
+        # asked for after it, is the only box that comes.
+        self.session.syscommand(IDM_SAVERECORDING)
+        self.session.syscommand(IDM_ABOUTBOX)
+        box = self.wait_owned_box("the About box, asked for after the save command")
+        self.assertEqual(box[3], ABOUT_TITLE)
+
+    def test_a_recorded_tone_is_saved_whole_and_recording_goes_on(self):
+        started = self.start_recording()
+        self.record_for(RECORD_SECONDS, started)
+        first_path = self.folder / "talk.wav"
+        confirmed = self.save_as(first_path)
+        self.wait_saved(first_path)
+        first = self.check_tone(first_path)
+        # The first block came a moment before its level showed; each block
+        # is 200 ms, and the last one may still be with the device.
+        self.assertAlmostEqual(len(first) / RATE, confirmed - started, delta=0.5,
+                               msg="the file's length against the time recorded")
+        self.assertEqual(self.folder_names(), ["talk.wav"], "a temporary file was left")
+
+        # Recording goes on after a lap; a second save holds all of the
+        # first one and what came since.
+        self.session.click(IDC_STOPLAP)
+        self.record_for(3, time.monotonic())
+        second_path = self.folder / "second.wav"
+        self.save_as(second_path)
+        self.wait_saved(second_path)
+        second = self.check_tone(second_path)
+        self.assertGreater(len(second), len(first) + RATE // 2, "nothing recorded after the lap")
+        self.assertEqual(second[:len(first)], first, "the recording changed under the first save")
+        self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
+
+    def test_a_file_that_cannot_be_made_gives_one_box_and_no_file(self):
+        started = self.start_recording()
+        self.record_for(2, started)
+        # A folder where the temporary file would go: creating it must fail.
+        blocked = self.folder / "blocked.wav"
+        (self.folder / "blocked.wav.part").mkdir()
+        self.save_as(blocked)
+        box = wait.until(lambda: [b for b in self.owned() if b[3] == "ERROR"], 20,
+                         'the error box "ERROR"')
+        self.assertEqual(len(box), 1, f"more than one error box: {box}")
+        texts = [probe.fields(line)[3] for line in self.session.probe.ask("children", box[0][0])]
+        text = next((t for t in texts if t.startswith(FAILURE_FIRST_LINE)), None)
+        self.assertIsNotNone(text, f"the box holds {texts}")
+        lines = text.split("\n")
+        self.assertEqual(lines[1], windows_path(blocked) + " ", "the box names the file")
+        self.assertGreater(len(lines[2].strip()), 0, "the box gives the system's reason")
+        self.assertFalse(blocked.exists(), "a file was left under the chosen name")
+
+        self.session.probe.ask("post", box[0][0], WM_COMMAND, IDOK)
+        self.wait_no_box("the error box to close")
+        # The recording is intact: saving elsewhere works.
+        good = self.folder / "good.wav"
+        self.save_as(good)
+        self.wait_saved(good)
+        self.check_tone(good)
+        self.assertEqual(self.folder_names(), ["blocked.wav.part", "good.wav"])
+
+
+if __name__ == "__main__":
+    unittest.main()
