@@ -1,0 +1,148 @@
+// Implements the INI reading and the registry bytes of its values.
+#include "platform/linux/IniValues.h"
+
+#include <cstdint>
+
+namespace lnx {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool ParseNumber(std::string_view text, std::uint32_t& out) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || text.size() > 10) return false;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    // A negative number is stored as its 32-bit two's complement; beyond
+    // the 32-bit range the value stays text.
+    if (negative) {
+        if (value > 0x80000000ULL) return false;
+        out = static_cast<std::uint32_t>(0x100000000ULL - value);
+        return true;
+    }
+    if (value > 0xFFFFFFFFULL) return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+std::vector<std::uint8_t> NumberBytes(std::uint32_t value) {
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+std::vector<std::uint8_t> TextBytes(std::string_view utf8) {
+    std::vector<std::uint8_t> bytes;
+    for (char16_t unit : Utf16FromUtf8(utf8)) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ValueBytes(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return TextBytes(value.substr(1, value.size() - 2));
+    std::uint32_t number = 0;
+    if (ParseNumber(value, number)) return NumberBytes(number);
+    return TextBytes(value);
+}
+
+}  // namespace
+
+plat::WString Utf16FromUtf8(std::string_view text) {
+    plat::WString out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        char32_t point = 0;
+        if (lead < 0x80) {
+            point = lead;
+        } else if (lead >= 0xC2 && lead < 0xE0) {
+            extra = 1;
+            point = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            extra = 2;
+            point = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead < 0xF5) {
+            extra = 3;
+            point = lead & 0x07;
+        } else {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        bool valid = i + static_cast<std::size_t>(extra) < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) valid = false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are malformed.
+        if (valid && ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
+                      (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF))
+            valid = false;
+        if (!valid) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        if (point >= 0x10000) {
+            point -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(point));
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+plat::WString FoldName(const plat::WString& name) {
+    plat::WString folded = name;
+    for (char16_t& c : folded) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    }
+    return folded;
+}
+
+IniValues ParseIniValues(std::string_view fileText) {
+    IniValues values;
+    bool inGeneral = true;
+    // A byte-order mark from an editor is not part of the first name.
+    if (fileText.substr(0, 3) == "\xEF\xBB\xBF") fileText.remove_prefix(3);
+    while (!fileText.empty()) {
+        const std::size_t end = fileText.find('\n');
+        const std::string_view line =
+            Trim(fileText.substr(0, end == std::string_view::npos ? fileText.size() : end));
+        fileText.remove_prefix(end == std::string_view::npos ? fileText.size() : end + 1);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (line.front() == '[') {
+            inGeneral = line == "[General]" || line == "[general]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inGeneral || equals == std::string_view::npos) continue;
+        const std::string_view name = Trim(line.substr(0, equals));
+        if (name.empty()) continue;
+        values[FoldName(Utf16FromUtf8(name))] = ValueBytes(Trim(line.substr(equals + 1)));
+    }
+    return values;
+}
+
+}  // namespace lnx

@@ -1,0 +1,212 @@
+// The settings file read back as registry values: a table of files, each
+// queried as the program queries (4 bytes for a number, 20 for a time),
+// must give exactly the bytes and results the registry would.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/IniRegistry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char16_t kKey[] = u"Software\\VARN2012\\Orvane";
+
+struct Query {
+    std::u16string name;
+    std::uint32_t bufferSize;
+    std::optional<Bytes> expected;  // nullopt: the query fails
+};
+
+struct FileCase {
+    const char* name;
+    std::optional<std::string> content;  // nullopt: no file at all
+    bool keyOpens;
+    std::vector<Query> queries;
+};
+
+const Bytes kThirty{30, 0, 0, 0};
+// "07:30" as UTF-16 with its terminating zero.
+const Bytes kHalfPastSeven{'0', 0, '7', 0, ':', 0, '3', 0, '0', 0, 0, 0};
+
+class SettingsFileTest : public testing::TestWithParam<FileCase> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        fs::create_directories(root_ / "VARN2012");
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void Write(const std::string& content) {
+        std::ofstream(root_ / "VARN2012" / "Orvane.conf", std::ios::binary) << content;
+    }
+
+    fs::path root_;
+};
+
+TEST_P(SettingsFileTest, GivesTheRegistryBytes) {
+    const FileCase& c = GetParam();
+    if (c.content) Write(*c.content);
+    lnx::IniRegistry registry(root_.string());
+    std::unique_ptr<plat::RegistryKey> key = registry.OpenCurrentUserKey(kKey);
+    ASSERT_EQ(key != nullptr, c.keyOpens);
+    if (!key) return;
+    for (const Query& q : c.queries) {
+        SCOPED_TRACE(std::string(q.name.begin(), q.name.end()));
+        Bytes buffer(q.bufferSize, 0xCC);
+        std::uint32_t size = q.bufferSize;
+        const bool ok = key->QueryValue(q.name, buffer.data(), size);
+        ASSERT_EQ(ok, q.expected.has_value());
+        if (!ok) {
+            // A failed read leaves the buffer alone.
+            EXPECT_EQ(buffer, Bytes(q.bufferSize, 0xCC));
+            continue;
+        }
+        EXPECT_EQ(size, q.expected->size());
+        EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + size), *q.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileTest,
+    testing::Values(
+        FileCase{"NumbersAndTexts",
+                 "MaxTimeLength=30\nRing1Time=07:30\n",
+                 true,
+                 {{u"MaxTimeLength", 4, kThirty}, {u"Ring1Time", 20, kHalfPastSeven},
+                  {u"WaveAmp", 4, std::nullopt}}},
+        FileCase{"QSettingsGeneralSectionAndSpaces",
+                 "[General]\r\n  MaxTimeLength = 30 \r\nRing1Time=07:30\r\n",
+                 true,
+                 {{u"MaxTimeLength", 4, kThirty}, {u"Ring1Time", 20, kHalfPastSeven}}},
+        // Registry names ignore case; the file's do too.
+        FileCase{"NamesIgnoreCase", "maxtimelength=30\n", true, {{u"MaxTimeLength", 4, kThirty}}},
+        FileCase{"OtherSectionsAndCommentsSkipped",
+                 "; MaxTimeLength=7\n# WaveAmp=7\n[Other]\nMaxTimeLength=99\n",
+                 true,
+                 {{u"MaxTimeLength", 4, std::nullopt}, {u"WaveAmp", 4, std::nullopt}}},
+        FileCase{"LaterLineWins", "WaveAmp=5\nWaveAmp=200\n", true, {{u"WaveAmp", 4, Bytes{200, 0, 0, 0}}}},
+        FileCase{"LargeAndNegativeNumbers",
+                 "WaveAmp=4294967295\nMaxTimeLength=-5\nDisableKeyScan=+1\n",
+                 true,
+                 {{u"WaveAmp", 4, Bytes{0xFF, 0xFF, 0xFF, 0xFF}},
+                  {u"MaxTimeLength", 4, Bytes{0xFB, 0xFF, 0xFF, 0xFF}},
+                  {u"DisableKeyScan", 4, Bytes{1, 0, 0, 0}}}},
+        // Text where a number is read: six bytes do not fit four, so the
+        // program ignores the value, as it would a REG_SZ on Windows.
+        FileCase{"TextWhereNumberExpected",
+                 "MaxTimeLength=30min\nWaveAmp=\"12\"\n",
+                 true,
+                 {{u"MaxTimeLength", 4, std::nullopt}, {u"WaveAmp", 4, std::nullopt}}},
+        // Beyond 32 bits a number is text, and too long for a number.
+        FileCase{"NumberBeyondThirtyTwoBits", "WaveAmp=4294967296\n", true,
+                 {{u"WaveAmp", 4, std::nullopt}, {u"WaveAmp", 22, Bytes{'4', 0, '2', 0, '9', 0, '4', 0, '9', 0, '6', 0, '7', 0, '2', 0, '9', 0, '6', 0, 0, 0}}}},
+        // A one-character quoted text fits the number's four bytes: the
+        // registry hands over '1' and its zero, as for a REG_SZ "1".
+        FileCase{"ShortQuotedText", "DisableKeyScan=\"1\"\n", true,
+                 {{u"DisableKeyScan", 4, Bytes{'1', 0, 0, 0}}}},
+        // A comma is part of the text, not a list.
+        FileCase{"CommaStaysInText", "Ring2Time=10,00\n", true,
+                 {{u"Ring2Time", 20, Bytes{'1', 0, '0', 0, ',', 0, '0', 0, '0', 0, 0, 0}}}},
+        // Ten characters and the zero make 22 bytes: more than the 20 the
+        // program offers, so the read fails and the default stays.
+        FileCase{"TooLongText", "Ring1Time=07:30:0000\nRing2Time=07:30:000\n", true,
+                 {{u"Ring1Time", 20, std::nullopt},
+                  {u"Ring2Time", 20,
+                   Bytes{'0', 0, '7', 0, ':', 0, '3', 0, '0', 0, ':', 0, '0', 0, '0', 0, '0', 0, 0, 0}}}},
+        FileCase{"EmptyValueIsEmptyText", "Ring1Time=\n", true, {{u"Ring1Time", 20, Bytes{0, 0}}}},
+        FileCase{"NonAsciiText", "Ring1Time=\xE3\x81\x82\n", true,
+                 {{u"Ring1Time", 20, Bytes{0x42, 0x30, 0, 0}}}},
+        FileCase{"MalformedUtf8BecomesReplacement", "Ring1Time=\xFF\n", true,
+                 {{u"Ring1Time", 20, Bytes{0xFD, 0xFF, 0, 0}}}},
+        FileCase{"EmptyFile", "", true, {{u"MaxTimeLength", 4, std::nullopt}}},
+        FileCase{"Garbage", std::string("\x00\x01garbage\n=30\n[\n==\n", 18), true,
+                 {{u"MaxTimeLength", 4, std::nullopt}, {u"Ring1Time", 20, std::nullopt}}},
+        FileCase{"MissingFile", std::nullopt, false, {}}),
+    [](const testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
+
+TEST(SettingsFile, SizeOnlyQueryReportsTheSize) {
+    char pattern[] = "/tmp/orvane-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    fs::create_directories(root / "VARN2012");
+    std::ofstream(root / "VARN2012" / "Orvane.conf") << "Ring1Time=07:30\n";
+    lnx::IniRegistry registry(root.string());
+    auto key = registry.OpenCurrentUserKey(kKey);
+    ASSERT_NE(key, nullptr);
+    std::uint32_t size = 0;
+    EXPECT_TRUE(key->QueryValue(u"Ring1Time", nullptr, size));
+    EXPECT_EQ(size, 12u);
+    fs::remove_all(root);
+}
+
+TEST(SettingsFile, UnreadableFileAndForeignKeysOpenNothing) {
+    char pattern[] = "/tmp/orvane-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    // A directory where the file should be cannot be read as one.
+    fs::create_directories(root / "VARN2012" / "Orvane.conf");
+    lnx::IniRegistry registry(root.string());
+    EXPECT_EQ(registry.OpenCurrentUserKey(kKey), nullptr);
+    EXPECT_EQ(registry.OpenCurrentUserKey(u"Software\\..\\Orvane"), nullptr);
+    EXPECT_EQ(registry.OpenCurrentUserKey(u"Software\\VARN2012"), nullptr);
+    EXPECT_EQ(lnx::IniRegistry("").OpenCurrentUserKey(kKey), nullptr);
+    fs::remove_all(root);
+}
+
+struct DirectoryCase {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+};
+
+class ConfigDirectoryTest : public testing::TestWithParam<DirectoryCase> {
+protected:
+    void TearDown() override {
+        Restore("XDG_CONFIG_HOME", xdg_);
+        Restore("HOME", home_);
+    }
+    static std::optional<std::string> Save(const char* name) {
+        const char* value = std::getenv(name);
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    }
+    static void Set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    static void Restore(const char* name, const std::optional<std::string>& value) {
+        Set(name, value ? value->c_str() : nullptr);
+    }
+    std::optional<std::string> xdg_ = Save("XDG_CONFIG_HOME");
+    std::optional<std::string> home_ = Save("HOME");
+};
+
+TEST_P(ConfigDirectoryTest, FollowsTheBaseDirectoryRules) {
+    Set("XDG_CONFIG_HOME", GetParam().xdg);
+    Set("HOME", GetParam().home);
+    EXPECT_EQ(lnx::ConfigDirectory(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environment, ConfigDirectoryTest,
+    testing::Values(DirectoryCase{"/x/config", "/home/u", "/x/config"},
+                    DirectoryCase{nullptr, "/home/u", "/home/u/.config"},
+                    // A relative XDG_CONFIG_HOME is invalid and ignored.
+                    DirectoryCase{"rel/config", "/home/u", "/home/u/.config"},
+                    DirectoryCase{nullptr, nullptr, ""}));
+
+}  // namespace
