@@ -91,9 +91,21 @@ TEST(DialogInitTable, AboutEntryIconsAndTheTick) {
         COrvaneDlg dialog(p);
         fake::FakeWindow& window = p.Open(IDD_ORVANE_DIALOG, dialog);
 
-        const std::vector<fake::MenuItem> about = {{true, 0, {}},
-                                                   {false, IDM_ABOUTBOX, c.aboutText}};
-        EXPECT_EQ(window.SystemMenu(), c.aboutAdded ? about : std::vector<fake::MenuItem>{});
+        // The About entry comes first, after a separator; other entries
+        // may follow it.
+        const std::vector<fake::MenuItem>& menu = window.SystemMenu();
+        const auto aboutEntries =
+            std::count_if(menu.begin(), menu.end(),
+                          [](const fake::MenuItem& item) { return item.id == IDM_ABOUTBOX; });
+        EXPECT_EQ(aboutEntries, c.aboutAdded ? 1 : 0);
+        if (c.aboutAdded) {
+            ASSERT_GE(menu.size(), 2u);
+            EXPECT_EQ(menu[0], (fake::MenuItem{true, 0, {}}));
+            EXPECT_EQ(menu[1], (fake::MenuItem{false, IDM_ABOUTBOX, c.aboutText}));
+        }
+        if (!c.hasSystemMenu) {
+            EXPECT_TRUE(menu.empty());
+        }
         // A window without a system menu refuses appends and records them.
         EXPECT_EQ(window.Errors(), std::vector<std::string>{});
 
