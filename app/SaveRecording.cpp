@@ -43,8 +43,8 @@ void COrvaneDlg::OnSaveRecording() {
 
     // The dialog runs its own message loop: ticks and blocks go on, and the
     // samples saved are those recorded up to the moment the name is chosen.
-    const plat::WString path = window().AskSaveFileName(RecordingFileName(m_dtStart),
-                                                        u"WAV ファイル (*.wav)", u"wav");
+    const plat::WString path =
+        window().AskSaveFileName(RecordingFileName(m_dtStart), u"WAV ファイル (*.wav)", u"wav");
     if (path.empty() || !HasRecording() || m_pSaveWorker != nullptr) return;
 
     const std::uint32_t bytes = WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos);

@@ -49,8 +49,7 @@ public:
     // the user confirmed replacing it. Returns the full name chosen, or an
     // empty text when the user cancelled or no dialog could be shown. The
     // window's messages go on being handled while it is open.
-    virtual WString AskSaveFileName(const WString& /*defaultName*/,
-                                    const WString& /*filterLabel*/,
+    virtual WString AskSaveFileName(const WString& /*defaultName*/, const WString& /*filterLabel*/,
                                     const WString& /*extension*/) {
         return {};
     }

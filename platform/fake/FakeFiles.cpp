@@ -77,8 +77,7 @@ void FakeFiles::Dropped() {
     --open_;
 }
 
-bool FakeFiles::Rename(const plat::WString& from, const plat::WString& to,
-                       plat::FileError& error) {
+bool FakeFiles::Rename(const plat::WString& from, const plat::WString& to, plat::FileError& error) {
     std::lock_guard lock(mutex_);
     if (renameFault_.active) {
         error = renameFault_.error;

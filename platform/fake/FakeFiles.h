@@ -4,8 +4,8 @@
 // hold the writer inside a write until it lets it go.
 #pragma once
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -20,8 +20,8 @@ namespace fake {
 // Reasons as the Japanese system words them, for the error box.
 inline const plat::FileError kAccessDenied{5, u"アクセスが拒否されました。"};
 inline const plat::FileError kDiskFull{112, u"ディスクに十分な空き領域がありません。"};
-inline const plat::FileError kInvalidName{123,
-                                          u"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。"};
+inline const plat::FileError kInvalidName{
+    123, u"ファイル名、ディレクトリ名、またはボリューム ラベルの構文が間違っています。"};
 
 class FakeFiles : public plat::Files {
 public:

@@ -3,12 +3,14 @@
 // had before it was subclassed, so a handler can run DefDlgProc and go on.
 // The window's own DC is taken once on first use and kept until the window
 // is destroyed, as the program draws through it outside paint cycles.
+// The save dialog is GetSaveFileNameW, whose own message loop goes on
+// dispatching the dialog's ticks and capture blocks while it is open.
 #include "platform/win32/Window.h"
+
+#include <commdlg.h>
 
 #include <algorithm>
 #include <cwchar>
-
-#include <commdlg.h>
 
 namespace plat::win32 {
 namespace {
@@ -118,8 +120,8 @@ WString Win32Window::AskSaveFileName(const WString& defaultName, const WString& 
     request.lpstrDefExt = Wide(extension);
     // The dialog asks before replacing a file, and leaves the process's
     // current folder alone.
-    request.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-                    OFN_NOCHANGEDIR;
+    request.Flags =
+        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!::GetSaveFileNameW(&request)) return {};
     return FromWide(name.get(), std::wcslen(name.get()));
 }

@@ -44,9 +44,7 @@ public:
 
     void OpenAndChoose(const plat::WString& path) {
         Open();
-        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) {
-            return path;
-        };
+        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) { return path; };
     }
     // START, then n blocks taken by the dialog.
     void Record(int blocks) {
@@ -244,8 +242,7 @@ struct FailureCase {
 class SaveFailure : public SaveRecording, public ::testing::WithParamInterface<FailureCase> {};
 
 const FailureCase kFailures[] = {
-    {"create",
-     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailCreate(fake::kAccessDenied); },
+    {"create", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailCreate(fake::kAccessDenied); },
      fake::kAccessDenied},
     {"createWithAnInvalidName",
      [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailCreate(fake::kInvalidName); },
@@ -261,8 +258,7 @@ const FailureCase kFailures[] = {
      fake::kDiskFull},
     {"close", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailClose(fake::kDiskFull); },
      fake::kDiskFull},
-    {"rename",
-     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailRename(fake::kAccessDenied); },
+    {"rename", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailRename(fake::kAccessDenied); },
      fake::kAccessDenied},
     {"workerStart", [](fake::FakeFiles&, fake::FakeWorkers& w) { w.SetStartFails(true); },
      plat::FileError{0, u"書き込みを始められません"}},
@@ -281,8 +277,8 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
     ASSERT_TRUE(WaitForSave());
     ASSERT_EQ(wnd->MessageBoxes().size(), 1u);
     const fake::MessageBoxCall& box = wnd->MessageBoxes()[0];
-    EXPECT_EQ(box.text, u"録音の保存失敗です \n" + plat::WString(kPath) + u" \n" + c.reason.reason +
-                            u" ");
+    EXPECT_EQ(box.text,
+              u"録音の保存失敗です \n" + plat::WString(kPath) + u" \n" + c.reason.reason + u" ");
     EXPECT_EQ(box.caption, u"ERROR");
     EXPECT_EQ(box.flags, plat::kMbIconError);
     EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kPath}) << "no temporary file";
