@@ -1,0 +1,119 @@
+// Implements PulseDaemon with fork and exec.
+#include "PulseDaemon.h"
+
+#include <fcntl.h>
+#include <pulse/simple.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace testing_pulse {
+namespace {
+
+bool CanConnect(const std::string& server) {
+    pa_sample_spec spec{};
+    spec.format = PA_SAMPLE_S16LE;
+    spec.rate = 22050;
+    spec.channels = 1;
+    int error = 0;
+    pa_simple* probe = pa_simple_new(server.c_str(), "probe", PA_STREAM_RECORD, "vsink.monitor",
+                                     "probe", &spec, nullptr, nullptr, &error);
+    if (probe == nullptr) return false;
+    pa_simple_free(probe);
+    return true;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+PulseDaemon::~PulseDaemon() {
+    Stop();
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+}
+
+bool PulseDaemon::Start(std::chrono::milliseconds deadline) {
+    char pattern[] = "/tmp/orvane-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        error_ = "no temporary directory";
+        return false;
+    }
+    directory_ = pattern;
+    const std::string socketArg =
+        "--load=module-native-protocol-unix socket=" + directory_ + "/native auth-anonymous=1";
+    const std::string log = directory_ + "/daemon.log";
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The child: its own runtime and home, so it meets no other daemon.
+        setenv("XDG_RUNTIME_DIR", directory_.c_str(), 1);
+        setenv("HOME", directory_.c_str(), 1);
+        setenv("PULSE_RUNTIME_PATH", directory_.c_str(), 1);
+        setenv("PULSE_STATE_PATH", directory_.c_str(), 1);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        // norewinds: a stream that starts on a sink that has already
+        // rendered ahead would rewrite it, and the monitor, which has been
+        // handed the old samples, would miss the start of the new sound.
+        execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+               "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
+               socketArg.c_str(), "--load=module-null-sink sink_name=vsink norewinds=1",
+               "--load=module-always-sink", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid_ < 0) {
+        error_ = "fork failed";
+        return false;
+    }
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error_ = "the daemon ended at start: " + ReadAll(log);
+            return false;
+        }
+        if (CanConnect(Server())) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    error_ = "the daemon took no connection in time: " + ReadAll(log);
+    Stop();
+    return false;
+}
+
+void PulseDaemon::End(int signal) {
+    if (pid_ <= 0) return;
+    kill(pid_, signal);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void PulseDaemon::Kill() { End(SIGKILL); }
+
+void PulseDaemon::Stop() { End(SIGTERM); }
+
+std::string AbsentServer() { return "unix:/nonexistent/orvane-test/native"; }
+
+}  // namespace testing_pulse
