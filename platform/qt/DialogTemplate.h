@@ -55,6 +55,9 @@ constexpr std::uint32_t kWsSysMenu = 0x00080000u;
 constexpr std::uint32_t kWsMinimizeBox = 0x00020000u;
 constexpr std::uint32_t kSsNoPrefix = 0x00000080u;
 
+// The system icon size: icons are drawn and shown at it.
+constexpr int kIconPixels = 32;
+
 inline bool IsVisible(const ControlTemplate& control) {
     return (control.style & kWsVisible) != 0;
 }

@@ -1,0 +1,70 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+
+#include "platform/Dialog.h"
+#include "platform/qt/DialogTemplate.h"
+#include "platform/qt/QtWindow.h"
+
+// The icon is compiled in from the build's PNG (qt_add_resources).
+static void InitIconResource() {
+    Q_INIT_RESOURCE(orvane_icon);
+}
+
+namespace plat::qt {
+
+QtPlatform::QtPlatform(Services services) : services_(std::move(services)) {
+    InitIconResource();
+    mainIcon_ = QIcon(QStringLiteral(":/orvane/orvane.png"));
+    qApp->installEventFilter(&keys_);
+}
+
+QtPlatform::~QtPlatform() {
+    if (qApp != nullptr) qApp->removeEventFilter(&keys_);
+}
+
+int QtPlatform::RunModal(int templateId, Dialog& dialog) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
+    if (dialogTemplate == nullptr) return -1;
+    QWidget* owner = innermost_ != nullptr ? &innermost_->Widget() : nullptr;
+    QtWindow window(*this, *dialogTemplate, dialog, owner);
+    QtWindow* outer = innermost_;
+    innermost_ = &window;
+    dialog.Attach(&window);
+    if (dialog.HandleInitDialog()) {
+        // As the dialog manager does: focus to the first control that takes it.
+        for (QWidget* control : window.Widget().Controls()) {
+            if (control->isEnabled() && !control->isHidden() &&
+                (control->focusPolicy() & Qt::TabFocus)) {
+                control->setFocus();
+                break;
+            }
+        }
+    }
+    const int result = window.Exec();
+    window.Send(kWmDestroy, 0, 0);
+    window.Close();
+    dialog.Attach(nullptr);
+    innermost_ = outer;
+    return result;
+}
+
+WString QtPlatform::LoadString(unsigned id) {
+    return FindString(id);
+}
+
+Icon QtPlatform::LoadIcon(unsigned id) {
+    if (id != kMainIconId || mainIcon_.isNull()) return Icon{};
+    return Icon{id};
+}
+
+QIcon QtPlatform::IconOf(Icon icon) const {
+    return icon.handle == kMainIconId ? mainIcon_ : QIcon();
+}
+
+std::unique_ptr<raster::RasterSurface> QtPlatform::MakeWindowSurface(int width, int height,
+                                                                     Color fill) {
+    return services_.windowSurface(width, height, fill);
+}
+
+}  // namespace plat::qt

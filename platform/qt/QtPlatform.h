@@ -1,0 +1,81 @@
+// Implements plat::Platform with Qt 6 Widgets: each modal run is a
+// QDialog built from its template and run in a nested event loop, owned by
+// the run it was started from, so the About box stays in front of the main
+// dialog while the main dialog's timer, repaints and posted messages go on.
+// Strings and icon 128 come from the resources built into the program; the
+// key state from the program's own key events. Everything that needs no
+// window (drawing, clock, tones, settings, heap, capture) is handed in, so
+// the same window runs over the Linux services in the program and over
+// the fake ones in tests.
+#pragma once
+
+#include <QIcon>
+#include <functional>
+#include <memory>
+
+#include "platform/Platform.h"
+#include "platform/qt/DialogTemplate.h"
+#include "platform/qt/KeyState.h"
+#include "platform/raster/RasterSurface.h"
+
+namespace plat::qt {
+
+class QtWindow;
+
+// The window's own surface: a raster of the client's size in the fill colour.
+using WindowSurfaceMaker =
+    std::function<std::unique_ptr<raster::RasterSurface>(int width, int height, Color fill)>;
+
+struct Services {
+    Graphics* graphics = nullptr;
+    Clock* clock = nullptr;
+    Tones* tones = nullptr;
+    Registry* registry = nullptr;
+    Heap* heap = nullptr;
+    WaveIn* waveIn = nullptr;
+    Files* files = nullptr;
+    Workers* workers = nullptr;
+    WindowSurfaceMaker windowSurface;
+};
+
+class QtPlatform final : public Platform {
+public:
+    // A QApplication must exist for as long as the platform runs dialogs.
+    explicit QtPlatform(Services services);
+    ~QtPlatform() override;
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    int RunModal(int templateId, Dialog& dialog) override;
+    Graphics& graphics() override { return *services_.graphics; }
+    Clock& clock() override { return *services_.clock; }
+    Keyboard& keyboard() override { return keys_; }
+    Tones& tones() override { return *services_.tones; }
+    Registry& registry() override { return *services_.registry; }
+    Heap& heap() override { return *services_.heap; }
+    WaveIn& waveIn() override { return *services_.waveIn; }
+    Files* files() override { return services_.files; }
+    Workers* workers() override { return services_.workers; }
+    WString LoadString(unsigned id) override;
+    Icon LoadIcon(unsigned id) override;
+    Size SystemIconSize() override { return Size{kIconPixels, kIconPixels}; }
+    void InitCommonControls(std::uint32_t, std::uint32_t) override {}
+
+    std::unique_ptr<raster::RasterSurface> MakeWindowSurface(int width, int height, Color fill);
+    // The picture of an icon handle; a null icon for an unknown one.
+    QIcon IconOf(Icon icon) const;
+    KeyState& Keys() { return keys_; }
+    // The window of the innermost modal run, or null; for tests.
+    QtWindow* Innermost() const { return innermost_; }
+
+private:
+    Services services_;
+    KeyState keys_;
+    QIcon mainIcon_;
+    QtWindow* innermost_ = nullptr;
+};
+
+// Icon 128's handle. Handles are the resource ids themselves.
+constexpr unsigned kMainIconId = 128;
+
+}  // namespace plat::qt

@@ -1,0 +1,317 @@
+#include "platform/qt/QtWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+
+#include "platform/Messages.h"
+#include "platform/qt/QtPlatform.h"
+
+namespace plat::qt {
+namespace {
+
+QString ToQString(const WString& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+WString FromQString(const QString& text) {
+    return text.toStdU16String();
+}
+
+// Fills with the dialog's background without changing the program's
+// background colour, as the erase runs on a device context of its own.
+void Erase(Surface& surface, const Rect& rect) {
+    const Color previous = surface.SetBkColor(kDialogBackground);
+    surface.FillSolidRect(rect, kDialogBackground);
+    surface.SetBkColor(previous);
+}
+
+class QtPaintCycle final : public PaintCycle {
+public:
+    QtPaintCycle(Surface& surface, Rect client) : surface_(surface), client_(client) {}
+    Surface& surface() override { return surface_; }
+    void EraseIconBackground() override { Erase(surface_, client_); }
+
+private:
+    Surface& surface_;
+    Rect client_;
+};
+
+}  // namespace
+
+QtWindow::QtWindow(QtPlatform& platform, const DialogTemplate& dialogTemplate, Dialog& dialog,
+                   QWidget* parent)
+    : platform_(platform),
+      template_(dialogTemplate),
+      dialog_(dialog),
+      widget_(std::make_unique<DialogWidget>(dialogTemplate, static_cast<DialogEvents&>(*this), parent)) {
+    const int width = widget_->width();
+    const int height = widget_->height();
+    std::unique_ptr<raster::RasterSurface> target =
+        platform_.MakeWindowSurface(width, height, kDialogBackground);
+    raster_ = target.get();
+    surface_ = std::make_unique<TrackedSurface>(std::move(target));
+    image_ = QImage(width, height, QImage::Format_RGBX8888);
+    widget_->SetIconPixmaps(platform_.IconOf(platform_.LoadIcon(128)));
+}
+
+QtWindow::~QtWindow() {
+    Close();
+    timers_.clear();
+    widget_.reset();
+}
+
+void QtWindow::Close() {
+    {
+        std::lock_guard lock(postMutex_);
+        open_ = false;
+        posted_.clear();
+    }
+    for (auto& [id, timer] : timers_) timer->stop();
+}
+
+int QtWindow::Exec() {
+    Flush();
+    if (!ended_) widget_->exec();
+    return result_;
+}
+
+LResult QtWindow::Send(unsigned message, WParam wParam, LParam lParam) {
+    {
+        std::lock_guard lock(postMutex_);
+        if (!open_) return 0;
+    }
+    ++sent_[message];
+    const LResult result = dialog_.HandleMessage(message, wParam, lParam);
+    Flush();
+    return result;
+}
+
+int QtWindow::SentCount(unsigned message) const {
+    const auto it = sent_.find(message);
+    return it == sent_.end() ? 0 : it->second;
+}
+
+void QtWindow::Flush() {
+    for (const Rect& r : surface_->TakeChanges()) {
+        widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    }
+}
+
+bool QtWindow::Post(unsigned message, WParam wParam, LParam lParam) {
+    std::lock_guard lock(postMutex_);
+    if (!open_) return false;
+    posted_.push_back(Message{message, wParam, lParam});
+    // Qt's queue is safe from any thread; the event only says one is due.
+    QCoreApplication::postEvent(widget_.get(), new QEvent(DialogWidget::PostedEventType()));
+    return true;
+}
+
+void QtWindow::OnPosted() {
+    Message message;
+    {
+        std::lock_guard lock(postMutex_);
+        if (posted_.empty()) return;
+        message = posted_.front();
+        posted_.pop_front();
+    }
+    Send(message.id, message.wParam, message.lParam);
+}
+
+LResult QtWindow::DefaultProcessing(unsigned message, WParam wParam, LParam) {
+    switch (message) {
+        case kWmPaint:
+            Erase(surface_->Target(), ClientRect());
+            return 0;
+        case kWmSysCommand:
+            // The default window procedure turns Close into WM_CLOSE.
+            if ((wParam & 0xFFF0u) == kScClose) return Send(kWmClose, 0, 0);
+            return 0;
+        case kWmClose: {
+            // The dialog manager closes through the Cancel button; a
+            // disabled one only earns the warning beep.
+            const ControlTemplate* cancel = FindControl(template_, kIdCancel);
+            if (cancel != nullptr && !IsEnabled(*cancel)) {
+                QApplication::beep();
+            } else {
+                Post(kWmCommand, MakeCommandWParam(kIdCancel, kBnClicked), 0);
+            }
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+void QtWindow::End(int result) {
+    if (ended_) return;
+    ended_ = true;
+    result_ = result;
+    // Leaves exec once the current message returns; before exec, Exec
+    // does not start it.
+    widget_->done(result);
+}
+
+std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
+    std::unique_ptr<QTimer>& timer = timers_[id];
+    if (!timer) {
+        timer = std::make_unique<QTimer>();
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { Send(kWmTimer, id, 0); });
+    }
+    timer->start(static_cast<int>(periodMs));
+    return id;
+}
+
+void QtWindow::SetTitle(const WString& title) {
+    widget_->setWindowTitle(ToQString(title));
+}
+
+WString QtWindow::ControlText(int controlId) const {
+    QWidget* control = widget_->Control(controlId);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return FromQString(edit->text());
+    if (auto* button = qobject_cast<QPushButton*>(control)) return FromQString(button->text());
+    if (auto* label = qobject_cast<QLabel*>(control)) return FromQString(label->text());
+    return {};
+}
+
+void QtWindow::SetControlText(int controlId, const WString& text) {
+    QWidget* control = widget_->Control(controlId);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(ToQString(text));
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+        button->setText(ToQString(text));
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(ToQString(text));
+    }
+}
+
+bool QtWindow::HasSystemMenu() const {
+    return (template_.style & kWsSysMenu) != 0;
+}
+
+void QtWindow::AppendSystemMenuSeparator() {
+    auto* separator = new QAction(widget_.get());
+    separator->setSeparator(true);
+    widget_->addAction(separator);
+}
+
+void QtWindow::AppendSystemMenuItem(unsigned commandId, const WString& text) {
+    auto* action = new QAction(ToQString(text), widget_.get());
+    QObject::connect(action, &QAction::triggered,
+                     [this, commandId] { Send(kWmSysCommand, commandId, 0); });
+    widget_->addAction(action);
+    menuItems_[commandId] = action;
+}
+
+void QtWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
+    const auto it = menuItems_.find(commandId);
+    if (it != menuItems_.end()) it->second->setEnabled(enabled);
+}
+
+QList<QAction*> QtWindow::MenuActions() const {
+    return widget_->actions();
+}
+
+WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
+                                  const WString& extension) {
+    Flush();
+    const QString suffix = ToQString(extension);
+    QFileDialog dialog(widget_.get(), QString(), QString(),
+                       ToQString(filterLabel) + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(suffix);
+    dialog.selectFile(ToQString(defaultName));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? WString() : FromQString(chosen.front());
+}
+
+void QtWindow::SetIcon(Icon icon, bool) {
+    widget_->setWindowIcon(platform_.IconOf(icon));
+}
+
+void QtWindow::ShowNormal() {
+    widget_->showNormal();
+}
+
+bool QtWindow::IsMinimized() const {
+    return widget_->isMinimized();
+}
+
+Rect QtWindow::ClientRect() const {
+    return Rect{0, 0, widget_->width(), widget_->height()};
+}
+
+Surface& QtWindow::OwnSurface() {
+    return *surface_;
+}
+
+std::unique_ptr<PaintCycle> QtWindow::BeginPaint() {
+    return std::make_unique<QtPaintCycle>(*surface_, ClientRect());
+}
+
+int QtWindow::MessageBox(const WString& text, const WString& caption, unsigned flags) {
+    Flush();
+    QMessageBox box((flags & kMbIconError) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    ToQString(caption), ToQString(text), QMessageBox::Ok, widget_.get());
+    box.exec();
+    return kIdOkResult;
+}
+
+void QtWindow::OnCommand(int controlId, unsigned code) {
+    Send(kWmCommand, MakeCommandWParam(controlId, code), 0);
+}
+
+void QtWindow::OnEscape() {
+    Send(kWmCommand, MakeCommandWParam(kIdCancel, kBnClicked), 0);
+}
+
+void QtWindow::OnCloseButton() {
+    Send(kWmSysCommand, kScClose, 0);
+}
+
+void QtWindow::OnShown() {
+    paintDue_ = true;
+    widget_->update();
+}
+
+void QtWindow::OnRestored() {
+    OnShown();
+}
+
+void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
+    QRegion painted = region;
+    if (paintDue_ && !IsMinimized()) {
+        paintDue_ = false;
+        ++paintHandlerRuns_;
+        ++sent_[kWmPaint];
+        dialog_.HandleMessage(kWmPaint, 0, 0);
+        // The handler redrew everything; copy it all now rather than ask
+        // for a second paint.
+        surface_->TakeChanges();
+        painted = QRegion(0, 0, widget.width(), widget.height());
+    }
+    QPainter painter(&widget);
+    for (const QRect& rect : painted) {
+        CopyToImage(rect);
+        painter.drawImage(rect.topLeft(), image_, rect);
+    }
+}
+
+void QtWindow::CopyToImage(const QRect& rect) {
+    const QRect r = rect.intersected(image_.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
+        // 0x00BBGGRR is RGBX8888's byte order on a little-endian machine;
+        // the X byte is set as QPainter would.
+        for (int x = r.left(); x <= r.right(); ++x) line[x] = raster_->Pixel(x, y) | 0xFF000000u;
+    }
+}
+
+}  // namespace plat::qt

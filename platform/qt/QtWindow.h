@@ -1,0 +1,115 @@
+// Implements plat::Window on a DialogWidget: messages posted from any
+// thread through Qt's event queue, the dialog manager's default processing
+// (erasing on paint, Close through the Cancel button, Esc as Cancel),
+// timers on QTimer, control texts, the system menu as the window's context
+// menu, icons, the client rectangle, the window's own surface on the shared
+// raster copied to the screen one changed region at a time, paint cycles
+// and modal message boxes.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "platform/Dialog.h"
+#include "platform/Window.h"
+#include "platform/qt/DialogWidget.h"
+#include "platform/qt/TrackedSurface.h"
+#include "platform/raster/RasterSurface.h"
+
+class QAction;
+
+namespace plat::qt {
+
+class QtPlatform;
+
+// The dialog's background, which the raster starts with and a paint
+// erases back to (the colour the digits read at (10, 10)).
+constexpr Color kDialogBackground = Rgb(240, 240, 240);
+
+class QtWindow final : public Window, private DialogEvents {
+public:
+    QtWindow(QtPlatform& platform, const DialogTemplate& dialogTemplate, Dialog& dialog,
+             QWidget* parent);
+    ~QtWindow() override;
+    QtWindow(const QtWindow&) = delete;
+    QtWindow& operator=(const QtWindow&) = delete;
+
+    // Runs the dialog until End; returns End's result.
+    int Exec();
+    bool Ended() const { return ended_; }
+    DialogWidget& Widget() { return *widget_; }
+    // Hands a message to the dialog now, as SendMessage does, then shows
+    // what it drew.
+    LResult Send(unsigned message, WParam wParam, LParam lParam);
+    // Copies the changed regions of the raster to the screen.
+    void Flush();
+    // No message reaches the dialog after this; Post fails from then on.
+    void Close();
+
+    bool Post(unsigned message, WParam wParam, LParam lParam) override;
+    LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) override;
+    void End(int result) override;
+    std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
+    void SetTitle(const WString& title) override;
+    WString ControlText(int controlId) const override;
+    void SetControlText(int controlId, const WString& text) override;
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
+    void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    WString AskSaveFileName(const WString& defaultName, const WString& filterLabel,
+                            const WString& extension) override;
+    void SetIcon(Icon icon, bool big) override;
+    void ShowNormal() override;
+    bool IsMinimized() const override;
+    Rect ClientRect() const override;
+    Surface& OwnSurface() override;
+    std::unique_ptr<PaintCycle> BeginPaint() override;
+    int MessageBox(const WString& text, const WString& caption, unsigned flags) override;
+
+    // For tests: the window's raster surface, its context-menu entries.
+    Surface& RasterTarget() { return surface_->Target(); }
+    QList<QAction*> MenuActions() const;
+    int PaintHandlerRuns() const { return paintHandlerRuns_; }
+    // How many messages of a kind reached the dialog.
+    int SentCount(unsigned message) const;
+
+private:
+    // DialogEvents
+    void OnCommand(int controlId, unsigned code) override;
+    void OnEscape() override;
+    void OnCloseButton() override;
+    void OnPosted() override;
+    void OnPaint(QWidget& widget, const QRegion& region) override;
+    void OnShown() override;
+    void OnRestored() override;
+
+    void CopyToImage(const QRect& rect);
+
+    QtPlatform& platform_;
+    const DialogTemplate& template_;
+    Dialog& dialog_;
+    std::unique_ptr<DialogWidget> widget_;
+    std::unique_ptr<TrackedSurface> surface_;
+    raster::RasterSurface* raster_ = nullptr;  // what surface_ draws on
+    QImage image_;
+    std::map<std::uintptr_t, std::unique_ptr<QTimer>> timers_;
+    std::map<unsigned, QAction*> menuItems_;
+
+    std::mutex postMutex_;
+    std::deque<Message> posted_;
+    bool open_ = true;  // guarded by postMutex_
+
+    bool ended_ = false;
+    int result_ = 0;
+    bool paintDue_ = false;
+    int paintHandlerRuns_ = 0;
+    std::map<unsigned, int> sent_;
+};
+
+}  // namespace plat::qt

@@ -1,0 +1,52 @@
+// A Qt backend over the fake services for in-process tests on Qt's
+// offscreen platform: the real window, dialog and key handling, with the
+// clock, tones, settings, heap and capture device of the fake platform and
+// its recording raster under the window.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+
+#include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeSurface.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtWindow.h"
+
+namespace qttest {
+
+inline plat::qt::Services FakeServices(fake::FakePlatform& fakes) {
+    plat::qt::Services services;
+    services.graphics = &fakes.graphics_;
+    services.clock = &fakes.clock_;
+    services.tones = &fakes.tones_;
+    services.registry = &fakes.registry_;
+    services.heap = &fakes.heap_;
+    services.waveIn = &fakes.waveIn_;
+    services.windowSurface = [&fakes](int width, int height, plat::Color fill) {
+        return std::unique_ptr<raster::RasterSurface>(
+            new fake::FakeSurface(width, height, fill, fakes.graphics_.Counter()));
+    };
+    return services;
+}
+
+// Handles events until the condition holds or the deadline passes.
+inline bool WaitUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > deadline.count()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs fn from the event loop as soon as it is idle (inside a modal run).
+inline void Later(std::function<void()> fn) {
+    QTimer::singleShot(0, std::move(fn));
+}
+
+}  // namespace qttest
