@@ -2,7 +2,8 @@
 a 440 Hz tone is recorded, the save entry is chosen, a file name is typed
 into the dialog, and the saved file is read back with Python's own wave
 module: its format, its length against the time recorded, its level and
-its frequency. A save that cannot create its file shows one error box and
+its frequency. An existing file is replaced only once the user agreed in
+the dialog; a save that cannot create its file shows one error box and
 leaves nothing behind.
 
 Closing any box under Wine without a window manager holds the program's
@@ -30,6 +31,8 @@ SAVE_ENTRY = "録音を保存(&S)..."
 FAILURE_FIRST_LINE = "録音の保存失敗です "
 WM_COMMAND = 0x0111
 IDOK = 1
+IDYES = 6
+IDNO = 7
 # The file name box of the common save dialog: a combo box (cmb13) in the
 # Explorer-style dialog, an edit box (edt1) in older ones.
 FILE_NAME_CONTROLS = (0x47C, 0x480)
@@ -82,9 +85,11 @@ class Saving(SessionCase):
 
     # ----- helpers ------------------------------------------------------
 
-    def owned(self, visible_only=True):
-        """The windows the main dialog owns: hwnd, class, visible, title."""
-        boxes = [probe.fields(line) for line in self.session.probe.ask("owned")]
+    def owned(self, visible_only=True, owner=None):
+        """The windows the main dialog (or `owner`) owns: hwnd, class,
+        visible, title."""
+        question = ("owned",) if owner is None else ("owned", owner)
+        boxes = [probe.fields(line) for line in self.session.probe.ask(*question)]
         return [b for b in boxes if b[2] == "1" or not visible_only]
 
     def wait_owned_box(self, what):
@@ -145,6 +150,16 @@ class Saving(SessionCase):
         self.assertAlmostEqual(max(tail), VOLUME * FULL_SCALE,
                                delta=TONE_LEVEL_TOLERANCE * VOLUME * FULL_SCALE)
         return samples
+
+    def answer_replace_question(self, dialog, answer):
+        """Press Save in the dialog, wait for its question whether to
+        replace the file, and answer it."""
+        self.session.probe.ask("post", dialog, WM_COMMAND, IDOK)
+        question = wait.until(lambda: self.owned(owner=dialog), 20,
+                              "the question whether to replace the file")
+        self.assertEqual(len(question), 1, f"more than one question: {question}")
+        self.session.probe.ask("post", question[0][0], WM_COMMAND, answer)
+        wait.until(lambda: not self.owned(owner=dialog), 10, "the question to close")
 
     def folder_names(self):
         return sorted(p.name for p in self.folder.iterdir())
@@ -216,6 +231,29 @@ class Saving(SessionCase):
         self.wait_saved(good)
         self.check_tone(good)
         self.assertEqual(self.folder_names(), ["blocked.wav.part", "good.wav"])
+
+    def test_an_existing_file_is_replaced_only_once_the_user_agreed(self):
+        started = self.start_recording()
+        self.record_for(2, started)
+        path = self.folder / "talk.wav"
+        path.write_bytes(b"an older file")
+        self.session.syscommand(IDM_SAVERECORDING)
+        dialog = self.wait_owned_box("the save dialog")[0]
+        self.type_file_name(dialog, windows_path(path))
+
+        # No: the dialog stays open and the older file is left alone.
+        self.answer_replace_question(dialog, IDNO)
+        self.assertEqual([b[0] for b in self.owned()], [dialog], "the save dialog closed")
+        self.assertEqual(path.read_bytes(), b"an older file")
+
+        # Yes: the recording replaces it, whole.
+        self.answer_replace_question(dialog, IDYES)
+        part = path.with_name(path.name + ".part")
+        wait.until(lambda: path.stat().st_size > 44 and not part.exists(), 30,
+                   "the older file to be replaced")
+        self.wait_no_box("the save dialog to close")
+        self.check_tone(path)
+        self.assertEqual(self.folder_names(), ["talk.wav"])
 
 
 if __name__ == "__main__":

@@ -344,9 +344,13 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
             PostMessageW(main, WM_SYSCOMMAND, static_cast<WPARAM>(ToInt(f[1])), 0);
         }
     } else if (cmd == "owned") {
-        // The top-level windows the main dialog owns (its save dialog, its
-        // message boxes): hwnd, class, visible, title.
-        OwnedSearch search{main, &a.lines};
+        // owned [<hwnd hex>]: the top-level windows the main dialog (or the
+        // window given, such as a save dialog) owns: hwnd, class, visible,
+        // title.
+        HWND owner = f.size() > 1 ? reinterpret_cast<HWND>(static_cast<UINT_PTR>(
+                                        std::strtoull(f[1].c_str(), nullptr, 16)))
+                                  : main;
+        OwnedSearch search{owner, &a.lines};
         EnumWindows(CollectOwned, reinterpret_cast<LPARAM>(&search));
     } else {
         a.Fail("unknown command " + cmd);
