@@ -1,9 +1,37 @@
 #!/usr/bin/env bash
-# Builds Orvane.exe and starts it under Wine: the 32-bit build, or the x86-64
-# one where this machine cannot run 32-bit code (ORVANE_NO_32BIT=1 chooses
-# it anyway). With no X display it starts a private Xvfb one and says where.
+# Starts Orvane. By default it builds and starts the native Linux program
+# (Qt window, PulseAudio or PipeWire sound); with --windows it builds
+# Orvane.exe and starts it under Wine instead: the 32-bit build, or the
+# x86-64 one where this machine cannot run 32-bit code (ORVANE_NO_32BIT=1
+# chooses it anyway). Either way it first installs what is missing, and with
+# no display it starts a private Xvfb one and says where.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+run_native() {
+  bash tools/install-deps.sh
+  local build=${ORVANE_BUILD_DIR:-build/native}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" --target orvane -j "$(nproc)"
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    export DISPLAY=:77
+    Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
+  fi
+  # Without a sound server there is no microphone; a desktop has one
+  # already, a bare machine gets the user's own PulseAudio daemon.
+  if ! pactl info >/dev/null 2>&1; then
+    if pulseaudio --start --exit-idle-time=-1 >/dev/null 2>&1; then
+      echo "No sound server was running: started PulseAudio (pulseaudio --kill ends it)."
+    fi
+  fi
+  echo "Starting the native $build/platform/qt/orvane."
+  "$build/platform/qt/orvane"
+}
+
+run_windows() {
 source tools/wine-builds.sh
 bash tools/install-deps.sh
 
@@ -41,3 +69,10 @@ fonts='HKCU\Software\Wine\Fonts\Replacements'
 "$loader" reg add "$fonts" /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
 "$loader" reg add "$fonts" /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
 "$loader" "$exe"
+}
+
+case "${1:-}" in
+  --windows) run_windows ;;
+  "") run_native ;;
+  *) echo "usage: bash tools/run.sh [--windows]" >&2; exit 2 ;;
+esac
