@@ -15,7 +15,12 @@ namespace lnx {
 std::string FontFileFor(const plat::WString& face, int weight);
 
 // Every file FontFileFor can answer that is not readable, so start-up can
-// say which package is missing instead of drawing no text.
-std::vector<std::string> MissingFontFiles();
+// say which package is missing instead of drawing no text. root is put in
+// front of each path (a test's own tree; empty for the system's).
+std::vector<std::string> MissingFontFiles(const std::string& root = {});
+
+// The message for start-up: which files are missing and which Debian
+// packages hold them; empty when nothing is missing.
+std::string MissingFontReport(const std::vector<std::string>& missing);
 
 }  // namespace lnx

@@ -47,8 +47,8 @@ CellMetrics CellFor(int requestedHeight, int unitsPerEm, int winAscent, int winD
     return metrics;
 }
 
-std::unique_ptr<GlyphFont> GlyphFont::Open(const FreeTypeLibrary& library,
-                                           const std::string& file, int requestedHeight) {
+std::unique_ptr<GlyphFont> GlyphFont::Open(const FreeTypeLibrary& library, const std::string& file,
+                                           int requestedHeight) {
     if (!library.IsOpen()) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(library.Get(), file.c_str(), 0, &face) != 0) return nullptr;
@@ -74,7 +74,9 @@ std::unique_ptr<GlyphFont> GlyphFont::Open(const FreeTypeLibrary& library,
     return std::unique_ptr<GlyphFont>(new GlyphFont(face, metrics));
 }
 
-GlyphFont::~GlyphFont() { FT_Done_Face(face_); }
+GlyphFont::~GlyphFont() {
+    FT_Done_Face(face_);
+}
 
 const Glyph& GlyphFont::GlyphFor(char32_t codePoint) {
     const auto found = cache_.find(codePoint);
@@ -83,8 +85,8 @@ const Glyph& GlyphFont::GlyphFor(char32_t codePoint) {
     ++rendered_;
     // Hinted for two colours and rendered in two colours, as GDI draws a
     // font without smoothing; a glyph the font lacks draws its .notdef box.
-    if (FT_Load_Char(face_, codePoint,
-                     FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+    if (FT_Load_Char(face_, codePoint, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) !=
+        0) {
         return glyph;
     }
     const FT_GlyphSlot slot = face_->glyph;

@@ -13,7 +13,8 @@ namespace lnx {
 class LinuxGraphics : public plat::Graphics {
 public:
     LinuxGraphics()
-        : counter_(std::make_shared<raster::ObjectCounter>()), fonts_(std::make_shared<FontCache>()) {}
+        : counter_(std::make_shared<raster::ObjectCounter>()),
+          fonts_(std::make_shared<FontCache>()) {}
 
     plat::Pen CreatePen(plat::PenStyle style, int width, plat::Color color) override;
     plat::Brush CreateSolidBrush(plat::Color color) override;

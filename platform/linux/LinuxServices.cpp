@@ -7,7 +7,9 @@
 
 namespace lnx {
 
-std::int64_t LinuxClock::NowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t LinuxClock::NowSeconds() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 bool LinuxClock::ToLocal(std::int64_t seconds, plat::LocalTime& out) {
     if (seconds < std::numeric_limits<std::time_t>::min() ||
@@ -31,6 +33,8 @@ void* LinuxHeap::AllocZeroed(std::size_t bytes) {
     return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }
 
-void LinuxHeap::Free(void* block) { std::free(block); }
+void LinuxHeap::Free(void* block) {
+    std::free(block);
+}
 
 }  // namespace lnx

@@ -27,7 +27,8 @@ void LinuxSurface::DrawText(const plat::WString& text, const plat::Rect& rect, u
     // Without its font file the text is left out; start-up has said which
     // file is missing.
     if (font == nullptr) return;
-    DrawTextOnRaster(CurrentRaster(), *font, text, rect, format, TextColors{TextColor(), BkColor()});
+    DrawTextOnRaster(CurrentRaster(), *font, text, rect, format,
+                     TextColors{TextColor(), BkColor()});
 }
 
 void LinuxSurface::DrawIcon(int x, int y, plat::Icon icon) {

@@ -24,7 +24,8 @@ std::vector<std::int16_t> ToneSamples(unsigned frequencyHz, unsigned millisecond
     std::vector<std::int16_t> samples(count);
     const double step = 2.0 * 3.14159265358979323846 * frequencyHz / rate;
     for (std::size_t i = 0; i < count; ++i)
-        samples[i] = static_cast<std::int16_t>(std::lround(kAmplitude * std::sin(step * static_cast<double>(i))));
+        samples[i] = static_cast<std::int16_t>(
+            std::lround(kAmplitude * std::sin(step * static_cast<double>(i))));
     return samples;
 }
 
@@ -40,9 +41,8 @@ PulseTones::PulseTones(std::string server) {
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
-    stream_ = pa_simple_new(server.empty() ? nullptr : server.c_str(), "Orvane",
-                            PA_STREAM_PLAYBACK, nullptr, "Alarm", &spec, nullptr, &attributes,
-                            &error);
+    stream_ = pa_simple_new(server.empty() ? nullptr : server.c_str(), "Orvane", PA_STREAM_PLAYBACK,
+                            nullptr, "Alarm", &spec, nullptr, &attributes, &error);
 }
 
 PulseTones::~PulseTones() {

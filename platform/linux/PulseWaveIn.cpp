@@ -27,7 +27,9 @@ public:
 
     plat::WaveInHandle Handle() { return reinterpret_cast<plat::WaveInHandle>(this); }
 
-    void Begin() { thread_ = std::thread([this] { Capture(); }); }
+    void Begin() {
+        thread_ = std::thread([this] { Capture(); });
+    }
 
     unsigned Add(plat::WaveHeader* header) {
         std::lock_guard lock(mutex_);
@@ -99,7 +101,8 @@ private:
             // Reset meanwhile simply leaves these samples unused.
             lock.unlock();
             int error = 0;
-            const bool read = bytes == 0 || pa_simple_read(stream_, block.data(), bytes, &error) == 0;
+            const bool read =
+                bytes == 0 || pa_simple_read(stream_, block.data(), bytes, &error) == 0;
             lock.lock();
             if (closing_) return;
             if (!read) {
@@ -145,9 +148,9 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     if (device == nullptr || callback == nullptr) return kMmInvalidParam;
     if (deviceId != 0) return kMmBadDeviceId;
     const bool sixteen = format.bitsPerSample == 16;
-    if (format.formatTag != plat::kWaveFormatPcm || (format.channels != 1 && format.channels != 2) ||
-        (!sixteen && format.bitsPerSample != 8) || format.samplesPerSec == 0 ||
-        format.samplesPerSec > 192000 ||
+    if (format.formatTag != plat::kWaveFormatPcm ||
+        (format.channels != 1 && format.channels != 2) || (!sixteen && format.bitsPerSample != 8) ||
+        format.samplesPerSec == 0 || format.samplesPerSec > 192000 ||
         format.blockAlign != format.channels * format.bitsPerSample / 8)
         return kWaveBadFormat;
 
@@ -164,10 +167,9 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = fifth;
     int error = 0;
-    pa_simple* stream =
-        pa_simple_new(server_.empty() ? nullptr : server_.c_str(), "Orvane", PA_STREAM_RECORD,
-                      source_.empty() ? nullptr : source_.c_str(), "Microphone", &spec, nullptr,
-                      &attributes, &error);
+    pa_simple* stream = pa_simple_new(server_.empty() ? nullptr : server_.c_str(), "Orvane",
+                                      PA_STREAM_RECORD, source_.empty() ? nullptr : source_.c_str(),
+                                      "Microphone", &spec, nullptr, &attributes, &error);
     if (stream == nullptr) return kMmError;
 
     auto opened = std::make_shared<Device>(stream, format.blockAlign, callback, instance);

@@ -14,8 +14,7 @@ std::shared_ptr<DrawState> MakeState(ObjectKind kind) {
 
 }  // namespace
 
-DrawObject::DrawObject(std::shared_ptr<DrawState> state,
-                               std::shared_ptr<ObjectCounter> counter)
+DrawObject::DrawObject(std::shared_ptr<DrawState> state, std::shared_ptr<ObjectCounter> counter)
     : state_(std::move(state)), counter_(std::move(counter)) {
     if (counter_) ++counter_->objects;
 }
@@ -26,7 +25,7 @@ DrawObject::~DrawObject() {
 }
 
 PenObject::PenObject(plat::PenStyle style, int width, plat::Color color,
-                 std::shared_ptr<ObjectCounter> counter)
+                     std::shared_ptr<ObjectCounter> counter)
     : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Pen);
@@ -46,7 +45,8 @@ BrushObject::BrushObject(plat::Color color, std::shared_ptr<ObjectCounter> count
           }(),
           std::move(counter)) {}
 
-FontObject::FontObject(const plat::FontDescription& description, std::shared_ptr<ObjectCounter> counter)
+FontObject::FontObject(const plat::FontDescription& description,
+                       std::shared_ptr<ObjectCounter> counter)
     : DrawObject(
           [&] {
               auto state = MakeState(ObjectKind::Font);

@@ -42,8 +42,7 @@ std::uintptr_t TokenOf(const std::shared_ptr<DrawState>& state) {
 
 }  // namespace
 
-RasterSurface::RasterSurface(std::shared_ptr<Raster> raster,
-                             std::shared_ptr<ObjectCounter> counter)
+RasterSurface::RasterSurface(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter)
     : counter_(counter ? std::move(counter) : std::make_shared<ObjectCounter>()),
       raster_(std::move(raster)),
       pen_(Stock(ObjectKind::Pen)),
@@ -213,7 +212,7 @@ plat::Bitmap RasterSurface::CreateCompatibleBitmap(int width, int height) {
 }
 
 void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
-                         int sy) {
+                           int sy) {
     ++bitBltCount_;
     auto* from = dynamic_cast<RasterSurface*>(&source);
     if (from == nullptr) {

@@ -3,7 +3,6 @@
 // without loss, and no daemon or a daemon killed mid-recording ends in the
 // device's failure results with no hang and no thread left behind.
 #include <gtest/gtest.h>
-
 #include <pulse/simple.h>
 
 #include <atomic>
@@ -32,7 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 std::size_t ThreadCount() {
     std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
     return count;
 }
@@ -67,7 +67,8 @@ public:
             const double step = 2 * kPi * frequency / 44100;
             while (!stop_) {
                 for (auto& sample : chunk) {
-                    sample = static_cast<std::int16_t>(std::lround(32767 * volume * std::sin(phase)));
+                    sample =
+                        static_cast<std::int16_t>(std::lround(32767 * volume * std::sin(phase)));
                     phase += step;
                 }
                 int writeError = 0;

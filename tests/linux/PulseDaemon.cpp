@@ -69,9 +69,9 @@ bool PulseDaemon::Start(std::chrono::milliseconds deadline) {
         // rendered ahead would rewrite it, and the monitor, which has been
         // handed the old samples, would miss the start of the new sound.
         execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
-               "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr",
-               socketArg.c_str(), "--load=module-null-sink sink_name=vsink norewinds=1",
-               "--load=module-always-sink", static_cast<char*>(nullptr));
+               "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", socketArg.c_str(),
+               "--load=module-null-sink sink_name=vsink norewinds=1", "--load=module-always-sink",
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid_ < 0) {
@@ -110,10 +110,16 @@ void PulseDaemon::End(int signal) {
     pid_ = -1;
 }
 
-void PulseDaemon::Kill() { End(SIGKILL); }
+void PulseDaemon::Kill() {
+    End(SIGKILL);
+}
 
-void PulseDaemon::Stop() { End(SIGTERM); }
+void PulseDaemon::Stop() {
+    End(SIGTERM);
+}
 
-std::string AbsentServer() { return "unix:/nonexistent/orvane-test/native"; }
+std::string AbsentServer() {
+    return "unix:/nonexistent/orvane-test/native";
+}
 
 }  // namespace testing_pulse

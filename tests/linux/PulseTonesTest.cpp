@@ -1,7 +1,6 @@
 // Tones into a private daemon's null sink, recorded from its monitor:
 // Beep(660, 300) sounds 660 Hz for 300 ms and returns only after it.
 #include <gtest/gtest.h>
-
 #include <pulse/simple.h>
 
 #include <atomic>
@@ -41,7 +40,8 @@ public:
             std::vector<std::int16_t> chunk(2205);
             while (!stop_) {
                 int readError = 0;
-                if (pa_simple_read(stream_, chunk.data(), chunk.size() * 2, &readError) != 0) return;
+                if (pa_simple_read(stream_, chunk.data(), chunk.size() * 2, &readError) != 0)
+                    return;
                 std::lock_guard lock(mutex_);
                 samples_.insert(samples_.end(), chunk.begin(), chunk.end());
             }
@@ -144,8 +144,8 @@ TEST(PulseTones, BeepSoundsTheToneAndReturnsAfterIt) {
         }
     }
     ASSERT_GT(crossings, 2);
-    const double frequency =
-        (crossings - 1) * static_cast<double>(kRate) / static_cast<double>(lastCrossing - firstCrossing);
+    const double frequency = (crossings - 1) * static_cast<double>(kRate) /
+                             static_cast<double>(lastCrossing - firstCrossing);
     EXPECT_NEAR(frequency, 660.0, 2.0);
 }
 

@@ -72,8 +72,8 @@ TEST(LinuxClock, NowIsTheSystemTime) {
 
 TEST(LinuxHeap, BlocksAreZeroFilledAndImpossibleSizesFail) {
     lnx::LinuxHeap heap;
-    for (std::size_t bytes : {std::size_t{0}, std::size_t{1}, std::size_t{4410 * 2},
-                              std::size_t{1} << 20}) {
+    for (std::size_t bytes :
+         {std::size_t{0}, std::size_t{1}, std::size_t{4410 * 2}, std::size_t{1} << 20}) {
         auto* block = static_cast<unsigned char*>(heap.AllocZeroed(bytes));
         ASSERT_NE(block, nullptr) << bytes;
         for (std::size_t i = 0; i < bytes; ++i) ASSERT_EQ(block[i], 0) << bytes << " at " << i;

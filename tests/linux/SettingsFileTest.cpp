@@ -2,7 +2,6 @@
 // queried as the program queries (4 bytes for a number, 20 for a time),
 // must give exactly the bytes and results the registry would.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -85,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"NumbersAndTexts",
                  "MaxTimeLength=30\nRing1Time=07:30\n",
                  true,
-                 {{u"MaxTimeLength", 4, kThirty}, {u"Ring1Time", 20, kHalfPastSeven},
+                 {{u"MaxTimeLength", 4, kThirty},
+                  {u"Ring1Time", 20, kHalfPastSeven},
                   {u"WaveAmp", 4, std::nullopt}}},
         FileCase{"QSettingsGeneralSectionAndSpaces",
                  "[General]\r\n  MaxTimeLength = 30 \r\nRing1Time=07:30\r\n",
@@ -97,7 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "; MaxTimeLength=7\n# WaveAmp=7\n[Other]\nMaxTimeLength=99\n",
                  true,
                  {{u"MaxTimeLength", 4, std::nullopt}, {u"WaveAmp", 4, std::nullopt}}},
-        FileCase{"LaterLineWins", "WaveAmp=5\nWaveAmp=200\n", true, {{u"WaveAmp", 4, Bytes{200, 0, 0, 0}}}},
+        FileCase{"LaterLineWins",
+                 "WaveAmp=5\nWaveAmp=200\n",
+                 true,
+                 {{u"WaveAmp", 4, Bytes{200, 0, 0, 0}}}},
         FileCase{"LargeAndNegativeNumbers",
                  "WaveAmp=4294967295\nMaxTimeLength=-5\nDisableKeyScan=+1\n",
                  true,
@@ -111,28 +114,44 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  {{u"MaxTimeLength", 4, std::nullopt}, {u"WaveAmp", 4, std::nullopt}}},
         // Beyond 32 bits a number is text, and too long for a number.
-        FileCase{"NumberBeyondThirtyTwoBits", "WaveAmp=4294967296\n", true,
-                 {{u"WaveAmp", 4, std::nullopt}, {u"WaveAmp", 22, Bytes{'4', 0, '2', 0, '9', 0, '4', 0, '9', 0, '6', 0, '7', 0, '2', 0, '9', 0, '6', 0, 0, 0}}}},
+        FileCase{"NumberBeyondThirtyTwoBits",
+                 "WaveAmp=4294967296\n",
+                 true,
+                 {{u"WaveAmp", 4, std::nullopt},
+                  {u"WaveAmp", 22, Bytes{'4', 0,   '2', 0,   '9', 0,   '4', 0,   '9', 0, '6',
+                                         0,   '7', 0,   '2', 0,   '9', 0,   '6', 0,   0, 0}}}},
         // A one-character quoted text fits the number's four bytes: the
         // registry hands over '1' and its zero, as for a REG_SZ "1".
-        FileCase{"ShortQuotedText", "DisableKeyScan=\"1\"\n", true,
+        FileCase{"ShortQuotedText",
+                 "DisableKeyScan=\"1\"\n",
+                 true,
                  {{u"DisableKeyScan", 4, Bytes{'1', 0, 0, 0}}}},
         // A comma is part of the text, not a list.
-        FileCase{"CommaStaysInText", "Ring2Time=10,00\n", true,
+        FileCase{"CommaStaysInText",
+                 "Ring2Time=10,00\n",
+                 true,
                  {{u"Ring2Time", 20, Bytes{'1', 0, '0', 0, ',', 0, '0', 0, '0', 0, 0, 0}}}},
         // Ten characters and the zero make 22 bytes: more than the 20 the
         // program offers, so the read fails and the default stays.
-        FileCase{"TooLongText", "Ring1Time=07:30:0000\nRing2Time=07:30:000\n", true,
+        FileCase{"TooLongText",
+                 "Ring1Time=07:30:0000\nRing2Time=07:30:000\n",
+                 true,
                  {{u"Ring1Time", 20, std::nullopt},
-                  {u"Ring2Time", 20,
-                   Bytes{'0', 0, '7', 0, ':', 0, '3', 0, '0', 0, ':', 0, '0', 0, '0', 0, '0', 0, 0, 0}}}},
+                  {u"Ring2Time", 20, Bytes{'0', 0, '7', 0, ':', 0, '3', 0, '0', 0,
+                                           ':', 0, '0', 0, '0', 0, '0', 0, 0,   0}}}},
         FileCase{"EmptyValueIsEmptyText", "Ring1Time=\n", true, {{u"Ring1Time", 20, Bytes{0, 0}}}},
-        FileCase{"NonAsciiText", "Ring1Time=\xE3\x81\x82\n", true,
+        FileCase{"NonAsciiText",
+                 "Ring1Time=\xE3\x81\x82\n",
+                 true,
                  {{u"Ring1Time", 20, Bytes{0x42, 0x30, 0, 0}}}},
-        FileCase{"MalformedUtf8BecomesReplacement", "Ring1Time=\xFF\n", true,
+        FileCase{"MalformedUtf8BecomesReplacement",
+                 "Ring1Time=\xFF\n",
+                 true,
                  {{u"Ring1Time", 20, Bytes{0xFD, 0xFF, 0, 0}}}},
         FileCase{"EmptyFile", "", true, {{u"MaxTimeLength", 4, std::nullopt}}},
-        FileCase{"Garbage", std::string("\x00\x01garbage\n=30\n[\n==\n", 18), true,
+        FileCase{"Garbage",
+                 std::string("\x00\x01garbage\n=30\n[\n==\n", 18),
+                 true,
                  {{u"MaxTimeLength", 4, std::nullopt}, {u"Ring1Time", 20, std::nullopt}}},
         FileCase{"MissingFile", std::nullopt, false, {}}),
     [](const testing::TestParamInfo<FileCase>& p) { return std::string(p.param.name); });
@@ -201,12 +220,11 @@ TEST_P(ConfigDirectoryTest, FollowsTheBaseDirectoryRules) {
     EXPECT_EQ(lnx::ConfigDirectory(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Environment, ConfigDirectoryTest,
-    testing::Values(DirectoryCase{"/x/config", "/home/u", "/x/config"},
-                    DirectoryCase{nullptr, "/home/u", "/home/u/.config"},
-                    // A relative XDG_CONFIG_HOME is invalid and ignored.
-                    DirectoryCase{"rel/config", "/home/u", "/home/u/.config"},
-                    DirectoryCase{nullptr, nullptr, ""}));
+INSTANTIATE_TEST_SUITE_P(Environment, ConfigDirectoryTest,
+                         testing::Values(DirectoryCase{"/x/config", "/home/u", "/x/config"},
+                                         DirectoryCase{nullptr, "/home/u", "/home/u/.config"},
+                                         // A relative XDG_CONFIG_HOME is invalid and ignored.
+                                         DirectoryCase{"rel/config", "/home/u", "/home/u/.config"},
+                                         DirectoryCase{nullptr, nullptr, ""}));
 
 }  // namespace

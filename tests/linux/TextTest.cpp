@@ -2,10 +2,14 @@
 // land for the program's fonts, alignment, clipping, the opaque cell and
 // the glyph cache.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/linux/FontFiles.h"
@@ -42,12 +46,12 @@ TEST_P(CellMetricsTest, MatchesGdiRequestArithmetic) {
     EXPECT_EQ(m.ascent, c.ascent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sans, CellMetricsTest,
-    testing::Values(CellCase{124, 111, 124, 100},  // the digits: 124 = 100 + 24
-                    CellCase{8, 7, 8, 6},          // the chart labels
-                    CellCase{-13, 13, 15, 12},     // a negative height is the em
-                    CellCase{2288, 2048, 2288, 1854}));
+INSTANTIATE_TEST_SUITE_P(Sans, CellMetricsTest,
+                         testing::Values(CellCase{124, 111, 124,
+                                                  100},              // the digits: 124 = 100 + 24
+                                         CellCase{8, 7, 8, 6},       // the chart labels
+                                         CellCase{-13, 13, 15, 12},  // a negative height is the em
+                                         CellCase{2288, 2048, 2288, 1854}));
 
 struct OriginCase {
     const char* name;
@@ -104,8 +108,8 @@ protected:
     static constexpr int kWidth = 420;
     static constexpr int kHeight = 200;
 
-    void Draw(const plat::FontDescription& font, const std::u16string& text,
-              const plat::Rect& rect, unsigned format) {
+    void Draw(const plat::FontDescription& font, const std::u16string& text, const plat::Rect& rect,
+              unsigned format) {
         surface_ = std::make_unique<lnx::LinuxSurface>(kWidth, kHeight, kUntouched,
                                                        graphics_.Counter(), graphics_.Fonts());
         const plat::Font object = graphics_.CreateFont(font);
@@ -200,31 +204,65 @@ const plat::FontDescription kLabels{u"Arial", 8, 700};
 
 INSTANTIATE_TEST_SUITE_P(
     ProgramTexts, TextPlacementTest,
-    testing::Values(
-        TextCase{"DigitsZero", kDigits, u"00:00", {20, 6, 400, 135},
-                 plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine, 124, 100, TextCase::LeftEdge},
-        // The digit area of the dialog is 280 wide; five bold digits at 124
-        // overhang it and are cut at its right side, as GDI cuts them.
-        TextCase{"DigitsInDialogArea", kDigits, u"12:34", {20, 6, 300, 135},
-                 plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine, 124, 100,
-                 TextCase::ClippedRight},
-        TextCase{"DigitsRight", kDigits, u"7", {0, 10, 300, 140}, plat::kDtRight, 124, 100,
-                 TextCase::RightEdge},
-        TextCase{"MinuteLabel", kLabels, u"10", {95, 50, 125, 60}, plat::kDtCenter | plat::kDtTop,
-                 8, 6, TextCase::Centred},
-        TextCase{"DecadeLabel", kLabels, u"40", {1, 100, 19, 113}, plat::kDtRight | plat::kDtTop,
-                 8, 6, TextCase::RightEdge},
-        // The chart's 10-pixel label box: a three-digit minute overhangs
-        // it and is cut on both sides.
-        TextCase{"WideLabelInNarrowBox", kLabels, u"120", {95, 50, 105, 60},
-                 plat::kDtCenter | plat::kDtTop, 8, 6, TextCase::ClippedRight}),
+    testing::Values(TextCase{"DigitsZero",
+                             kDigits,
+                             u"00:00",
+                             {20, 6, 400, 135},
+                             plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine,
+                             124,
+                             100,
+                             TextCase::LeftEdge},
+                    // The digit area of the dialog is 280 wide; five bold digits at 124
+                    // overhang it and are cut at its right side, as GDI cuts them.
+                    TextCase{"DigitsInDialogArea",
+                             kDigits,
+                             u"12:34",
+                             {20, 6, 300, 135},
+                             plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine,
+                             124,
+                             100,
+                             TextCase::ClippedRight},
+                    TextCase{"DigitsRight",
+                             kDigits,
+                             u"7",
+                             {0, 10, 300, 140},
+                             plat::kDtRight,
+                             124,
+                             100,
+                             TextCase::RightEdge},
+                    TextCase{"MinuteLabel",
+                             kLabels,
+                             u"10",
+                             {95, 50, 125, 60},
+                             plat::kDtCenter | plat::kDtTop,
+                             8,
+                             6,
+                             TextCase::Centred},
+                    TextCase{"DecadeLabel",
+                             kLabels,
+                             u"40",
+                             {1, 100, 19, 113},
+                             plat::kDtRight | plat::kDtTop,
+                             8,
+                             6,
+                             TextCase::RightEdge},
+                    // The chart's 10-pixel label box: a three-digit minute overhangs
+                    // it and is cut on both sides.
+                    TextCase{"WideLabelInNarrowBox",
+                             kLabels,
+                             u"120",
+                             {95, 50, 105, 60},
+                             plat::kDtCenter | plat::kDtTop,
+                             8,
+                             6,
+                             TextCase::ClippedRight}),
     [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 TEST_F(TextFixture, TextWidthIsTheSumOfItsCharacters) {
     lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->TextWidth(u"12:34"), font->TextWidth(u"12") + font->TextWidth(u":") +
-                                             font->TextWidth(u"34"));
+    EXPECT_EQ(font->TextWidth(u"12:34"),
+              font->TextWidth(u"12") + font->TextWidth(u":") + font->TextWidth(u"34"));
     // Liberation Sans has Arial's tabular digits: every digit is as wide.
     for (char16_t d = u'0'; d <= u'9'; ++d)
         EXPECT_EQ(font->TextWidth(std::u16string(1, d)), font->TextWidth(u"0")) << char(d);
@@ -244,7 +282,8 @@ TEST_F(TextFixture, GlyphsAreRenderedOnceAndRedrawnIdentically) {
     EXPECT_EQ(font->RenderedGlyphs(), rendered);
     std::size_t i = 0;
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) ASSERT_EQ(surface_->Pixel(x, y), first[i++]) << x << "," << y;
+        for (int x = 0; x < kWidth; ++x)
+            ASSERT_EQ(surface_->Pixel(x, y), first[i++]) << x << "," << y;
     EXPECT_EQ(graphics_.Fonts()->OpenFonts(), 1u);
 }
 
@@ -283,5 +322,64 @@ TEST(GlyphFontOpen, UnreadableOrNonFontFilesGiveNoFont) {
 TEST(FontFilesInstalled, EveryFaceTheProgramUsesHasItsFile) {
     EXPECT_TRUE(lnx::MissingFontFiles().empty());
 }
+
+}  // namespace
+
+namespace {
+
+struct MissingCase {
+    const char* name;
+    std::vector<std::string> present;  // under the test's root
+    std::vector<std::string> missing;
+    std::vector<std::string> packages;  // named in the report
+};
+
+const std::string kRegular = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+const std::string kBold = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
+const std::string kGothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+
+class MissingFontTest : public testing::TestWithParam<MissingCase> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-fonts-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string root_;
+};
+
+TEST_P(MissingFontTest, ReportNamesTheFilesAndTheirPackages) {
+    const MissingCase& c = GetParam();
+    for (const std::string& file : c.present) {
+        const std::filesystem::path path = root_ + file;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << "x";
+    }
+    const std::vector<std::string> missing = lnx::MissingFontFiles(root_);
+    EXPECT_EQ(missing, c.missing);
+    const std::string report = lnx::MissingFontReport(missing);
+    EXPECT_EQ(report.empty(), c.missing.empty());
+    for (const std::string& file : c.missing) EXPECT_NE(report.find(file), std::string::npos);
+    for (const std::string& package : c.packages)
+        EXPECT_NE(report.find(package), std::string::npos) << package;
+    for (const char* package : {"fonts-liberation2", "fonts-ipafont-gothic"}) {
+        const bool named =
+            std::find(c.packages.begin(), c.packages.end(), package) != c.packages.end();
+        EXPECT_EQ(report.find(package) != std::string::npos, named) << package;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, MissingFontTest,
+    testing::Values(MissingCase{"AllPresent", {kRegular, kBold, kGothic}, {}, {}},
+                    MissingCase{"NonePresent",
+                                {},
+                                {kRegular, kBold, kGothic},
+                                {"fonts-liberation2", "fonts-ipafont-gothic"}},
+                    MissingCase{"BoldMissing", {kRegular, kGothic}, {kBold}, {"fonts-liberation2"}},
+                    MissingCase{
+                        "GothicMissing", {kRegular, kBold}, {kGothic}, {"fonts-ipafont-gothic"}}),
+    [](const testing::TestParamInfo<MissingCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
