@@ -1,16 +1,4 @@
 # Cross-compiles Orvane.exe for 32-bit Windows with Debian's MinGW-w64.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
 set(ORVANE_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${ORVANE_MINGW_TRIPLE}-gcc)
-set(CMAKE_CXX_COMPILER ${ORVANE_MINGW_TRIPLE}-g++)
-set(CMAKE_RC_COMPILER ${ORVANE_MINGW_TRIPLE}-windres)
-
-# Libraries and headers come from the MinGW tree only; programs run during
-# the build (the icon generator) come from the build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${ORVANE_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
