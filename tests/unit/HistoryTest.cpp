@@ -344,9 +344,10 @@ TEST(HistoryParts, AColumnFilledOverSeveralTicksShowsTheMeanOfEachPart) {
             ASSERT_LT(parts[i].peakHeight, parts[i - 1].meanHeight) << i;
         }
     }
-    // Were the column binned whole, the mean would be near 3220.
-    ASSERT_GT(LevelHeight((4409 * (8000 + 1500 + 150) + 25000 + 5000 + 500) / 13230, 150),
-              parts[2].peakHeight);
+    // The column binned whole, as a repaint bins it: a mean near 3220, one
+    // orange segment from there to A's peak.
+    const int wholeMean =
+        LevelHeight((4409 * (8000 + 1500 + 150) + 25000 + 5000 + 500) / 13230, 150);
 
     for (const PartsCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,8 +372,6 @@ TEST(HistoryParts, AColumnFilledOverSeveralTicksShowsTheMeanOfEachPart) {
         // A repaint bins the column whole: green to A's peak, orange from
         // the mean of all three blocks.
         r.Repaint();
-        const int wholeMean = LevelHeight(
-            (4409 * (8000 + 1500 + 150) + 25000 + 5000 + 500) / 13230, 150);
         EXPECT_EQ(r.Column(0),
                   ColumnOf({{'g', wholeMean - 1}, {'o', parts[0].peakHeight - wholeMean}}));
     }

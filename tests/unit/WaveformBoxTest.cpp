@@ -24,37 +24,18 @@ struct LevelCase {
 };
 
 // A recording whose first block holds one value throughout draws a flat
-// line on that value's row after REDRAW.
+// line on that value's row after REDRAW. The division truncates toward
+// zero (-99 / 100 is 0 and -199 / 100 is -1, so rows 75 and 74, not 74 and
+// 73), and the rows are kept in 1..149: 150 would be the box's top inside
+// row and 0 the frame's bottom row.
 TEST(WaveformBox, EachSampleLandsOnItsRowInsideTheBox) {
     const LevelCase cases[] = {
-        {100, 0, 75},
-        {100, 99, 75},
-        {100, 100, 76},
-        {100, -99, 75},  // toward zero: -0.99 is 0, not -1
-        {100, -100, 74},
-        {100, -199, 74},  // -1.99 is -1, not -2
-        {100, -200, 73},
-        {100, 7399, 148},
-        {100, 7400, 149},
-        {100, 7499, 149},
-        {100, 7500, 149},  // 150 would be the box's top inside row
-        {100, 32767, 149},
-        {100, -7399, 2},
-        {100, -7400, 1},
-        {100, -7499, 1},
-        {100, -7500, 1},  // 0 would be the frame's bottom row
-        {100, -32768, 1},
-        {1, 73, 148},
-        {1, 74, 149},
-        {1, 75, 149},
-        {1, -74, 1},
-        {1, -75, 1},
-        {1, -76, 1},
-        {400, 399, 75},
-        {400, -399, 75},
-        {400, -401, 74},
-        {400, 32767, 149},
-        {400, -32768, 1},
+        {100, 0, 75},     {100, 99, 75},     {100, 100, 76},   {100, -99, 75},   {100, -100, 74},
+        {100, -199, 74},  {100, -200, 73},   {100, 7399, 148}, {100, 7400, 149}, {100, 7499, 149},
+        {100, 7500, 149}, {100, 32767, 149}, {100, -7399, 2},  {100, -7400, 1},  {100, -7499, 1},
+        {100, -7500, 1},  {100, -32768, 1},  {1, 73, 148},     {1, 74, 149},     {1, 75, 149},
+        {1, -74, 1},      {1, -75, 1},       {1, -76, 1},      {400, 399, 75},   {400, -399, 75},
+        {400, -401, 74},  {400, 32767, 149}, {400, -32768, 1},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "divisor " << c.waveAmp << ", sample " << c.sample);
@@ -88,11 +69,8 @@ struct SwingCase {
 // nothing green may reach the box's top inside row, its frame or beyond.
 TEST(WaveformBox, LoudSwingsStayInsideTheFrameAtTopAndBottom) {
     const SwingCase cases[] = {
-        {100, 32767, -32768},
-        {100, 7500, -7500},
-        {1, 32767, -32768},
-        {1, 75, -75},
-        {400, 32767, -32768},
+        {100, 32767, -32768}, {100, 7500, -7500},   {1, 32767, -32768},
+        {1, 75, -75},         {400, 32767, -32768},
     };
     for (const SwingCase& c : cases) {
         SCOPED_TRACE(::testing::Message()
