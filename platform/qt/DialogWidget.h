@@ -39,6 +39,7 @@ public:
     QWidget* Control(int id) const;
     const std::vector<QWidget*>& Controls() const { return controls_; }
     const BaseUnits& Units() const { return units_; }
+    int TemplateId() const { return template_.id; }
     // Sets an icon control's picture.
     void SetIconPixmaps(const QIcon& icon);
 

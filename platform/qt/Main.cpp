@@ -16,6 +16,7 @@
 #include "platform/linux/LinuxSurface.h"
 #include "platform/linux/PulseTones.h"
 #include "platform/linux/PulseWaveIn.h"
+#include "platform/qt/Probe.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace {
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
             width, height, fill, graphics.Counter(), graphics.Fonts()));
     };
     plat::qt::QtPlatform platform(std::move(services));
+    const std::unique_ptr<plat::qt::Probe> probe = plat::qt::Probe::FromEnvironment();
     if (plat::App* app = plat::App::Current()) app->Run(platform);
     return 0;
 }

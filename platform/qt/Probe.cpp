@@ -1,0 +1,117 @@
+#include "platform/qt/Probe.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/qt/DialogWidget.h"
+
+namespace plat::qt {
+namespace {
+
+constexpr int kMainTemplate = 102;
+
+DialogWidget* MainDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<DialogWidget*>(top);
+        if (dialog != nullptr && dialog->TemplateId() == kMainTemplate) return dialog;
+    }
+    return nullptr;
+}
+
+std::string Escaped(const QString& text) {
+    std::string out;
+    for (const char c : text.toStdString()) {
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString ControlText(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<Probe> Probe::FromEnvironment() {
+    const char* wanted = std::getenv("ORVANE_PROBE");
+    if (wanted == nullptr || std::string(wanted) != "1") return nullptr;
+    return std::unique_ptr<Probe>(new Probe());
+}
+
+Probe::Probe() : notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+    connect(&notifier_, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
+}
+
+void Probe::ReadCommands() {
+    char buffer[512];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) {
+        notifier_.setEnabled(false);  // the test went away
+        return;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(got));
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+        const std::string answer = Answer(pending_.substr(0, end)) + "\n";
+        pending_.erase(0, end + 1);
+        std::fputs(answer.c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+std::string Probe::Answer(const std::string& command) const {
+    DialogWidget* dialog = MainDialog();
+    std::istringstream words(command);
+    std::string verb;
+    words >> verb;
+    if (verb == "modal") {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != nullptr && modal != dialog ? Escaped(modal->windowTitle()) : "-";
+    }
+    if (dialog == nullptr) return "error no window";
+    if (verb == "title") return Escaped(dialog->windowTitle());
+    if (verb == "client") {
+        const QPoint origin = dialog->mapToGlobal(QPoint(0, 0));
+        std::ostringstream out;
+        out << dialog->width() << '\t' << dialog->height() << '\t' << origin.x() << '\t'
+            << origin.y();
+        return out.str();
+    }
+    if (verb == "rect") {
+        int id = 0;
+        if (!(words >> id)) return "error no id";
+        QWidget* control = dialog->Control(id);
+        if (control == nullptr) return "error no control";
+        const QRect r = control->geometry();
+        std::ostringstream out;
+        out << r.x() << '\t' << r.y() << '\t' << r.width() << '\t' << r.height() << '\t'
+            << (control->isVisible() ? 1 : 0) << '\t' << (control->isEnabled() ? 1 : 0);
+        return out.str();
+    }
+    if (verb == "text") {
+        int id = 0;
+        if (!(words >> id)) return "error no id";
+        QWidget* control = dialog->Control(id);
+        return control == nullptr ? "error no control" : Escaped(ControlText(control));
+    }
+    return "error unknown command";
+}
+
+}  // namespace plat::qt

@@ -1,0 +1,33 @@
+// A window inspector for the black-box tests, on only when the program is
+// started with ORVANE_PROBE=1: it reads one command a line from standard
+// input and answers one line on standard output, as the Wine tests' probe
+// program does with its Windows calls.
+//   title            the main dialog's title
+//   text <id>        a control's text, tabs, newlines and backslashes escaped
+//   client           client width, height and screen origin, tab-separated
+//   rect <id>        a control's x, y, width, height, visible and enabled
+//   modal            the title of the modal window in front, or "-"
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <memory>
+#include <string>
+
+namespace plat::qt {
+
+class Probe final : public QObject {
+public:
+    // Null unless the environment asks for the probe.
+    static std::unique_ptr<Probe> FromEnvironment();
+
+private:
+    Probe();
+    void ReadCommands();
+    std::string Answer(const std::string& command) const;
+
+    QSocketNotifier notifier_;
+    std::string pending_;
+};
+
+}  // namespace plat::qt

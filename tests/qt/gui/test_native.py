@@ -1,0 +1,252 @@
+"""The built native orvane on a private Xvfb display: its size and first
+paint, START by a click and by the real left and right Ctrl keys, STOP(Lap)
+by Alt, a tone in the null sink reaching the level text, the level bar and
+the history, settings from the INI file, and the ways it ends."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+from gui_case import NativeCase
+from harness import digits, layout, wait
+
+import native
+
+IDOK = 1
+IDC_LEVEL = 1002
+IDC_START = 1006
+IDC_RING1 = 1010
+IDC_RING2 = 1011
+FULL_SCALE = 32767
+
+
+def raster_dump_path():
+    configured = os.environ.get("ORVANE_RASTER_DUMP")
+    if configured:
+        return Path(configured)
+    return native.REPO / "build" / "native" / "tests" / "rasterdump" / "raster_dump"
+
+
+def read_ppm(path):
+    data = Path(path).read_bytes()
+    fields = data.split(maxsplit=4)
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, fields[4]
+
+
+class Window(NativeCase):
+    audio = False
+
+    def test_client_area_and_controls(self):
+        program = self.start()
+        self.assertEqual(program.client_size, (642, 352))
+        self.wait_first_paint()
+        cases = [  # (id, rect in client pixels, visible, enabled), from the template
+            (IDOK, (543, 12, 87, 28), True, True),
+            (2, (543, 299, 87, 28), False, False),
+            (IDC_LEVEL, (530, 145, 83, 21), True, False),
+            (IDC_START, (303, 26, 84, 30), True, True),
+            (IDC_RING1, (459, 32, 45, 24), True, True),
+        ]
+        for control, rect, visible, enabled in cases:
+            with self.subTest(control=control):
+                self.assertEqual(self.session.rect(control), (rect, visible, enabled))
+        self.assertEqual(self.wait_text(IDC_RING1), "08:00")
+        self.assertEqual(self.session.title(), "Orvane")
+
+    def compare_with_raster(self, max_minutes):
+        program = self.start(dwords={"MaxTimeLength": max_minutes})
+        shot, _ = self.wait_first_paint()
+        tool = raster_dump_path()
+        if not tool.is_file():
+            self.fail(f"{tool} is missing: build the target raster_dump")
+        with tempfile.TemporaryDirectory() as tmp:
+            out = Path(tmp) / "raster.ppm"
+            subprocess.run([str(tool), str(max_minutes), str(out)], check=True, timeout=60)
+            width, height, pixels = read_ppm(out)
+        self.assertEqual((width, height), program.client_size)
+        c = self.chart
+        regions = {  # drawn with pens and brushes only: no text inside
+            "chart": (c.left - 1, c.top - 1, c.right + 1, c.baseline + 1),
+            "waveform box": (c.box_left - 1, c.top - 1, c.box_right + 1, c.baseline + 1),
+            "level bar": (c.left, c.top - 20, c.right, c.top - 5),
+            "background under the digits": (5, 5, 15, 15),
+        }
+        problems = []
+        for name, (left, top, right, bottom) in regions.items():
+            wrong = [(x, y, shot.pixel(x, y), tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]))
+                     for y in range(top, bottom) for x in range(left, right)
+                     if shot.pixel(x, y) != tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])]
+            if wrong:
+                shown = ", ".join(f"({x},{y}) screen {s} raster {e}" for x, y, s, e in wrong[:5])
+                problems.append(f"{name}: {len(wrong)} pixel(s) differ: {shown}")
+        if problems:
+            path = self.session.keep(shot, f"raster-mismatch-{max_minutes}.png")
+            self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+        self.session.keep(shot, f"first-paint-{max_minutes}.png")
+
+    def test_chart_is_the_raster_pixel_for_pixel_fifteen_minutes(self):
+        self.compare_with_raster(15)
+
+    def test_chart_is_the_raster_pixel_for_pixel_two_hours(self):
+        self.compare_with_raster(120)
+
+    def test_settings_file_changes_grid_and_alarms(self):
+        self.start(dwords={"MaxTimeLength": 30}, strings={"Ring1Time": "07:30", "Ring2Time": "09:15"})
+        shot, _ = self.wait_first_paint()
+        self.assertEqual(layout.check_frame(shot, self.chart, 30), [])
+        self.assertNotEqual(layout.check_frame(shot, self.chart, 15), [],
+                            "a 30-minute grid also passes as 15 minutes: the check proves nothing")
+        wait.until(lambda: self.session.text(IDC_RING1) == "07:30", 10, "Ring1Time in edit 1010")
+        self.assertEqual(self.session.text(IDC_RING2), "09:15")
+
+    def test_no_settings_file_gives_the_defaults(self):
+        self.start()
+        shot, _ = self.wait_first_paint()
+        self.assertEqual(layout.check_frame(shot, self.chart, 15), [])
+        self.assertEqual(self.wait_text(IDC_RING2), "10:00")
+
+
+class Keys(NativeCase):
+    audio = True  # silence: START opens the microphone, which must exist
+
+    def digit_image(self):
+        return digits.DigitArea(self.session.shot()).glyphs()
+
+    def images_during(self, seconds):
+        return wait.changes_during(self.digit_image, seconds)
+
+    def start_by(self, press):
+        self.start()
+        _, area = self.wait_first_paint()
+        zero = area.glyphs()
+        press()
+        wait.until(lambda: self.digit_image() != zero, 5, "the clock to start")
+        wait.until(lambda: self.session.title() == "Orvane V0.02", 10, "the recorder to run")
+
+    def hold(self, key):
+        self.session.key_down(key)
+        return key
+
+    def test_start_by_click(self):
+        self.start_by(lambda: self.session.click(IDC_START))
+
+    def test_start_by_left_ctrl_and_stop_by_left_alt(self):
+        self.start_by(lambda: self.hold("Control_L"))
+        self.session.key_up("Control_L")
+        self.assertGreaterEqual(len(self.images_during(2.5)), 2, "the clock stopped with Ctrl")
+        self.session.key_down("Alt_L")
+        try:
+            stopped = self.images_during(2.5)
+        finally:
+            self.session.key_up("Alt_L")
+        self.assertLessEqual(len(stopped), 2, "Alt did not stop the clock")
+        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
+
+    def test_start_by_right_ctrl_and_stop_by_right_alt(self):
+        self.start_by(lambda: self.hold("Control_R"))
+        self.session.key_up("Control_R")
+        self.session.key_down("Alt_R")
+        try:
+            stopped = self.images_during(2.5)
+        finally:
+            self.session.key_up("Alt_R")
+        self.assertLessEqual(len(stopped), 2, "the right Alt did not stop the clock")
+        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
+
+    def test_right_ctrl_works_with_an_edit_focused(self):
+        self.start()
+        _, area = self.wait_first_paint()
+        zero = area.glyphs()
+        self.session.click(IDC_RING2)  # the edit takes the focus and eats Ctrl's release
+        self.session.key_down("Control_R")
+        try:
+            wait.until(lambda: self.digit_image() != zero, 5, "the right Ctrl to start the clock")
+        finally:
+            self.session.key_up("Control_R")
+
+
+class Tone(NativeCase):
+    audio = True  # plays 440 Hz at volume 0.5 for the whole class
+
+    def test_tone_shows_in_level_bar_and_history(self):
+        self.start(dwords={"MaxTimeLength": 5})
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        level = self.wait_tone_level(0.5)
+        self.assertAlmostEqual(level, 0.5 * FULL_SCALE, delta=0.02 * 0.5 * FULL_SCALE)
+
+        def steady():
+            before = self.level()
+            shot = self.session.shot()
+            return (shot, before) if before is not None and self.level() == before else None
+
+        shot, level = wait.until(steady, 10, "a screenshot between two equal level readings")
+        problems = layout.check_level_bar(shot, self.chart, layout.level_bar_width(level, self.chart))
+        if problems:
+            path = self.session.keep(shot, "level-bar-failed.png")
+            self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+
+        first = self.current_column() + 1
+
+        def columns_ready():
+            s = self.session.shot()
+            columns = layout.drawn_columns(s, self.chart)
+            return s if columns and columns[-1] >= first + 2 else None
+
+        shot = wait.until(columns_ready, 15, "two whole history columns of the tone")
+        peak = layout.level_height(level)
+        # A sine's mean magnitude is 2/pi of its peak.
+        mean = layout.level_height(int(level * 2 / 3.141592653589793))
+        problems = []
+        for column in (first, first + 1):
+            problems += layout.check_history_column(shot, self.chart, column, peak,
+                                                    range(mean - 1, mean + 2))
+        if problems:
+            path = self.session.keep(shot, "history-failed.png")
+            self.fail("\n".join(problems) + f"\n(screenshot: {path})")
+        self.session.keep(shot, "recording.png")
+
+
+class Ending(NativeCase):
+    audio = True
+
+    def others_left(self):
+        """Processes other than the session's own display and daemon that
+        carry the session's tag (the program and anything it started)."""
+        mine = {p.pid for p in (self.session.xvfb, self.session.pulse, self.session.tone) if p}
+        return [p for p in native._tagged_pids(self.session.tag) if p not in mine]
+
+    def end_and_check(self, how):
+        self.start()
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        wait.until(lambda: self.session.title() == "Orvane V0.02", 10, "the recorder to run")
+        how()
+        self.assertEqual(self.wait_program_end(), 0)
+        wait.until(lambda: not self.others_left(), 10, "every process of the program to end")
+        self.assertIsNone(self.session.x_window_or_none(), "a window of the program is still there")
+
+    def test_exit_ends_the_process(self):
+        self.end_and_check(lambda: self.session.click(IDOK))
+
+    def test_close_button_ends_the_process(self):
+        self.end_and_check(self.session.request_close)
+
+    def test_escape_does_not_close(self):
+        self.start()
+        self.wait_first_paint()
+        self.session.key_down("Escape")
+        self.session.key_up("Escape")
+        self.session.key_down("Escape")
+        self.session.key_up("Escape")
+        # Two Esc presses pause and resume the updates; the window stays.
+        self.assertEqual(wait.changes_during(lambda: self.session.program.process.poll(), 1.0), [None])
+        self.assertEqual(self.session.title(), "Orvane")
+
+
+if __name__ == "__main__":
+    unittest.main()
