@@ -82,16 +82,18 @@ class MainWindow(SessionCase):
 
     # ----- tests --------------------------------------------------------
 
-    def test_about_entry_ends_the_system_menu(self):
+    def test_about_and_save_entries_end_the_system_menu(self):
         self.start()
         self.wait_first_paint()
         items = self.session.probe.ask("sysmenu")
-        self.assertGreaterEqual(len(items), 2, f"system menu: {items}")
-        self.assertEqual(probe.fields(items[-1]), ["item", "0x0010", ABOUT_ENTRY],
-                         f"the last item of the system menu; the menu holds {items}")
-        self.assertEqual(items[-2], "separator", f"a separator before the About entry: {items}")
-        self.assertEqual(sum(1 for i in items if ABOUT_ENTRY in i), 1,
-                         f"the About entry is in the menu more than once: {items}")
+        about = [n for n, item in enumerate(items) if ABOUT_ENTRY in item]
+        self.assertEqual(len(about), 1, f"the About entry is in the menu {len(about)} times: {items}")
+        n = about[0]
+        self.assertEqual(probe.fields(items[n]), ["item", "0x0010", ABOUT_ENTRY])
+        self.assertEqual(items[n - 1], "separator", f"a separator before the About entry: {items}")
+        # Only the save entry follows the About entry.
+        self.assertEqual([probe.fields(i)[1] for i in items[n + 1:]], ["0x0030"],
+                         f"the menu holds {items}")
 
     def test_about_box_leaves_the_clock_running_and_enter_closes_it(self):
         running = self.start_clock()
