@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: the unit tests of the core, the resources of both
-# Orvane.exe builds, then each Orvane.exe this machine can run under Wine.
+# Runs every test: the unit tests of the core, the Linux backend's tests, the
+# resources of both Orvane.exe builds, then each Orvane.exe this machine can
+# run under Wine.
 # Installs what is missing first.
 #   ORVANE_NO_32BIT=1  test as on a machine that cannot run 32-bit code
 set -euo pipefail
@@ -9,6 +10,10 @@ source tools/wine-builds.sh
 bash tools/install-deps.sh
 bash tools/build.sh
 ctest --preset native -L unit -j "$(nproc)"
+# The Linux backend: raster text, settings file, clock and heap; then capture
+# and tones against private PulseAudio daemons of the tests' own.
+ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
+ctest --preset native -L '^linux-pulse$' --no-tests=error
 ctest --preset native -L '^exe$'
 
 wine_builds_detect
