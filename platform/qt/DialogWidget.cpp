@@ -123,6 +123,7 @@ void DialogWidget::SetIconPixmaps(const QIcon& icon) {
 
 void DialogWidget::paintEvent(QPaintEvent* event) {
     events_.OnPaint(*this, event->region());
+    ++paintEvents_;
 }
 
 void DialogWidget::showEvent(QShowEvent* event) {

@@ -22,19 +22,13 @@
 namespace {
 
 // Without its font files the program would draw no digits at all; say
-// which files are missing and which package brings them.
+// which files are missing and which packages bring them, on the terminal
+// and in a box for a user who started it from the desktop.
 bool FontsPresent() {
-    const std::vector<std::string> missing = lnx::MissingFontFiles();
-    if (missing.empty()) return true;
-    QString list;
-    for (const std::string& file : missing) list += QString::fromStdString(file) + u'\n';
-    const QString text = QStringLiteral(
-                             "Orvane cannot start: these font files are missing:\n%1\n"
-                             "Install the packages fonts-ipafont-gothic and fonts-liberation2.")
-                             .arg(list);
-    std::fputs(text.toLocal8Bit().constData(), stderr);
-    std::fputs("\n", stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("Orvane"), text);
+    const std::string report = lnx::MissingFontReport(lnx::MissingFontFiles());
+    if (report.empty()) return true;
+    std::fputs(report.c_str(), stderr);
+    QMessageBox::critical(nullptr, QStringLiteral("Orvane"), QString::fromStdString(report));
     return false;
 }
 

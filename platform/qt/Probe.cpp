@@ -87,6 +87,7 @@ std::string Probe::Answer(const std::string& command) const {
     }
     if (dialog == nullptr) return "error no window";
     if (verb == "title") return Escaped(dialog->windowTitle());
+    if (verb == "paints") return std::to_string(dialog->PaintEvents());
     if (verb == "client") {
         const QPoint origin = dialog->mapToGlobal(QPoint(0, 0));
         std::ostringstream out;

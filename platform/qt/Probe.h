@@ -6,6 +6,7 @@
 //   text <id>        a control's text, tabs, newlines and backslashes escaped
 //   client           client width, height and screen origin, tab-separated
 //   rect <id>        a control's x, y, width, height, visible and enabled
+//   paints           how many times the main dialog was painted to the screen
 //   modal            the title of the modal window in front, or "-"
 #pragma once
 

@@ -306,11 +306,14 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
 
 void QtWindow::CopyToImage(const QRect& rect) {
     const QRect r = rect.intersected(image_.rect());
+    // The window's raster, not the off-screen one a bitmap selection would
+    // make current: the window surface never selects a bitmap.
+    const raster::Raster& pixels = *raster_->SharedRaster();
     for (int y = r.top(); y <= r.bottom(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
         // 0x00BBGGRR is RGBX8888's byte order on a little-endian machine;
         // the X byte is set as QPainter would.
-        for (int x = r.left(); x <= r.right(); ++x) line[x] = raster_->Pixel(x, y) | 0xFF000000u;
+        for (int x = r.left(); x <= r.right(); ++x) line[x] = pixels.Get(x, y) | 0xFF000000u;
     }
 }
 
