@@ -89,10 +89,12 @@ std::string Probe::Answer(const std::string& command) const {
     if (verb == "title") return Escaped(dialog->windowTitle());
     if (verb == "paints") return std::to_string(dialog->PaintEvents());
     if (verb == "client") {
+        // In screen pixels: a scaled desktop must show in the answer.
+        const double ratio = dialog->devicePixelRatioF();
         const QPoint origin = dialog->mapToGlobal(QPoint(0, 0));
         std::ostringstream out;
-        out << dialog->width() << '\t' << dialog->height() << '\t' << origin.x() << '\t'
-            << origin.y();
+        out << qRound(dialog->width() * ratio) << '\t' << qRound(dialog->height() * ratio) << '\t'
+            << qRound(origin.x() * ratio) << '\t' << qRound(origin.y() * ratio);
         return out.str();
     }
     if (verb == "rect") {

@@ -4,7 +4,7 @@
 // program does with its Windows calls.
 //   title            the main dialog's title
 //   text <id>        a control's text, tabs, newlines and backslashes escaped
-//   client           client width, height and screen origin, tab-separated
+//   client           client width, height and origin in screen pixels
 //   rect <id>        a control's x, y, width, height, visible and enabled
 //   paints           how many times the main dialog was painted to the screen
 //   modal            the title of the modal window in front, or "-"

@@ -230,6 +230,45 @@ TEST_F(QtWindowTest, AboutEntryOfTheContextMenuOpensTheAboutBox) {
     });
 }
 
+TEST_F(QtWindowTest, AboutBoxCloseButtonEndsOnlyTheAboutBox) {
+    RunMain([&](QtWindow& window) {
+        QList<QAction*> actions = window.MenuActions();
+        ASSERT_GE(actions.size(), 2);
+        bool ended = false;
+        Later([&] {
+            QtWindow* about = platform_.Innermost();
+            ASSERT_NE(about, &window);
+            // No Cancel button: Close goes through the Cancel command.
+            about->Widget().close();
+            ended = WaitUntil([&] { return about->Ended(); });
+            if (!about->Ended()) about->End(kNotEnded);
+        });
+        actions[1]->trigger();
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(window.Ended());
+        EXPECT_TRUE(window.Widget().isVisible());
+        Button(window, 1)->click();
+    });
+}
+
+TEST_F(QtWindowTest, RestoringTheWindowRunsThePaintHandlerAgain) {
+    RunMain([&](QtWindow& window) {
+        ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() == 1; }));
+        window.Widget().showMinimized();
+        ASSERT_TRUE(WaitUntil([&] { return window.IsMinimized(); }));
+        window.Widget().showNormal();
+        // The offscreen platform may report the minimised state as over
+        // at once, so showMinimized can bring its own restore.
+        EXPECT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 2; }));
+        const int runs = window.PaintHandlerRuns();
+        EXPECT_LE(runs, 3);
+        // Ticks and their drawing alone never run it.
+        WaitTicks(window, 3);
+        EXPECT_EQ(window.PaintHandlerRuns(), runs);
+        Button(window, 1)->click();
+    });
+}
+
 struct KeyCase {
     const char* name;
     int focus;  // the control with focus

@@ -94,6 +94,18 @@ class Window(NativeCase):
     def test_chart_is_the_raster_pixel_for_pixel_two_hours(self):
         self.compare_with_raster(120)
 
+    def test_larger_desktop_text_does_not_stretch_the_chart(self):
+        # A desktop's text scaling of 125 % would make the window 803 x 440
+        # and every chart pixel 1.25 pixels wide.
+        self.session.x.set_resources("Xft.dpi:\t120\n")
+        try:
+            program = self.start()
+            self.assertEqual(program.client_size, (642, 352))
+            shot, _ = self.wait_first_paint()
+            self.assertEqual(layout.check_frame(shot, self.chart, 15), [])
+        finally:
+            self.session.x.set_resources(None)
+
     def test_settings_file_changes_grid_and_alarms(self):
         self.start(dwords={"MaxTimeLength": 30}, strings={"Ring1Time": "07:30", "Ring2Time": "09:15"})
         shot, _ = self.wait_first_paint()

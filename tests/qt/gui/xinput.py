@@ -80,6 +80,27 @@ class Display:
         self.xtst.XTestFakeButtonEvent(self.handle, 1, 0, 0)
         self.x11.XSync(self.handle, 0)
 
+    def set_resources(self, text):
+        """Replaces the X resources of the screen (what xrdb loads), such
+        as a desktop's "Xft.dpi: 120" for larger text; None removes them."""
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        root = self.x11.XDefaultRootWindow(self.handle)
+        atom = self.x11.XInternAtom(self.handle, b"RESOURCE_MANAGER", 0)
+        if text is None:
+            self.x11.XDeleteProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+            self.x11.XDeleteProperty(self.handle, root, atom)
+        else:
+            data = text.encode()
+            self.x11.XChangeProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                                 ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                                 ctypes.c_char_p, ctypes.c_int]
+            xa_string = 31
+            prop_mode_replace = 0
+            self.x11.XChangeProperty(self.handle, root, atom, xa_string, 8, prop_mode_replace,
+                                     data, len(data))
+        self.x11.XSync(self.handle, 0)
+
     def request_close(self, window):
         """What a window manager sends when the user clicks the close button."""
         event = _Event()
