@@ -1,0 +1,127 @@
+// The Qt window over the real Linux services in process: FreeType text on
+// the shared raster, the INI settings, and capture from a private
+// PulseAudio daemon (or from no daemon at all), on Qt's offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+
+#include "app/OrvaneDlg.h"
+#include "platform/Messages.h"
+#include "platform/linux/IniRegistry.h"
+#include "platform/linux/LinuxGraphics.h"
+#include "platform/linux/LinuxServices.h"
+#include "platform/linux/LinuxSurface.h"
+#include "platform/linux/PulseTones.h"
+#include "platform/linux/PulseWaveIn.h"
+#include "tests/linux/PulseDaemon.h"
+#include "tests/qt/QtHarness.h"
+
+namespace {
+
+using plat::qt::QtWindow;
+using qttest::Later;
+using qttest::WaitUntil;
+
+constexpr plat::Color kDigitGreen = plat::Rgb(30, 120, 0);
+
+// The Linux services for a server ("" for none reachable), and the platform.
+struct LinuxPlatform {
+    explicit LinuxPlatform(const std::string& server)
+        : tones(server), registry("/nonexistent-orvane-config"), waveIn(server) {
+        plat::qt::Services services;
+        services.graphics = &graphics;
+        services.clock = &clock;
+        services.tones = &tones;
+        services.registry = &registry;
+        services.heap = &heap;
+        services.waveIn = &waveIn;
+        services.windowSurface = [this](int width, int height, plat::Color fill) {
+            return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
+                width, height, fill, graphics.Counter(), graphics.Fonts()));
+        };
+        platform = std::make_unique<plat::qt::QtPlatform>(std::move(services));
+    }
+
+    lnx::LinuxGraphics graphics;
+    lnx::LinuxClock clock;
+    lnx::PulseTones tones;
+    lnx::IniRegistry registry;
+    lnx::LinuxHeap heap;
+    lnx::PulseWaveIn waveIn;
+    std::unique_ptr<plat::qt::QtPlatform> platform;
+};
+
+int RunMain(plat::qt::QtPlatform& platform, const std::function<void(QtWindow&)>& script) {
+    COrvaneDlg dialog(platform);
+    Later([&] {
+        QtWindow* window = platform.Innermost();
+        ASSERT_NE(window, nullptr);
+        script(*window);
+        if (!window->Ended()) window->End(-2);
+    });
+    return dialog.DoModal();
+}
+
+int GreenPixels(QtWindow& window) {
+    auto& raster = dynamic_cast<raster::RasterSurface&>(window.RasterTarget());
+    int green = 0;
+    for (int y = 6; y < 135; ++y) {
+        for (int x = 20; x < 300; ++x) green += raster.Pixel(x, y) == kDigitGreen ? 1 : 0;
+    }
+    return green;
+}
+
+TEST(QtOnPulse, RecordsSilenceFromThePrivateDaemonWithRealDigits) {
+    testing_pulse::PulseDaemon daemon;
+    ASSERT_TRUE(daemon.Start()) << daemon.Error();
+    LinuxPlatform linux(daemon.Server());
+    RunMain(*linux.platform, [&](QtWindow& window) {
+        // FreeType drew "00:00" in the digits' green on the first paint.
+        ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 1; }));
+        const int zero = GreenPixels(window);
+        EXPECT_GT(zero, 2000);
+        qobject_cast<QPushButton*>(window.Widget().Control(IDC_START))->click();
+        auto* level = qobject_cast<QLineEdit*>(window.Widget().Control(IDC_LEVEL));
+        // Blocks of silence arrive: the level text reads zero.
+        EXPECT_TRUE(WaitUntil([&] { return level->text() == QStringLiteral("Level 0"); },
+                              std::chrono::seconds(15)))
+            << level->text().toStdString();
+        EXPECT_EQ(window.Widget().windowTitle(), QStringLiteral("Orvane V0.02"));
+        // A second later the digits show another time, drawn anew.
+        EXPECT_TRUE(WaitUntil([&] { return GreenPixels(window) != zero; }));
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            EXPECT_FALSE(qobject_cast<QMessageBox*>(top) != nullptr && top->isVisible())
+                << "an error box is open";
+        }
+        qobject_cast<QPushButton*>(window.Widget().Control(1))->click();
+    });
+}
+
+TEST(QtOnPulse, NoServerShowsTheFailureBoxOnce) {
+    LinuxPlatform linux("unix:/nonexistent-orvane-pulse/native");
+    int boxes = 0;
+    RunMain(*linux.platform, [&](QtWindow& window) {
+        Later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            ++boxes;
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("ERROR"));
+            const int ticks = window.SentCount(plat::kWmTimer);
+            EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks + 3; }));
+            box->button(QMessageBox::Ok)->click();
+        });
+        qobject_cast<QPushButton*>(window.Widget().Control(IDC_START))->click();
+        const int ticks = window.SentCount(plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks + 5; }));
+        qobject_cast<QPushButton*>(window.Widget().Control(1))->click();
+    });
+    EXPECT_EQ(boxes, 1);
+}
+
+}  // namespace
