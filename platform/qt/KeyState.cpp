@@ -42,9 +42,13 @@ bool KeyState::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
             Press(static_cast<QKeyEvent*>(event)->nativeVirtualKey());
             break;
-        case QEvent::KeyRelease:
-            Release(static_cast<QKeyEvent*>(event)->nativeVirtualKey());
+        case QEvent::KeyRelease: {
+            // A held key repeats as release and press; where Qt can tell,
+            // the release is not a real one and the key stays down.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat()) Release(key->nativeVirtualKey());
             break;
+        }
         case QEvent::FocusOut:
         case QEvent::Hide:
             ReleaseAll();

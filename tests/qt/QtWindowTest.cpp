@@ -323,6 +323,24 @@ TEST_F(QtWindowTest, RightCtrlInAnEditStartsTheClock) {
     });
 }
 
+TEST_F(QtWindowTest, AutoRepeatKeepsAHeldKeyDown) {
+    RunMain([&](QtWindow& window) {
+        plat::Keyboard& keys = platform_.keyboard();
+        Key(window, QEvent::KeyPress, Qt::Key_Control, 105, 0xffe4);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4,
+                                0, QString(), true);
+        QCoreApplication::sendEvent(window.Widget().windowHandle(), &repeatRelease);
+        EXPECT_LT(keys.GetKeyState(plat::kVkRControl), 0) << "a repeat's release let go of it";
+        QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0,
+                              QString(), true);
+        QCoreApplication::sendEvent(window.Widget().windowHandle(), &repeatPress);
+        EXPECT_EQ(keys.GetKeyState(plat::kVkRControl) & 1, 1) << "a repeat toggled it again";
+        Key(window, QEvent::KeyRelease, Qt::Key_Control, 105, 0xffe4);
+        EXPECT_GE(keys.GetKeyState(plat::kVkRControl), 0);
+        Button(window, 1)->click();
+    });
+}
+
 TEST_F(QtWindowTest, LosingFocusReleasesEveryKey) {
     RunMain([&](QtWindow& window) {
         plat::Keyboard& keys = platform_.keyboard();
