@@ -149,7 +149,7 @@ TEST_F(QtWindowTest, FirstPaintShowsTheRasterUnderTheControls) {
 }
 
 TEST_F(QtWindowTest, EscPausesTheUpdatesAndNeverCloses) {
-    RunMain([this](QtWindow& window) {
+    RunMain([](QtWindow& window) {
         QLineEdit* level = Edit(window, IDC_LEVEL);
         Key(window, QEvent::KeyPress, Qt::Key_Escape, 9, 0xff1b);
         Key(window, QEvent::KeyRelease, Qt::Key_Escape, 9, 0xff1b);
