@@ -49,6 +49,19 @@ void BM_DrawTimeSequence(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawTimeSequence)->Unit(benchmark::kMicrosecond);
 
+// The part of the sequence that is not text: the client-sized bitmap the
+// program composes in, made and selected anew every second.
+void BM_ClientBitmapOnly(benchmark::State& state) {
+    Window window;
+    for (auto _ : state) {
+        std::unique_ptr<plat::Surface> memory = window.surface.CreateCompatibleSurface();
+        const plat::Bitmap bitmap = window.surface.CreateCompatibleBitmap(642, 352);
+        const plat::Selection bitmapSelection = memory->Select(bitmap);
+        benchmark::DoNotOptimize(memory.get());
+    }
+}
+BENCHMARK(BM_ClientBitmapOnly)->Unit(benchmark::kMicrosecond);
+
 void BM_DigitTextOnly(benchmark::State& state) {
     Window window;
     const plat::Font font = window.graphics.CreateFont({u"Arial", 124, 700});
