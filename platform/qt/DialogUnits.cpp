@@ -28,8 +28,7 @@ int VerticalPixels(int dialogUnits, const BaseUnits& units) {
 
 Rect ToPixels(const DialogUnitsRect& rect, const BaseUnits& units) {
     return Rect{HorizontalPixels(rect.x, units), VerticalPixels(rect.y, units),
-                HorizontalPixels(rect.x + rect.cx, units),
-                VerticalPixels(rect.y + rect.cy, units)};
+                HorizontalPixels(rect.x + rect.cx, units), VerticalPixels(rect.y + rect.cy, units)};
 }
 
 Size ClientSize(const DialogTemplate& dialog, const BaseUnits& units) {

@@ -15,17 +15,24 @@ constexpr std::uint32_t kXkRight = 0xff53;
 
 int VirtualKeyOfKeysym(std::uint32_t keysym) {
     switch (keysym) {
-        case kXkControlL: return kVkLControl;
-        case kXkControlR: return kVkRControl;
-        case kXkAltL: return kVkLMenu;
-        case kXkAltR: return kVkRMenu;
-        case kXkRight: return kVkRight;
-        default: return 0;
+        case kXkControlL:
+            return kVkLControl;
+        case kXkControlR:
+            return kVkRControl;
+        case kXkAltL:
+            return kVkLMenu;
+        case kXkAltR:
+            return kVkRMenu;
+        case kXkRight:
+            return kVkRight;
+        default:
+            return 0;
     }
 }
 
 std::int16_t KeyStateWord(bool down, bool toggled) {
-    const std::uint16_t word = static_cast<std::uint16_t>((down ? 0xFF80u : 0u) | (toggled ? 1u : 0u));
+    const std::uint16_t word =
+        static_cast<std::uint16_t>((down ? 0xFF80u : 0u) | (toggled ? 1u : 0u));
     return static_cast<std::int16_t>(word);
 }
 

@@ -49,7 +49,8 @@ QtWindow::QtWindow(QtPlatform& platform, const DialogTemplate& dialogTemplate, D
     : platform_(platform),
       template_(dialogTemplate),
       dialog_(dialog),
-      widget_(std::make_unique<DialogWidget>(dialogTemplate, static_cast<DialogEvents&>(*this), parent)) {
+      widget_(std::make_unique<DialogWidget>(dialogTemplate, static_cast<DialogEvents&>(*this),
+                                             parent)) {
     const int width = widget_->width();
     const int height = widget_->height();
     std::unique_ptr<raster::RasterSurface> target =
@@ -221,8 +222,9 @@ WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& fil
                                   const WString& extension) {
     Flush();
     const QString suffix = ToQString(extension);
-    QFileDialog dialog(widget_.get(), QString(), QString(),
-                       ToQString(filterLabel) + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+    QFileDialog dialog(
+        widget_.get(), QString(), QString(),
+        ToQString(filterLabel) + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);

@@ -113,8 +113,7 @@ Bitmap TrackedSurface::CreateCompatibleBitmap(int width, int height) {
     return target_->CreateCompatibleBitmap(width, height);
 }
 
-void TrackedSurface::BitBlt(int x, int y, int width, int height, Surface& source, int sx,
-                            int sy) {
+void TrackedSurface::BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) {
     // The raster copies only from surfaces of its own kind.
     auto* tracked = dynamic_cast<TrackedSurface*>(&source);
     target_->BitBlt(x, y, width, height, tracked != nullptr ? tracked->Target() : source, sx, sy);

@@ -30,8 +30,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MulDivTest,
                                            MulDivCase{-310, 7, 4, -543},  // away from zero
                                            MulDivCase{7, 14, 8, 12},      // 12.25
                                            MulDivCase{10, 96, 72, 13},    // 13.33
-                                           MulDivCase{9, 96, 72, 12},
-                                           MulDivCase{5, 3, 0, -1}));
+                                           MulDivCase{9, 96, 72, 12}, MulDivCase{5, 3, 0, -1}));
 
 struct AverageCase {
     int width52, expected;
@@ -111,8 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     Template102, MainControlTest,
     ::testing::Values(
         ControlCase{0, 1, u"EXIT", ControlKind::DefPushButton, true, true, {543, 12, 630, 40}},
-        ControlCase{1, 2, u"タイマー停止", ControlKind::PushButton, false, false, {543, 299, 630, 327}},
-        ControlCase{2, 1000, u"テストALLOC", ControlKind::PushButton, false, false, {543, 221, 630, 245}},
+        ControlCase{
+            1, 2, u"タイマー停止", ControlKind::PushButton, false, false, {543, 299, 630, 327}},
+        ControlCase{
+            2, 1000, u"テストALLOC", ControlKind::PushButton, false, false, {543, 221, 630, 245}},
         ControlCase{4, 1002, u"", ControlKind::Edit, true, false, {530, 145, 613, 166}},
         ControlCase{5, 1003, u"", ControlKind::Edit, false, false, {551, 273, 630, 299}},
         ControlCase{6, 1004, u"REDRAW", ControlKind::PushButton, true, true, {427, 86, 506, 117}},
@@ -122,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{10, -1, u"[CTRL]", ControlKind::Label, true, true, {389, 35, 434, 54}},
         ControlCase{13, 1010, u"", ControlKind::Edit, true, true, {459, 32, 504, 56}},
         ControlCase{14, 1011, u"", ControlKind::Edit, true, true, {459, 60, 504, 84}},
-        ControlCase{17, -1, u"Debugボタン", ControlKind::Label, false, true, {550, 201, 632, 219}}));
+        ControlCase{
+            17, -1, u"Debugボタン", ControlKind::Label, false, true, {550, 201, 632, 219}}));
 
 }  // namespace
 }  // namespace plat::qt

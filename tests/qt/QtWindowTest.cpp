@@ -116,8 +116,8 @@ TEST_F(QtWindowTest, ControlsAreLaidOutFromTheTemplateInTheDialogFont) {
             }
             w = w->nextInFocusChain();
         } while (w != start && order.size() < 40);
-        const std::vector<int> expected{1, 2, 1000, 1001, 1002, 1003, 1004, 1006, 1007, 1008,
-                                        1010, 1011};
+        const std::vector<int> expected{1,    2,    1000, 1001, 1002, 1003,
+                                        1004, 1006, 1007, 1008, 1010, 1011};
         EXPECT_EQ(order, expected);
         Button(window, 1)->click();
     });
@@ -177,7 +177,9 @@ TEST_F(QtWindowTest, CaptureFailureShowsOneModalBoxWhileTicksGoOn) {
             ASSERT_NE(box, nullptr);
             ++boxes;
             EXPECT_EQ(box->windowTitle(), QStringLiteral("ERROR"));
-            EXPECT_EQ(box->text(), QString::fromUtf16(u"オーディオ入力のオープン失敗 \n又はメモリ確保失敗です \n音量グラフは表示できません "));
+            EXPECT_EQ(box->text(),
+                      QString::fromUtf16(u"オーディオ入力のオープン失敗 \n又はメモリ確保失敗です "
+                                         u"\n音量グラフは表示できません "));
             EXPECT_EQ(box->icon(), QMessageBox::Critical);
             // The clock's timer goes on under the box.
             WaitTicks(window, 3);
@@ -302,10 +304,14 @@ TEST_P(QtKeyTest, KeyStateFollowsTheKeyWhateverHasFocus) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, QtKeyTest,
     ::testing::Values(
-        KeyCase{"LeftCtrlOnButton", IDC_START, Qt::Key_Control, 37, 0xffe3, plat::kVkLControl, plat::kVkRControl},
-        KeyCase{"RightCtrlOnEdit", IDC_RING1, Qt::Key_Control, 105, 0xffe4, plat::kVkRControl, plat::kVkLControl},
-        KeyCase{"LeftAltOnEdit", IDC_RING2, Qt::Key_Alt, 64, 0xffe9, plat::kVkLMenu, plat::kVkRMenu},
-        KeyCase{"RightAltOnButton", IDC_REDRAW, Qt::Key_Alt, 108, 0xffea, plat::kVkRMenu, plat::kVkLMenu},
+        KeyCase{"LeftCtrlOnButton", IDC_START, Qt::Key_Control, 37, 0xffe3, plat::kVkLControl,
+                plat::kVkRControl},
+        KeyCase{"RightCtrlOnEdit", IDC_RING1, Qt::Key_Control, 105, 0xffe4, plat::kVkRControl,
+                plat::kVkLControl},
+        KeyCase{"LeftAltOnEdit", IDC_RING2, Qt::Key_Alt, 64, 0xffe9, plat::kVkLMenu,
+                plat::kVkRMenu},
+        KeyCase{"RightAltOnButton", IDC_REDRAW, Qt::Key_Alt, 108, 0xffea, plat::kVkRMenu,
+                plat::kVkLMenu},
         KeyCase{"RightOnButton", IDC_STOPLAP, Qt::Key_Right, 114, 0xff53, plat::kVkRight, 0},
         KeyCase{"RightOnEdit", IDC_RING1, Qt::Key_Right, 114, 0xff53, plat::kVkRight, 0}),
     [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
@@ -327,8 +333,8 @@ TEST_F(QtWindowTest, AutoRepeatKeepsAHeldKeyDown) {
     RunMain([&](QtWindow& window) {
         plat::Keyboard& keys = platform_.keyboard();
         Key(window, QEvent::KeyPress, Qt::Key_Control, 105, 0xffe4);
-        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4,
-                                0, QString(), true);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0,
+                                QString(), true);
         QCoreApplication::sendEvent(window.Widget().windowHandle(), &repeatRelease);
         EXPECT_LT(keys.GetKeyState(plat::kVkRControl), 0) << "a repeat's release let go of it";
         QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 105, 0xffe4, 0,
