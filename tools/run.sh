@@ -59,8 +59,11 @@ if [ -z "${DISPLAY:-}" ]; then
   trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
   echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
 fi
-if [ ! -d "$WINEPREFIX" ]; then
+# A prefix whose first boot was interrupted is booted again.
+if [ ! -f "$WINEPREFIX/.orvane-ready" ]; then
+  echo "Preparing the Wine prefix $WINEPREFIX (the first time takes a minute)..."
   "$loader" wineboot -i >/dev/null 2>&1
+  touch "$WINEPREFIX/.orvane-ready"
 fi
 # The dialog's Japanese gothic face maps to the metric-compatible IPA Gothic,
 # and the digits' Arial to the metric-compatible Liberation Sans, so that the
