@@ -8,18 +8,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Without a display, a private Xvfb one that ends with this script.
+start_display_if_none() {
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then return; fi
+  export DISPLAY=:77
+  Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true; [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true' EXIT
+  echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
+}
+
 run_native() {
   bash tools/install-deps.sh
   local build=${ORVANE_BUILD_DIR:-build/native}
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$build" --target orvane -j "$(nproc)"
-  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    export DISPLAY=:77
-    Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-    xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
-  fi
+  start_display_if_none
   # Without a sound server there is no microphone; a desktop has one
   # already, a bare machine gets the user's own PulseAudio daemon.
   if ! pactl info >/dev/null 2>&1; then
@@ -32,46 +36,41 @@ run_native() {
 }
 
 run_windows() {
-source tools/wine-builds.sh
-bash tools/install-deps.sh
+  source tools/wine-builds.sh
+  bash tools/install-deps.sh
 
-wine_builds_detect
-case "$WINE_BUILDS" in
-  i686*) preset=windows loader=$WINE32_LOADER winearch=win32 prefix_name=orvane-wine ;;
-  x86_64) preset=windows-x64 loader=$WINE64_LOADER winearch=win64 prefix_name=orvane-wine64 ;;
-  *) echo "Orvane.exe cannot run here under Wine: $WINE_BUILDS_WHY." >&2; exit 1 ;;
-esac
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)"
-exe=build/$preset/Orvane.exe
-echo "Starting the $([ "$preset" = windows ] && echo 32-bit || echo x86-64) $exe; Wine can run $WINE_BUILDS_WHY."
+  wine_builds_detect
+  local preset loader winearch prefix_name
+  case "$WINE_BUILDS" in
+    i686*) preset=windows loader=$WINE32_LOADER winearch=win32 prefix_name=orvane-wine ;;
+    x86_64) preset=windows-x64 loader=$WINE64_LOADER winearch=win64 prefix_name=orvane-wine64 ;;
+    *) echo "Orvane.exe cannot run here under Wine: $WINE_BUILDS_WHY." >&2; exit 1 ;;
+  esac
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
+  local exe=build/$preset/Orvane.exe
+  echo "Starting the $([ "$preset" = windows ] && echo 32-bit || echo x86-64) $exe; Wine can run $WINE_BUILDS_WHY."
 
-# Each bitness keeps a prefix of its own: a 64-bit loader cannot use a
-# 32-bit prefix.
-export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/$prefix_name}"
-export WINEARCH=$winearch WINELOADER=$loader WINEDEBUG=-all
-# Orvane needs neither Mono nor Gecko: no installer prompts on a new prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:77
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
-  echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
-fi
-# A prefix whose first boot was interrupted is booted again.
-if [ ! -f "$WINEPREFIX/.orvane-ready" ]; then
-  echo "Preparing the Wine prefix $WINEPREFIX (the first time takes a minute)..."
-  "$loader" wineboot -i >/dev/null 2>&1
-  touch "$WINEPREFIX/.orvane-ready"
-fi
-# The dialog's Japanese gothic face maps to the metric-compatible IPA Gothic,
-# and the digits' Arial to the metric-compatible Liberation Sans, so that the
-# window looks as it does on Windows.
-fonts='HKCU\Software\Wine\Fonts\Replacements'
-"$loader" reg add "$fonts" /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
-"$loader" reg add "$fonts" /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
-"$loader" "$exe"
+  # Each bitness keeps a prefix of its own: a 64-bit loader cannot use a
+  # 32-bit prefix.
+  export WINEPREFIX="${WINEPREFIX:-$HOME/.local/share/$prefix_name}"
+  export WINEARCH=$winearch WINELOADER=$loader WINEDEBUG=-all
+  # Orvane needs neither Mono nor Gecko: no installer prompts on a new prefix.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  start_display_if_none
+  # A prefix whose first boot was interrupted is booted again.
+  if [ ! -f "$WINEPREFIX/.orvane-ready" ]; then
+    echo "Preparing the Wine prefix $WINEPREFIX (the first time takes a minute)..."
+    "$loader" wineboot -i >/dev/null 2>&1
+    touch "$WINEPREFIX/.orvane-ready"
+  fi
+  # The dialog's Japanese gothic face maps to the metric-compatible IPA
+  # Gothic, and the digits' Arial to the metric-compatible Liberation Sans,
+  # so that the window looks as it does on Windows.
+  local fonts='HKCU\Software\Wine\Fonts\Replacements'
+  "$loader" reg add "$fonts" /v 'ＭＳ ゴシック' /t REG_SZ /d IPAGothic /f >/dev/null 2>&1
+  "$loader" reg add "$fonts" /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
+  "$loader" "$exe"
 }
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the unit tests of the core, the Linux backend's tests, the
-# resources of both Orvane.exe builds, then each Orvane.exe this machine can
-# run under Wine.
+# Runs every test: the unit tests of the core, the native Linux program (its
+# services, its window, the program itself and its package), the resources
+# of both Orvane.exe builds, then each Orvane.exe this machine can run under
+# Wine.
 # Installs what is missing first.
 #   ORVANE_NO_32BIT=1  test as on a machine that cannot run 32-bit code
 set -euo pipefail
@@ -14,6 +15,13 @@ ctest --preset native -L unit -j "$(nproc)"
 # and tones against private PulseAudio daemons of the tests' own.
 ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
 ctest --preset native -L '^linux-pulse$' --no-tests=error
+# The native Linux window: layout tables, key mapping and the Qt backend in
+# process on Qt's offscreen platform; the built orvane on private Xvfb
+# displays; then its Debian package, built, checked and started unpacked.
+ctest --preset native -L '^linux-qt$' --no-tests=error
+ctest --preset native -L '^linux-gui$' --no-tests=error
+bash tools/package.sh >/dev/null
+ctest --preset native -L '^linux-package$' --no-tests=error
 ctest --preset native -L '^exe$'
 
 wine_builds_detect
