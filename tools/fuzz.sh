@@ -15,7 +15,7 @@ cmake --build build/fuzz -j "$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p build/fuzz/artifacts
-targets=(settings)
+targets=(settings ini)
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus/$target"
   echo "Fuzzing $target for ${seconds} s"
