@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -81,6 +82,10 @@ struct RecordingCase {
     bool repaintEverywhere;
     std::uint32_t seed;
 };
+
+// Keeps the case's raw bytes (addresses among them) out of the test names
+// CTest lists, so the names stay the same from build to build.
+void PrintTo(const RecordingCase& recording, std::ostream* out) { *out << recording.name; }
 
 class FastBins : public ::testing::TestWithParam<RecordingCase> {
 protected:
