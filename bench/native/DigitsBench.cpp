@@ -1,8 +1,9 @@
 // How long the native Linux program takes to draw the clock's digits, once
 // the glyphs are cached: the program's DrawTime sequence (an off-screen
 // surface with a client-sized bitmap, the fill, the 124-pixel text, the
-// block copy to the window) on the Linux surface, the text alone, and the
-// Qt window's copy of the changed digit area to its screen image.
+// block copy to the window) on the Linux surface, the text alone, the block
+// copy alone, the Qt window's painting of the changed digit area to its
+// screen image, and the whole redraw, screen included.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -74,27 +75,59 @@ void BM_DigitTextOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DigitTextOnly)->Unit(benchmark::kMicrosecond);
 
-// The window's share: the changed digit area from the raster into its
-// RGBX8888 image, then painted (here into an image, as the offscreen
-// platform's backing store is one).
+// The window's share: the changed digit area painted from the raster's own
+// memory, wrapped as an RGBX8888 image (here into an image, as the
+// offscreen platform's backing store is one; on X it is RGB32 as well).
+QImage WindowImage(Window& window) {
+    const raster::Raster& pixels = *window.surface.SharedRaster();
+    return QImage(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(), pixels.Height(),
+                  static_cast<qsizetype>(pixels.Width()) * 4, QImage::Format_RGBX8888);
+}
+
+const QRect kArea(kDigitArea.left, kDigitArea.top, kDigitArea.right - kDigitArea.left,
+                  kDigitArea.bottom - kDigitArea.top);
+
 void BM_DigitAreaToScreen(benchmark::State& state) {
     Window window;
     DrawTime(window, kTimes[0]);
-    QImage image(642, 352, QImage::Format_RGBX8888);
     QImage screen(642, 352, QImage::Format_RGB32);
-    const QRect area(kDigitArea.left, kDigitArea.top, kDigitArea.right - kDigitArea.left,
-                     kDigitArea.bottom - kDigitArea.top);
     for (auto _ : state) {
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
-            for (int x = area.left(); x <= area.right(); ++x)
-                line[x] = window.surface.Pixel(x, y) | 0xFF000000u;
-        }
+        const QImage image = WindowImage(window);
         QPainter painter(&screen);
-        painter.drawImage(area.topLeft(), image, area);
+        painter.drawImage(kArea.topLeft(), image, kArea);
     }
 }
 BENCHMARK(BM_DigitAreaToScreen)->Unit(benchmark::kMicrosecond);
+
+// The whole redraw of a second: the program's sequence, then the window's
+// copy of the changed area to the screen.
+void BM_WholeDigitRedraw(benchmark::State& state) {
+    Window window;
+    DrawTime(window, kTimes[0]);
+    QImage screen(642, 352, QImage::Format_RGB32);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        DrawTime(window, kTimes[++i % kTimes.size()]);
+        const QImage image = WindowImage(window);
+        QPainter painter(&screen);
+        painter.drawImage(kArea.topLeft(), image, kArea);
+    }
+}
+BENCHMARK(BM_WholeDigitRedraw)->Unit(benchmark::kMicrosecond);
+
+// The block copy alone, off-screen bitmap to window, digit area.
+void BM_DigitAreaBlockCopy(benchmark::State& state) {
+    Window window;
+    std::unique_ptr<plat::Surface> memory = window.surface.CreateCompatibleSurface();
+    const plat::Bitmap bitmap = window.surface.CreateCompatibleBitmap(642, 352);
+    const plat::Selection bitmapSelection = memory->Select(bitmap);
+    for (auto _ : state) {
+        window.surface.BitBlt(kArea.left(), kArea.top(), kArea.width(), kArea.height(), *memory,
+                              kArea.left(), kArea.top());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DigitAreaBlockCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -19,7 +19,7 @@ Raster::Raster(int width, int height, plat::Color fill, bool monochrome)
       height_(std::max(height, 0)),
       monochrome_(monochrome),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_),
-              monochrome ? NearerOfBlackAndWhite(fill) : fill) {}
+              (monochrome ? NearerOfBlackAndWhite(fill) : fill) | kOpaque) {}
 
 void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
     const int x0 = std::max(left, 0);
@@ -29,7 +29,7 @@ void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
     if (x0 >= x1) return;
     // Row by row, so the black boxes the program fills on every tick cost
     // what they cost on a real surface and not a call per pixel.
-    const plat::Color stored = monochrome_ ? NearerOfBlackAndWhite(color) : color;
+    const plat::Color stored = (monochrome_ ? NearerOfBlackAndWhite(color) : color) | kOpaque;
     for (int y = y0; y < y1; ++y) {
         const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
         std::fill(row + x0, row + x1, stored);

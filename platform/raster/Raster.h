@@ -47,12 +47,12 @@ public:
     // kInvalidColor outside the raster.
     plat::Color Get(int x, int y) const {
         if (!Contains(x, y)) return plat::kInvalidColor;
-        return pixels_[Index(x, y)];
+        return pixels_[Index(x, y)] & kColorBits;
     }
     // Ignored outside the raster. Inline: lines are plotted pixel by pixel.
     void Set(int x, int y, plat::Color color) {
         if (!Contains(x, y)) return;
-        pixels_[Index(x, y)] = monochrome_ ? NearerOfBlackAndWhite(color) : color;
+        pixels_[Index(x, y)] = (monochrome_ ? NearerOfBlackAndWhite(color) : color) | kOpaque;
     }
     // For drawing many pixels of one colour: the colour as this raster
     // stores it, then Put, which skips the one-bit rule per pixel.
@@ -60,9 +60,21 @@ public:
         return monochrome_ ? NearerOfBlackAndWhite(color) : color;
     }
     void Put(int x, int y, plat::Color stored) {
-        if (Contains(x, y)) pixels_[Index(x, y)] = stored;
+        if (Contains(x, y)) pixels_[Index(x, y)] = stored | kOpaque;
     }
     void Fill(int left, int top, int right, int bottom, plat::Color color);
+
+    // Whole rows, for copying blocks and showing the raster on a screen
+    // without a call per pixel. A row holds Width() pixels, 0xFFBBGGRR:
+    // the top byte is always set, so the memory reads as opaque R, G, B, X
+    // bytes on a little-endian machine and a screen image can wrap it
+    // without a copy; mask with kColorBits to compare with a plat::Color.
+    // Writers must store Stored() colours with the top byte set. y must lie
+    // inside the raster.
+    static constexpr plat::Color kColorBits = 0x00FFFFFFu;
+    static constexpr plat::Color kOpaque = 0xFF000000u;
+    const plat::Color* Row(int y) const { return pixels_.data() + Index(0, y); }
+    plat::Color* Row(int y) { return pixels_.data() + Index(0, y); }
 
     std::vector<TextCall> texts;
     std::vector<IconCall> icons;

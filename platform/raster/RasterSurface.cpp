@@ -221,27 +221,7 @@ void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& s
     }
     if (width <= 0 || height <= 0) return;
     const Raster& src = *from->raster_;
-    // Read the whole block first: source and destination may be one raster.
-    std::vector<plat::Color> block(static_cast<std::size_t>(width) *
-                                   static_cast<std::size_t>(height));
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i)
-            block[static_cast<std::size_t>(j * width + i)] = src.Get(sx + i, sy + j);
-    }
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            plat::Color color = block[static_cast<std::size_t>(j * width + i)];
-            if (color == plat::kInvalidColor) continue;  // outside the source: left alone
-            if (src.Monochrome() && !raster_->Monochrome()) {
-                // GDI paints a one-bit source's black in the destination's
-                // text colour and its white in the background colour.
-                color = color == plat::Rgb(0, 0, 0) ? textColor_ : bkColor_;
-            } else if (!src.Monochrome() && raster_->Monochrome()) {
-                color = color == from->bkColor_ ? plat::Rgb(255, 255, 255) : plat::Rgb(0, 0, 0);
-            }
-            raster_->Set(x + i, y + j, color);
-        }
-    }
+    CopyPixels(x, y, width, height, *from, sx, sy);
     const int dx = x - sx;
     const int dy = y - sy;
     std::vector<TextCall> texts;
@@ -262,6 +242,58 @@ void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& s
     }
     raster_->texts.insert(raster_->texts.end(), texts.begin(), texts.end());
     raster_->icons.insert(raster_->icons.end(), icons.begin(), icons.end());
+}
+
+void RasterSurface::CopyPixels(int x, int y, int width, int height, const RasterSurface& from,
+                               int sx, int sy) {
+    const Raster& src = *from.raster_;
+    Raster& dst = *raster_;
+    // Only the pixels inside both rasters move; the rest of the block is
+    // left alone, as GDI leaves it.
+    const int i0 = std::max({0, -sx, -x});
+    const int i1 = std::min({width, src.Width() - sx, dst.Width() - x});
+    const int j0 = std::max({0, -sy, -y});
+    const int j1 = std::min({height, src.Height() - sy, dst.Height() - y});
+    if (i0 >= i1 || j0 >= j1) return;
+    const auto count = static_cast<std::size_t>(i1 - i0);
+    const auto rows = static_cast<std::size_t>(j1 - j0);
+
+    // A copy within one raster whose blocks overlap reads the whole block
+    // first, so no pixel is read after the copy overwrote it.
+    std::vector<plat::Color> block;
+    const plat::Color* firstRow = src.Row(sy + j0) + sx + i0;
+    std::size_t stride = static_cast<std::size_t>(src.Width());
+    if (&src == &dst) {
+        block.resize(count * rows);
+        for (std::size_t j = 0; j < rows; ++j)
+            std::copy_n(firstRow + j * stride, count, block.begin() + j * count);
+        firstRow = block.data();
+        stride = count;
+    }
+
+    const plat::Color opaque = Raster::kOpaque;
+    for (std::size_t j = 0; j < rows; ++j) {
+        const plat::Color* in = firstRow + j * stride;
+        plat::Color* out = dst.Row(y + j0 + static_cast<int>(j)) + x + i0;
+        if (src.Monochrome() && !dst.Monochrome()) {
+            // GDI paints a one-bit source's black in the destination's
+            // text colour and its white in the background colour.
+            const plat::Color black = textColor_ | opaque;
+            const plat::Color white = bkColor_ | opaque;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = (in[i] & Raster::kColorBits) == plat::Rgb(0, 0, 0) ? black : white;
+        } else if (!src.Monochrome() && dst.Monochrome()) {
+            const plat::Color background = from.bkColor_;
+            const plat::Color white = plat::Rgb(255, 255, 255) | opaque;
+            const plat::Color black = plat::Rgb(0, 0, 0) | opaque;
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = (in[i] & Raster::kColorBits) == background ? white : black;
+        } else {
+            // Same kind on both sides: the stored pixels are already what
+            // the destination would store.
+            std::copy_n(in, count, out);
+        }
+    }
 }
 
 void RasterSurface::ResetCounts() {

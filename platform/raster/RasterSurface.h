@@ -98,6 +98,8 @@ private:
     // first point and runs on across its corners.
     void PenPolyline(const int* xs, const int* ys, int count, bool closed);
     void PlotPen(int x, int y, int& dashPosition);
+    // The pixel part of BitBlt, row by row.
+    void CopyPixels(int x, int y, int width, int height, const RasterSurface& from, int sx, int sy);
 
     std::shared_ptr<ObjectCounter> counter_;
     bool offScreen_ = false;
