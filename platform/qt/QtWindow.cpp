@@ -57,7 +57,6 @@ QtWindow::QtWindow(QtPlatform& platform, const DialogTemplate& dialogTemplate, D
         platform_.MakeWindowSurface(width, height, kDialogBackground);
     raster_ = target.get();
     surface_ = std::make_unique<TrackedSurface>(std::move(target));
-    image_ = QImage(width, height, QImage::Format_RGBX8888);
     widget_->SetIconPixmaps(platform_.IconOf(platform_.LoadIcon(128)));
 }
 
@@ -299,24 +298,24 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
         surface_->TakeChanges();
         painted = QRegion(0, 0, widget.width(), widget.height());
     }
+    const QImage image = RasterImage();
     QPainter painter(&widget);
     for (const QRect& rect : painted) {
-        CopyToImage(rect);
-        painter.drawImage(rect.topLeft(), image_, rect);
+        const QRect r = rect.intersected(image.rect());
+        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
     }
 }
 
-void QtWindow::CopyToImage(const QRect& rect) {
-    const QRect r = rect.intersected(image_.rect());
+QImage QtWindow::RasterImage() const {
     // The window's raster, not the off-screen one a bitmap selection would
-    // make current: the window surface never selects a bitmap.
+    // make current: the window surface never selects a bitmap. Its pixels,
+    // 0xFFBBGGRR, are RGBX8888 on a little-endian machine, so the image
+    // reads them where they lie; made const, it never writes to them.
     const raster::Raster& pixels = *raster_->SharedRaster();
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(image_.scanLine(y));
-        // 0x00BBGGRR is RGBX8888's byte order on a little-endian machine;
-        // the X byte is set as QPainter would.
-        for (int x = r.left(); x <= r.right(); ++x) line[x] = pixels.Get(x, y) | 0xFF000000u;
-    }
+    if (pixels.Width() == 0 || pixels.Height() == 0) return QImage();
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the raster's pixels are R, G, B, X bytes");
+    return QImage(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(), pixels.Height(),
+                  static_cast<qsizetype>(pixels.Width()) * 4, QImage::Format_RGBX8888);
 }
 
 }  // namespace plat::qt

@@ -89,7 +89,8 @@ private:
     void OnShown() override;
     void OnRestored() override;
 
-    void CopyToImage(const QRect& rect);
+    // The window's raster as an image over its own memory, no copy made.
+    QImage RasterImage() const;
 
     QtPlatform& platform_;
     const DialogTemplate& template_;
@@ -97,7 +98,6 @@ private:
     std::unique_ptr<DialogWidget> widget_;
     std::unique_ptr<TrackedSurface> surface_;
     raster::RasterSurface* raster_ = nullptr;  // what surface_ draws on
-    QImage image_;
     std::map<std::uintptr_t, std::unique_ptr<QTimer>> timers_;
     std::map<unsigned, QAction*> menuItems_;
 
