@@ -1,8 +1,9 @@
 // Implements the native Linux program's entry point: the Qt application,
 // the Linux services that need no window (FreeType text on the shared
 // raster, PulseAudio capture and tones, the INI settings file, clock and
-// heap), the Qt platform over them, and the one application object run on
-// it. The program ends when its dialog ends.
+// heap, files and worker threads for saving a recording), the Qt platform
+// over them, and the one application object run on it. The program ends
+// when its dialog ends.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -14,8 +15,10 @@
 #include "platform/linux/LinuxGraphics.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/LinuxSurface.h"
+#include "platform/linux/PosixFiles.h"
 #include "platform/linux/PulseTones.h"
 #include "platform/linux/PulseWaveIn.h"
+#include "platform/linux/ThreadWorkers.h"
 #include "platform/qt/Probe.h"
 #include "platform/qt/QtPlatform.h"
 
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
     lnx::IniRegistry registry(lnx::ConfigDirectory());
     lnx::LinuxHeap heap;
     lnx::PulseWaveIn waveIn;
+    lnx::PosixFiles files;
+    lnx::ThreadWorkers workers;
 
     plat::qt::Services services;
     services.graphics = &graphics;
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
     services.registry = &registry;
     services.heap = &heap;
     services.waveIn = &waveIn;
+    services.files = &files;
+    services.workers = &workers;
     services.windowSurface = [&graphics](int width, int height, plat::Color fill) {
         return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
             width, height, fill, graphics.Counter(), graphics.Fonts()));

@@ -221,9 +221,12 @@ WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& fil
                                   const WString& extension) {
     Flush();
     const QString suffix = ToQString(extension);
-    QFileDialog dialog(
-        widget_.get(), QString(), QString(),
-        ToQString(filterLabel) + QStringLiteral(" (*.") + suffix + QStringLiteral(")"));
+    // The program's label names its pattern already, as Windows shows it;
+    // Qt takes the pattern from the last parentheses and shows the rest.
+    const QString pattern = QStringLiteral("(*.") + suffix + QStringLiteral(")");
+    QString filter = ToQString(filterLabel);
+    if (!filter.endsWith(pattern)) filter += QStringLiteral(" ") + pattern;
+    QFileDialog dialog(widget_.get(), QString(), QString(), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(suffix);

@@ -1,0 +1,211 @@
+// Implements PosixFiles. The descriptor lives in an object with copying
+// deleted that closes it; every call interrupted by a signal is made again,
+// and a write the kernel took only part of goes on from where it stopped.
+#include "platform/linux/PosixFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/linux/IniValues.h"
+
+namespace lnx {
+namespace {
+
+// The kernel takes at most about 2 GB in one write; asking for 1 GB at a
+// time keeps every call well inside that.
+constexpr std::size_t kMostPerWrite = std::size_t{1} << 30;
+
+// strerror_r is the GNU one (returning the text) or the XSI one (filling
+// the buffer); the overloads accept either.
+[[maybe_unused]] const char* ReasonText(const char* text, const char*) {
+    return text;
+}
+[[maybe_unused]] const char* ReasonText(int failed, const char* buffer) {
+    return failed == 0 ? buffer : nullptr;
+}
+
+// A name the kernel would read only up to a zero would name another file.
+bool ToSystemName(const plat::WString& path, std::string& name, plat::FileError& error) {
+    if (path.find(u'\0') != plat::WString::npos) {
+        error = ErrnoError(EINVAL);
+        return false;
+    }
+    name = Utf8FromUtf16(path);
+    return true;
+}
+
+// The folder a file name is in, for flushing the folder after a rename.
+std::string FolderOf(const std::string& name) {
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
+class PosixOutputFile final : public plat::OutputFile {
+public:
+    explicit PosixOutputFile(int descriptor) : descriptor_(descriptor) {}
+    ~PosixOutputFile() override {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    PosixOutputFile(const PosixOutputFile&) = delete;
+    PosixOutputFile& operator=(const PosixOutputFile&) = delete;
+
+    bool Write(const void* data, std::size_t bytes, plat::FileError& error) override {
+        // Once closed, the number may already belong to another file.
+        if (descriptor_ < 0) {
+            error = ErrnoError(EBADF);
+            return false;
+        }
+        const auto* next = static_cast<const char*>(data);
+        while (bytes > 0) {
+            const std::size_t part = bytes < kMostPerWrite ? bytes : kMostPerWrite;
+            const ssize_t written = ::write(descriptor_, next, part);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                error = ErrnoError(errno);
+                return false;
+            }
+            // A regular file takes nothing only when there is no room left.
+            if (written == 0) {
+                error = ErrnoError(ENOSPC);
+                return false;
+            }
+            next += written;
+            bytes -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+
+    bool Close(plat::FileError& error) override {
+        if (descriptor_ < 0) {
+            error = ErrnoError(EBADF);
+            return false;
+        }
+        // A full disk or a lost network share often shows only when the
+        // data reaches the disk: flushing here reports it before the file
+        // is renamed into place. EINVAL means the file cannot be flushed
+        // at all (not a disk file), which loses nothing.
+        int flushed = 0;
+        do {
+            flushed = ::fsync(descriptor_);
+        } while (flushed != 0 && errno == EINTR);
+        bool ok = true;
+        if (flushed != 0 && errno != EINVAL) {
+            error = ErrnoError(errno);
+            ok = false;
+        }
+        // Linux frees the descriptor even when close is interrupted, so it
+        // is never closed twice; after the flush an interruption loses nothing.
+        const int closed = ::close(descriptor_);
+        descriptor_ = -1;
+        if (ok && closed != 0 && errno != EINTR) {
+            error = ErrnoError(errno);
+            ok = false;
+        }
+        return ok;
+    }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+std::string Utf8FromUtf16(const plat::WString& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t point = text[i];
+        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (point >= 0xD800 && point < 0xE000) {
+            point = 0xFFFD;
+        }
+        if (point < 0x80) {
+            out.push_back(static_cast<char>(point));
+        } else if (point < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (point >> 6)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        } else if (point < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (point >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        }
+    }
+    return out;
+}
+
+plat::FileError ErrnoError(int code) {
+    plat::FileError error;
+    error.code = static_cast<std::uint32_t>(code);
+    char buffer[256] = {};
+    const char* text = ReasonText(::strerror_r(code, buffer, sizeof buffer), buffer);
+    if (text != nullptr && *text != '\0') {
+        error.reason = Utf16FromUtf8(text);
+    } else {
+        // No text for this code: the number alone still lets it be looked up.
+        char number[32];
+        std::snprintf(number, sizeof number, "%d", code);
+        error.reason = u"エラー " + Utf16FromUtf8(number);
+    }
+    return error;
+}
+
+std::unique_ptr<plat::OutputFile> PosixFiles::Create(const plat::WString& path,
+                                                     plat::FileError& error) {
+    std::string name;
+    if (!ToSystemName(path, name, error)) return nullptr;
+    int descriptor = -1;
+    do {
+        // 0644 less the user's umask: the recording is the user's own file.
+        descriptor = ::open(name.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        error = ErrnoError(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixOutputFile>(descriptor);
+}
+
+bool PosixFiles::Rename(const plat::WString& from, const plat::WString& to,
+                        plat::FileError& error) {
+    std::string oldName;
+    std::string newName;
+    if (!ToSystemName(from, oldName, error) || !ToSystemName(to, newName, error)) return false;
+    if (::rename(oldName.c_str(), newName.c_str()) != 0) {
+        error = ErrnoError(errno);
+        return false;
+    }
+    // The new name lasts a power cut only once the folder is on disk too.
+    // The file is in place whatever this gives, so a failure is no failure
+    // of the rename.
+    const int folder = ::open(FolderOf(newName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+bool PosixFiles::Remove(const plat::WString& path) {
+    std::string name;
+    plat::FileError ignored;
+    if (!ToSystemName(path, name, ignored)) return false;
+    return ::unlink(name.c_str()) == 0;
+}
+
+}  // namespace lnx

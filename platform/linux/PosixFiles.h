@@ -1,0 +1,30 @@
+// Writing a file and putting it into place with the POSIX calls: open,
+// write, fsync, close, rename and unlink. A failure carries errno and the
+// C library's wording of it (in the user's language when the program set
+// its locale, as QApplication does). Names travel as UTF-8, the encoding
+// the toolkit gives and expects of file names. Keeps no state of its own,
+// so it may be used from any thread.
+#pragma once
+
+#include <string>
+
+#include "platform/Files.h"
+
+namespace lnx {
+
+class PosixFiles final : public plat::Files {
+public:
+    std::unique_ptr<plat::OutputFile> Create(const plat::WString& path,
+                                             plat::FileError& error) override;
+    bool Rename(const plat::WString& from, const plat::WString& to,
+                plat::FileError& error) override;
+    bool Remove(const plat::WString& path) override;
+};
+
+// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf8FromUtf16(const plat::WString& text);
+
+// The reason for errno's value as the C library words it, as UTF-16.
+plat::FileError ErrnoError(int code);
+
+}  // namespace lnx

@@ -1,0 +1,344 @@
+// Saving the recording from the native window's context menu, in process
+// on Qt's offscreen platform: the real window and Qt's own file dialog,
+// the POSIX files service and worker threads writing into a private
+// temporary folder, and the fake capture device feeding known samples.
+// The entry is grey before START and after RESET; the dialog suggests the
+// start moment's name, lists WAV files and confirms replacing a file; the
+// saved file's header and samples are read back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileInfo>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/OrvaneDlg.h"
+#include "app/RecordingFileName.h"
+#include "platform/Messages.h"
+#include "platform/linux/IniValues.h"
+#include "platform/linux/PosixFiles.h"
+#include "platform/linux/ThreadWorkers.h"
+#include "tests/qt/QtHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::qt::QtWindow;
+using qttest::Later;
+using qttest::WaitUntil;
+
+constexpr int kNotEnded = -2;
+constexpr std::size_t kBlockSamples = 4410;
+
+std::vector<std::int16_t> Block(int n) {
+    std::vector<std::int16_t> samples(kBlockSamples);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::int16_t>((n * 4410 + static_cast<int>(i)) * 7 - 16000);
+    return samples;
+}
+
+std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+std::uint16_t Read16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>());
+}
+
+// What the dialog's Save button does: Qt's own checks (the question
+// before replacing a file) run, then the dialog ends with the name.
+void Accept(QFileDialog& files) {
+    static_cast<QDialog&>(files).accept();
+}
+
+// What a user types into the dialog's name box (a full name is taken as
+// it is). selectFile would leave the box alone once it has the focus.
+void TypeName(QFileDialog& files, const std::string& name) {
+    auto* edit = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(name));
+}
+
+plat::qt::Services SaveServices(fake::FakePlatform& fakes, plat::Files& files,
+                                plat::Workers& workers) {
+    plat::qt::Services services = qttest::FakeServices(fakes);
+    services.files = &files;
+    services.workers = &workers;
+    return services;
+}
+
+class QtSaveTest : public ::testing::Test {
+protected:
+    QtSaveTest() {
+        std::string pattern = (fs::temp_directory_path() / "orvane-save-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+        fakes_.waveIn_.SetDevices(1);
+    }
+    ~QtSaveTest() override {
+        std::error_code ignored;
+        if (!folder_.empty()) fs::remove_all(folder_, ignored);
+    }
+
+    // Runs the main dialog; script runs once the modal loop is going.
+    void RunMain(const std::function<void(QtWindow&, COrvaneDlg&)>& script) {
+        COrvaneDlg dialog(platform_);
+        Later([&] {
+            QtWindow* window = platform_.Innermost();
+            ASSERT_NE(window, nullptr);
+            script(*window, dialog);
+            if (!window->Ended()) window->End(kNotEnded);
+        });
+        dialog.DoModal();
+    }
+
+    static QAction* SaveAction(QtWindow& window) {
+        for (QAction* action : window.MenuActions())
+            if (action->text() == QString::fromUtf16(u"録音を保存(&S)...")) return action;
+        return nullptr;
+    }
+    static QPushButton* Button(QtWindow& window, int id) {
+        return qobject_cast<QPushButton*>(window.Widget().Control(id));
+    }
+    // Feeds n more blocks, each once the dialog has taken the one before,
+    // as a device delivering a block every tenth of a second would.
+    void Feed(COrvaneDlg& dialog, int blocks) {
+        for (int n = 0; n < blocks; ++n) {
+            const std::vector<std::int16_t> samples = Block(fed_++);
+            ASSERT_TRUE(WaitUntil([&] { return fakes_.waveIn_.Deliver(samples); }));
+            recorded_.insert(recorded_.end(), reinterpret_cast<const std::uint8_t*>(samples.data()),
+                             reinterpret_cast<const std::uint8_t*>(samples.data() + samples.size()));
+            ASSERT_TRUE(WaitUntil([&] {
+                return dialog.m_pCapture != nullptr &&
+                       dialog.m_pCapture->m_nWritePos >= recorded_.size();
+            }));
+        }
+    }
+    // Chooses the entry and answers the file dialog through answer, which
+    // runs while the dialog is the active modal widget.
+    void Save(QtWindow& window, const std::function<void(QFileDialog&)>& answer) {
+        QAction* save = SaveAction(window);
+        ASSERT_NE(save, nullptr);
+        bool seen = false;
+        Later([&] {
+            auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(files, nullptr);
+            seen = true;
+            answer(*files);
+            if (files->isVisible()) files->reject();
+        });
+        save->trigger();
+        EXPECT_TRUE(seen);
+    }
+    // The file's header fields, and its samples, which must be the bytes given.
+    static void ExpectWav(const std::string& path, const std::vector<std::uint8_t>& samples) {
+        const std::vector<std::uint8_t> file = ReadFile(path);
+        ASSERT_EQ(file.size(), 44 + samples.size());
+        EXPECT_EQ(std::memcmp(file.data(), "RIFF", 4), 0);
+        EXPECT_EQ(Read32(file, 4), 36 + samples.size());
+        EXPECT_EQ(std::memcmp(file.data() + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(Read32(file, 16), 16u);
+        EXPECT_EQ(Read16(file, 20), 1u);      // PCM
+        EXPECT_EQ(Read16(file, 22), 1u);      // mono
+        EXPECT_EQ(Read32(file, 24), 22050u);  // samples a second
+        EXPECT_EQ(Read32(file, 28), 44100u);  // bytes a second
+        EXPECT_EQ(Read16(file, 32), 2u);      // bytes a frame
+        EXPECT_EQ(Read16(file, 34), 16u);     // bits a sample
+        EXPECT_EQ(std::memcmp(file.data() + 36, "data", 4), 0);
+        EXPECT_EQ(Read32(file, 40), samples.size());
+        const auto differ = std::mismatch(samples.begin(), samples.end(), file.begin() + 44);
+        EXPECT_EQ(differ.first, samples.end())
+            << "first different byte at " << (differ.first - samples.begin());
+    }
+    // Only the given names are in the folder: no temporary file is left.
+    void ExpectFolderHolds(std::vector<std::string> names) const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(found, names);
+    }
+
+    std::string folder_;
+    fake::FakePlatform fakes_;
+    lnx::PosixFiles files_;
+    lnx::ThreadWorkers workers_;
+    plat::qt::QtPlatform platform_{SaveServices(fakes_, files_, workers_)};
+    std::vector<std::uint8_t> recorded_;
+    int fed_ = 0;
+};
+
+TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        const QList<QAction*> actions = window.MenuActions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_TRUE(actions[0]->isSeparator());
+        EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
+        EXPECT_EQ(actions[2], SaveAction(window));
+        QAction* save = SaveAction(window);
+        ASSERT_NE(save, nullptr);
+        EXPECT_FALSE(save->isEnabled());
+
+        Button(window, IDC_START)->click();
+        Feed(dialog, 1);
+        EXPECT_TRUE(WaitUntil([&] { return save->isEnabled(); }));
+
+        Button(window, IDC_RESET)->click();
+        EXPECT_TRUE(WaitUntil([&] { return !save->isEnabled(); }));
+        Button(window, 1)->click();
+    });
+}
+
+TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
+    ASSERT_FALSE(folder_.empty());
+    const std::string path = folder_ + "/talk.wav";
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 3);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        std::vector<std::uint8_t> expected;
+        Save(window, [&](QFileDialog& files) {
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(files.defaultSuffix(), QStringLiteral("wav"));
+            EXPECT_EQ(files.nameFilters(), QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)")});
+            ASSERT_EQ(files.selectedFiles().size(), 1);
+            EXPECT_EQ(QFileInfo(files.selectedFiles().front()).fileName(),
+                      QString::fromStdU16String(RecordingFileName(dialog.m_dtStart)));
+            // Capture goes on under the dialog; what is recorded until the
+            // name is chosen is saved.
+            Feed(dialog, 2);
+            expected = recorded_;
+            // The typed name without its extension gets it from the dialog.
+            TypeName(files, folder_ + "/talk");
+            Accept(files);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        EXPECT_TRUE(SaveAction(window)->isEnabled());
+        ExpectWav(path, expected);
+        ExpectFolderHolds({"talk.wav"});
+        // The recording goes on after the save.
+        Feed(dialog, 1);
+        EXPECT_EQ(dialog.m_pCapture->m_nWritePos, recorded_.size());
+        Button(window, 1)->click();
+    });
+}
+
+TEST_F(QtSaveTest, ReplacingAFileTakesTheUsersConfirmation) {
+    ASSERT_FALSE(folder_.empty());
+    const std::string path = folder_ + "/talk.wav";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "an older talk";
+    }
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 2);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        // Declined: the dialog stays open and the old file is kept.
+        bool asked = false;
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Later([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = true;
+                box->button(QMessageBox::No)->click();
+            });
+            Accept(files);
+            EXPECT_TRUE(files.isVisible());
+        });
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(ReadFile(path).size(), 13u);
+
+        // Confirmed: the old file is replaced by the whole recording.
+        asked = false;
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Later([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = true;
+                box->button(QMessageBox::Yes)->click();
+            });
+            Accept(files);
+        });
+        EXPECT_TRUE(asked);
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        ExpectWav(path, recorded_);
+        ExpectFolderHolds({"talk.wav"});
+        Button(window, 1)->click();
+    });
+}
+
+TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
+    ASSERT_FALSE(folder_.empty());
+    // A folder holds the temporary file's name, so its creation fails with
+    // the system's own reason (root may write anywhere else).
+    const std::string path = folder_ + "/talk.wav";
+    fs::create_directory(path + ".part");
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 2);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        // The box is modal: it is answered from a timer in its own loop.
+        int boxes = 0;
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            ++boxes;
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            box->button(QMessageBox::Ok)->click();
+        });
+        answer.start();
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Accept(files);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return boxes > 0 && dialog.m_pSaveWorker == nullptr; }));
+        // No second box follows.
+        const int ticks = window.SentCount(plat::kWmTimer) + 3;
+        ASSERT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks; }));
+        answer.stop();
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(title, QStringLiteral("ERROR"));
+        EXPECT_EQ(icon, QMessageBox::Critical);
+        const plat::WString reason = lnx::ErrnoError(EISDIR).reason;
+        EXPECT_EQ(text.toStdU16String(),
+                  u"録音の保存失敗です \n" + lnx::Utf16FromUtf8(path) + u" \n" + reason + u" ");
+        // No file, the recording untouched and ready to be saved elsewhere.
+        ExpectFolderHolds({"talk.wav.part"});
+        EXPECT_TRUE(fs::is_directory(path + ".part"));
+        EXPECT_EQ(dialog.m_pCapture->m_nWritePos, recorded_.size());
+        EXPECT_TRUE(SaveAction(window)->isEnabled());
+        Button(window, 1)->click();
+    });
+}
+
+}  // namespace
