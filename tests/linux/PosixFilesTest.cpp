@@ -3,9 +3,8 @@
 // wording), the mode of a new file, a large file written in pieces and read
 // back byte for byte, a write the kernel takes in parts and is interrupted
 // by signals (through a FIFO), a full device, and the worker threads.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -81,7 +80,8 @@ class CreateFails : public PosixFilesFixture, public testing::TestWithParam<Crea
 TEST_P(CreateFails, ReportsTheSystemCodeAndReasonAndCreatesNothing) {
     const CreateCase& c = GetParam();
     ASSERT_FALSE(folder_.empty());
-    const plat::WString path = c.name.rfind('!', 0) == 0 ? Wide(c.name.substr(1)) : Wide(In(c.name));
+    const plat::WString path =
+        c.name.rfind('!', 0) == 0 ? Wide(c.name.substr(1)) : Wide(In(c.name));
     plat::FileError error;
     EXPECT_EQ(files_.Create(path, error), nullptr);
     EXPECT_EQ(error.code, static_cast<std::uint32_t>(c.code));
@@ -151,7 +151,8 @@ TEST_F(PosixFilesTest, NonAsciiNamesAreUtf8OnDisk) {
     EXPECT_TRUE(fs::exists(In(name)));
     EXPECT_EQ(lnx::Utf8FromUtf16(Wide(In(name))), In(name));
     // A lone surrogate cannot be said in UTF-8.
-    EXPECT_EQ(lnx::Utf8FromUtf16(plat::WString{u'a', char16_t(0xD800), u'b'}), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(lnx::Utf8FromUtf16(plat::WString{u'a', char16_t(0xD800), u'b'}),
+              std::string("a") + "\xEF\xBF\xBD" + "b");
 }
 
 TEST_F(PosixFilesTest, LargeWriteInPiecesReadsBackByteForByte) {
@@ -336,13 +337,14 @@ TEST_P(RemoveTest, RemovesOnlyAFileThatIsThere) {
 }
 
 // A missing file reports false, as on the other platforms: nothing was removed.
-INSTANTIATE_TEST_SUITE_P(
-    Table, RemoveTest,
-    testing::Values(RemoveCase{"AFile", "plain", true, false},
-                    RemoveCase{"AFileInAFolder", "sub/inside", true, false},
-                    RemoveCase{"AMissingFile", "talk.wav.part", false, false},
-                    RemoveCase{"AFolder", "sub", false, true}),
-    [](const testing::TestParamInfo<RemoveCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, RemoveTest,
+                         testing::Values(RemoveCase{"AFile", "plain", true, false},
+                                         RemoveCase{"AFileInAFolder", "sub/inside", true, false},
+                                         RemoveCase{"AMissingFile", "talk.wav.part", false, false},
+                                         RemoveCase{"AFolder", "sub", false, true}),
+                         [](const testing::TestParamInfo<RemoveCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST(ThreadWorkersTest, RunsTheWorkOnAnotherThreadAndJoinWaitsForIt) {
     lnx::ThreadWorkers workers;

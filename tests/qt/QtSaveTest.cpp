@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -124,8 +124,9 @@ protected:
         for (int n = 0; n < blocks; ++n) {
             const std::vector<std::int16_t> samples = Block(fed_++);
             ASSERT_TRUE(WaitUntil([&] { return fakes_.waveIn_.Deliver(samples); }));
-            recorded_.insert(recorded_.end(), reinterpret_cast<const std::uint8_t*>(samples.data()),
-                             reinterpret_cast<const std::uint8_t*>(samples.data() + samples.size()));
+            recorded_.insert(
+                recorded_.end(), reinterpret_cast<const std::uint8_t*>(samples.data()),
+                reinterpret_cast<const std::uint8_t*>(samples.data() + samples.size()));
             ASSERT_TRUE(WaitUntil([&] {
                 return dialog.m_pCapture != nullptr &&
                        dialog.m_pCapture->m_nWritePos >= recorded_.size();
@@ -220,7 +221,8 @@ TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
             EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
             EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
             EXPECT_EQ(files.defaultSuffix(), QStringLiteral("wav"));
-            EXPECT_EQ(files.nameFilters(), QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)")});
+            EXPECT_EQ(files.nameFilters(),
+                      QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)")});
             ASSERT_EQ(files.selectedFiles().size(), 1);
             EXPECT_EQ(QFileInfo(files.selectedFiles().front()).fileName(),
                       QString::fromStdU16String(RecordingFileName(dialog.m_dtStart)));
