@@ -234,21 +234,31 @@ TEST_F(PosixFilesTest, WriteGoesOnAfterShortWritesAndInterruptions) {
     std::vector<char> bytes(4 * 1024 * 1024);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 997);
     std::vector<char> received;
+    std::atomic<bool> writing{true};
     std::thread reader([&] {
         const int in = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0) return;
         char buffer[1000];
+        std::size_t gulp = 0;
         for (;;) {
+            // After each pipe-ful the writer finds the pipe full and waits
+            // in a write that took nothing yet; the next signals interrupt
+            // that write outright.
+            if (gulp >= 65536) {
+                gulp = 0;
+                const int seen = g_signals.load();
+                while (writing.load() && g_signals.load() < seen + 3) std::this_thread::yield();
+            }
             const ssize_t got = ::read(in, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
+            gulp += static_cast<std::size_t>(got);
             received.insert(received.end(), buffer, buffer + got);
         }
         ::close(in);
     });
 
     const pthread_t writer = ::pthread_self();
-    std::atomic<bool> writing{true};
     std::thread signaller([&] {
         while (writing.load()) {
             ::pthread_kill(writer, SIGUSR1);
