@@ -1,13 +1,16 @@
 """The built native orvane on a private Xvfb display: its size and first
 paint, START by a click and by the real left and right Ctrl keys, STOP(Lap)
 by Alt, a tone in the null sink reaching the level text, the level bar and
-the history, settings from the INI file, and the ways it ends."""
+the history, settings from the INI file, saving the recording through the
+context menu and the file dialog, and the ways it ends."""
 
+import array
 import os
 import subprocess
 import tempfile
 import time
 import unittest
+import wave
 from pathlib import Path
 
 from gui_case import NativeCase
@@ -258,6 +261,84 @@ class Ending(NativeCase):
         # Two Esc presses pause and resume the updates; the window stays.
         self.assertEqual(wait.changes_during(lambda: self.session.program.process.poll(), 1.0), [None])
         self.assertEqual(self.session.title(), "Orvane")
+
+
+def read_wav(path):
+    with wave.open(str(path), "rb") as w:
+        params = w.getparams()
+        frames = w.readframes(params.nframes)
+    samples = array.array("h")
+    samples.frombytes(frames)
+    return params, samples
+
+
+def frequency_of(samples, rate):
+    """Frequency of a steady tone from its upward zero crossings."""
+    ups = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
+    if len(ups) < 2:
+        return 0.0
+    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
+
+
+class Save(NativeCase):
+    """The save entry of the context menu, Qt's file dialog typed into as a
+    user would, and the file read back with Python's own wave module."""
+    audio = True  # plays 440 Hz at volume 0.5 for the whole class
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
+
+    def visible_windows(self):
+        pid = str(self.session.program.process.pid)
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                env=self.session.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30, check=False)
+        return result.stdout.split()
+
+    def test_a_recorded_tone_is_saved_through_the_context_menu(self):
+        folder = native.work_dir() / "saves"
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in folder.iterdir():
+            old.unlink()
+        path = folder / "talk.wav"
+        self.start()
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.5)
+        started = time.monotonic()
+        wait.until(lambda: time.monotonic() - started >= 3, 8, "3 s of recording")
+
+        # The context menu, opened on the chart (no control there), shows
+        # as a second window of the program; its save entry is the last.
+        windows = len(self.visible_windows())
+        ox, oy = self.session.program.origin
+        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
+                     str(oy + self.chart.top + 20), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
+        self.xdotool("key", "Up", "Return")
+        wait.until(lambda: self.session.ask("modal") != "-", 10, "the file dialog")
+        # Its name box has the focus, holding the suggested name.
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", "5", str(path))
+        confirmed = time.monotonic()
+        self.xdotool("key", "Return")
+        part = path.with_name(path.name + ".part")
+        wait.until(lambda: path.exists() and not part.exists(), 30, "talk.wav to be saved")
+        wait.until(lambda: self.session.ask("modal") == "-", 10, "the file dialog to close")
+
+        params, samples = read_wav(path)
+        self.assertEqual((params.nchannels, params.sampwidth, params.framerate,
+                          params.comptype), (1, 2, 22050, "NONE"))
+        self.assertEqual(path.stat().st_size, 44 + 2 * params.nframes)
+        # Typing the name takes a moment, and the last 200 ms block may
+        # still be with the device.
+        self.assertAlmostEqual(len(samples) / 22050, confirmed - started, delta=1.0)
+        tail = samples[-22050 * 2:]
+        self.assertAlmostEqual(frequency_of(tail, 22050), 440, delta=5)
+        self.assertAlmostEqual(max(tail), 0.5 * FULL_SCALE, delta=0.05 * 0.5 * FULL_SCALE)
+        self.assertEqual(sorted(p.name for p in folder.iterdir()), ["talk.wav"])
+        self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
 
 
 if __name__ == "__main__":
