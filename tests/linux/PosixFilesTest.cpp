@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CreateCase{"NameIsAFolder", "sub", EISDIR},
                     CreateCase{"EmptyName", "!", ENOENT},
                     CreateCase{"NameWithAZero", std::string("talk\0.wav", 9), EINVAL}),
-    [](const testing::TestParamInfo<CreateCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<CreateCase>& name) { return std::string(name.param.what); });
 
 class PosixFilesTest : public PosixFilesFixture, public testing::Test {};
 
@@ -227,8 +227,9 @@ TEST_F(PosixFilesTest, WriteGoesOnAfterShortWritesAndInterruptions) {
     action.sa_handler = &CountSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;
-    struct sigaction saved {};
-    ASSERT_EQ(::sigaction(SIGUSR1, &action, &saved), 0);
+    // The handler stays installed after the test: a signal still on its way
+    // would otherwise end the whole test program.
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, nullptr), 0);
     g_signals = 0;
 
     std::vector<char> bytes(4 * 1024 * 1024);
@@ -278,7 +279,6 @@ TEST_F(PosixFilesTest, WriteGoesOnAfterShortWritesAndInterruptions) {
     writing = false;
     signaller.join();
     reader.join();
-    ::sigaction(SIGUSR1, &saved, nullptr);
 
     ASSERT_NE(file, nullptr) << error.code;
     EXPECT_TRUE(written) << error.code;
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RenameCase{"MissingSource", "absent.wav.part", "absent.wav", ENOENT},
                     RenameCase{"IntoAMissingFolder", "plain", "missing/talk.wav", ENOENT},
                     RenameCase{"UnderARegularFile", "sub/inside", "plain/talk.wav", ENOTDIR}),
-    [](const testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<RenameCase>& name) { return std::string(name.param.what); });
 
 TEST_F(PosixFilesTest, RenameReplacesAnExistingFileInOneStep) {
     ASSERT_FALSE(folder_.empty());
@@ -352,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RemoveTest,
                                          RemoveCase{"AFileInAFolder", "sub/inside", true, false},
                                          RemoveCase{"AMissingFile", "talk.wav.part", false, false},
                                          RemoveCase{"AFolder", "sub", false, true}),
-                         [](const testing::TestParamInfo<RemoveCase>& info) {
-                             return std::string(info.param.what);
+                         [](const testing::TestParamInfo<RemoveCase>& name) {
+                             return std::string(name.param.what);
                          });
 
 TEST(ThreadWorkersTest, RunsTheWorkOnAnotherThreadAndJoinWaitsForIt) {
