@@ -91,14 +91,22 @@ void CSoundRecorder::Open(std::int32_t seconds) {
         return;
     }
 
-    for (auto& header : c.m_pHeaders) {
-        header->flags = 0;
-        header->bytesRecorded = 0;
-        if (waveIn_.PrepareHeader(c.m_hWaveIn, header.get()) != 0) continue;
-        waveIn_.AddBuffer(c.m_hWaveIn, header.get());
+    for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
+        c.m_pHeaders[i]->flags = 0;
+        c.m_pHeaders[i]->bytesRecorded = 0;
+        if (!Queue(i)) continue;
         waveIn_.Start(c.m_hWaveIn);
         c.m_bRecording = 1;
     }
+}
+
+bool CSoundRecorder::Queue(std::size_t index) {
+    CSoundCapture& c = m_capture;
+    plat::WaveHeader* header = c.m_pHeaders[index].get();
+    if (waveIn_.PrepareHeader(c.m_hWaveIn, header) != 0) return false;
+    c.m_nQueuedAt[index] = c.m_nQueueCount++;
+    waveIn_.AddBuffer(c.m_hWaveIn, header);
+    return true;
 }
 
 void CSoundRecorder::WaveInProc(plat::WaveInHandle, unsigned message, std::uintptr_t instance,
@@ -112,16 +120,21 @@ void CSoundRecorder::TakeBlock() {
     CSoundCapture& c = m_capture;
     if (c.m_bRecording != 1) return;
 
-    // Whichever header the message named, take the first finished one: the
-    // device hands them back in the order they were queued.
-    plat::WaveHeader* header = nullptr;
-    for (auto& candidate : c.m_pHeaders) {
-        if (candidate && (candidate->flags & plat::kWaveHeaderDone) != 0) {
-            header = candidate.get();
-            break;
-        }
+    // Whichever header the message named, take the finished one that was
+    // queued first. When the window falls behind, both may be finished; the
+    // one queued earlier holds the older sound, whatever its index, and
+    // taking them by index would store the two blocks swapped.
+    std::size_t index = c.m_pHeaders.size();
+    for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
+        const auto& candidate = c.m_pHeaders[i];
+        if (!candidate || (candidate->flags & plat::kWaveHeaderDone) == 0) continue;
+        // Unsigned differences keep the order right when the count wraps.
+        if (index == c.m_pHeaders.size() ||
+            c.m_nQueuedAt[i] - c.m_nQueueCount < c.m_nQueuedAt[index] - c.m_nQueueCount)
+            index = i;
     }
-    if (header == nullptr) return;
+    if (index == c.m_pHeaders.size()) return;
+    plat::WaveHeader* header = c.m_pHeaders[index].get();
 
     const std::uint32_t recorded = header->bytesRecorded;
     if (static_cast<std::uint64_t>(c.m_nWritePos) + recorded > c.m_nCapacity) {
@@ -150,7 +163,7 @@ void CSoundRecorder::TakeBlock() {
     }
 
     header->flags = 0;
-    if (waveIn_.PrepareHeader(c.m_hWaveIn, header) == 0) waveIn_.AddBuffer(c.m_hWaveIn, header);
+    Queue(index);
 }
 
 void CSoundRecorder::Stop() {

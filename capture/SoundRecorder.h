@@ -34,6 +34,11 @@ public:
         plat::Window* m_hWndNotify = nullptr;
         // Owners of the headers' data blocks.
         std::array<plat::HeapPtr<char>, 2> m_pBlockData;
+        // When each header was last queued, counted from the first: the
+        // device fills headers in that order, so of two finished headers the
+        // one queued earlier holds the older sound.
+        std::array<std::uint32_t, 2> m_nQueuedAt{};
+        std::uint32_t m_nQueueCount = 0;
         // Kept up to date by TakeBlock so that a repaint of a long recording
         // need not read every sample; unavailable when its memory was refused.
         CStretchSummaries m_stretches;
@@ -63,6 +68,8 @@ public:
 private:
     void Open(std::int32_t seconds);
     void CloseDevice();
+    // Prepares a header and hands it to the device; false when preparing fails.
+    bool Queue(std::size_t index);
 
     plat::Heap& heap_;
     plat::WaveIn& waveIn_;

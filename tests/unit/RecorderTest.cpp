@@ -193,20 +193,40 @@ TEST_F(Recorder, AFifteenMinuteRecordingTakes4500BlocksAndRefusesTheNextWithoutC
     EXPECT_EQ(samples[4500 * 4410 - 1], 3);
 }
 
-TEST_F(Recorder, WithBothHeadersDoneTheLowerIndexIsTakenFirstEvenWhenNewer) {
+// When the window falls two blocks behind, both headers are finished at
+// once; the recording must keep the sound in the order it was captured,
+// whichever header index holds the older block.
+TEST_F(Recorder, WithBothHeadersDoneTheOlderBlockIsTakenFirstWhateverItsIndex) {
     auto r = Make();
     Feed(*r, Block(1));                       // header 0 back in the queue, behind header 1
     ASSERT_TRUE(waveIn().Deliver(Block(2)));  // header 1, the older
     ASSERT_TRUE(waveIn().Deliver(Block(3)));  // header 0, the newer
     wnd->Pump();
     r->TakeBlock();
-    EXPECT_EQ(r->m_nPeak, 3);
-    r->TakeBlock();
     EXPECT_EQ(r->m_nPeak, 2);
+    r->TakeBlock();
+    EXPECT_EQ(r->m_nPeak, 3);
     const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
-    EXPECT_EQ(samples[4410], 3);
-    EXPECT_EQ(samples[2 * 4410], 2);
+    EXPECT_EQ(samples[0], 1);
+    EXPECT_EQ(samples[4410], 2);
+    EXPECT_EQ(samples[2 * 4410], 3);
     EXPECT_EQ(waveIn().Queued(), 2u);
+}
+
+TEST_F(Recorder, BlocksTakenInBurstsKeepTheirCaptureOrder) {
+    auto r = Make();
+    // Bursts of one and two finished blocks, so the older block sits at
+    // either index in turn.
+    std::int16_t next = 1;
+    for (int burst : {1, 2, 2, 1, 2, 1, 1, 2}) {
+        for (int i = 0; i < burst; ++i) ASSERT_TRUE(waveIn().Deliver(Block(next++)));
+        wnd->Pump();
+        for (int i = 0; i < burst; ++i) r->TakeBlock();
+    }
+    const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
+    ASSERT_EQ(r->m_capture.m_nWritePos, static_cast<std::uint32_t>(next - 1) * 8820u);
+    for (std::int16_t block = 1; block < next; ++block)
+        EXPECT_EQ(samples[(block - 1) * 4410], block) << "block " << block;
 }
 
 TEST_F(Recorder, StopStopsResetsUnpreparesAndClosesOnce) {
