@@ -12,14 +12,13 @@ and the sound of that time is dropped, as the recorder keeps only two
 200 ms blocks with the device. So only the first save of a recording is
 held to the clock; a later one is held to the first file."""
 
-import array
 import os
 import time
 import unittest
-import wave
 
 from harness import probe, session, wait
 from harness.case import FULL_SCALE, TONE_LEVEL_TOLERANCE, SessionCase
+from harness.wavfile import frequency_of, read_wav
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
@@ -47,23 +46,6 @@ RECORD_SECONDS = 4
 def windows_path(path):
     """The name of a file of this machine as the program sees it (Wine's Z: drive)."""
     return "Z:" + str(path).replace("/", "\\")
-
-
-def read_wav(path):
-    with wave.open(str(path), "rb") as w:
-        params = w.getparams()
-        frames = w.readframes(params.nframes)
-    samples = array.array("h")
-    samples.frombytes(frames)
-    return params, samples
-
-
-def frequency_of(samples, rate):
-    """Frequency of a steady tone from its upward zero crossings."""
-    ups = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
-    if len(ups) < 2:
-        return 0.0
-    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
 
 
 class Saving(SessionCase):

@@ -4,17 +4,16 @@ by Alt, a tone in the null sink reaching the level text, the level bar and
 the history, settings from the INI file, saving the recording through the
 context menu and the file dialog, and the ways it ends."""
 
-import array
 import os
 import subprocess
 import tempfile
 import time
 import unittest
-import wave
 from pathlib import Path
 
 from gui_case import NativeCase
 from harness import digits, layout, wait
+from harness.wavfile import frequency_of, read_wav
 
 import native
 
@@ -261,23 +260,6 @@ class Ending(NativeCase):
         # Two Esc presses pause and resume the updates; the window stays.
         self.assertEqual(wait.changes_during(lambda: self.session.program.process.poll(), 1.0), [None])
         self.assertEqual(self.session.title(), "Orvane")
-
-
-def read_wav(path):
-    with wave.open(str(path), "rb") as w:
-        params = w.getparams()
-        frames = w.readframes(params.nframes)
-    samples = array.array("h")
-    samples.frombytes(frames)
-    return params, samples
-
-
-def frequency_of(samples, rate):
-    """Frequency of a steady tone from its upward zero crossings."""
-    ups = [i for i in range(1, len(samples)) if samples[i - 1] < 0 <= samples[i]]
-    if len(ups) < 2:
-        return 0.0
-    return (len(ups) - 1) * rate / (ups[-1] - ups[0])
 
 
 class Save(NativeCase):
