@@ -30,10 +30,10 @@ std::vector<std::int16_t> ToneSamples(unsigned frequencyHz, unsigned millisecond
 }
 
 PulseTones::PulseTones(std::string server) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kRate;
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = kRate;
+    sampleFormat.channels = 1;
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = kTargetBytes;
@@ -42,7 +42,7 @@ PulseTones::PulseTones(std::string server) {
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     int error = 0;
     stream_ = pa_simple_new(server.empty() ? nullptr : server.c_str(), "Orvane", PA_STREAM_PLAYBACK,
-                            nullptr, "Alarm", &spec, nullptr, &attributes, &error);
+                            nullptr, "Alarm", &sampleFormat, nullptr, &attributes, &error);
 }
 
 PulseTones::~PulseTones() {

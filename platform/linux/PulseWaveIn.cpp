@@ -154,10 +154,10 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
         format.blockAlign != format.channels * format.bitsPerSample / 8)
         return kWaveBadFormat;
 
-    pa_sample_spec spec{};
-    spec.format = sixteen ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-    spec.rate = format.samplesPerSec;
-    spec.channels = static_cast<std::uint8_t>(format.channels);
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = sixteen ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
+    sampleFormat.rate = format.samplesPerSec;
+    sampleFormat.channels = static_cast<std::uint8_t>(format.channels);
     // One 0.2 s fragment at a time; with the defaults blocks come in bursts.
     const std::uint32_t fifth = format.samplesPerSec / 5 * format.blockAlign;
     pa_buffer_attr attributes{};
@@ -169,7 +169,7 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     int error = 0;
     pa_simple* stream = pa_simple_new(server_.empty() ? nullptr : server_.c_str(), "Orvane",
                                       PA_STREAM_RECORD, source_.empty() ? nullptr : source_.c_str(),
-                                      "Microphone", &spec, nullptr, &attributes, &error);
+                                      "Microphone", &sampleFormat, nullptr, &attributes, &error);
     if (stream == nullptr) return kMmError;
 
     auto opened = std::make_shared<Device>(stream, format.blockAlign, callback, instance);

@@ -53,12 +53,12 @@ plat::WaveFormat MonoFormat() {
 class TonePlayer {
 public:
     TonePlayer(const std::string& server, double frequency, double volume) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = 44100;
-        spec.channels = 1;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = 44100;
+        sampleFormat.channels = 1;
         int error = 0;
-        stream_ = pa_simple_new(server.c_str(), "test", PA_STREAM_PLAYBACK, "vsink", "tone", &spec,
+        stream_ = pa_simple_new(server.c_str(), "test", PA_STREAM_PLAYBACK, "vsink", "tone", &sampleFormat,
                                 nullptr, nullptr, &error);
         if (stream_ == nullptr) return;
         thread_ = std::thread([this, frequency, volume] {

@@ -17,13 +17,13 @@ namespace testing_pulse {
 namespace {
 
 bool CanConnect(const std::string& server) {
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = 22050;
-    spec.channels = 1;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = 22050;
+    sampleFormat.channels = 1;
     int error = 0;
     pa_simple* probe = pa_simple_new(server.c_str(), "probe", PA_STREAM_RECORD, "vsink.monitor",
-                                     "probe", &spec, nullptr, nullptr, &error);
+                                     "probe", &sampleFormat, nullptr, nullptr, &error);
     if (probe == nullptr) return false;
     pa_simple_free(probe);
     return true;

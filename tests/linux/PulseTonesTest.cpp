@@ -25,16 +25,16 @@ constexpr unsigned kRate = 44100;
 class MonitorRecorder {
 public:
     explicit MonitorRecorder(const std::string& server) {
-        pa_sample_spec spec{};
-        spec.format = PA_SAMPLE_S16LE;
-        spec.rate = kRate;
-        spec.channels = 1;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = PA_SAMPLE_S16LE;
+        sampleFormat.rate = kRate;
+        sampleFormat.channels = 1;
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<std::uint32_t>(-1);
         attributes.fragsize = 4410;  // 50 ms
         int error = 0;
         stream_ = pa_simple_new(server.c_str(), "test", PA_STREAM_RECORD, "vsink.monitor",
-                                "monitor", &spec, nullptr, &attributes, &error);
+                                "monitor", &sampleFormat, nullptr, &attributes, &error);
         if (stream_ == nullptr) return;
         thread_ = std::thread([this] {
             std::vector<std::int16_t> chunk(2205);

@@ -6,9 +6,9 @@ import unittest
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parent.parent.parent / "platform" / "qt" / "make_layout.py"
-spec = importlib.util.spec_from_file_location("make_layout", SCRIPT)
-make_layout = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(make_layout)
+module_source = importlib.util.spec_from_file_location("make_layout", SCRIPT)
+make_layout = importlib.util.module_from_spec(module_source)
+module_source.loader.exec_module(make_layout)
 
 SYMBOLS = make_layout.read_symbols("#define IDD_X 7\n#define IDC_A 1000\n#define IDC_LABEL -1\n")
 
