@@ -189,8 +189,5 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     // outlive it. EXIT and Close free it through RESET; this covers a
     // dialog ended any other way.
     if (message == plat::kWmDestroy && m_pRecorder != nullptr) FreeRecorder();
-    const plat::LResult result = plat::Dialog::WindowProc(message, wParam, lParam);
-    // Whatever the message did to the recording shows in the save entry.
-    SyncSaveEntry();
-    return result;
+    return plat::Dialog::WindowProc(message, wParam, lParam);
 }

@@ -14,6 +14,7 @@ void COrvaneDlg::OnStart() {
         m_pRecorder = std::make_unique<CSoundRecorder>(platform(), &window(), m_nMaxMinutes * 60);
         m_pLevelSource = m_pRecorder.get();
         m_pCapture = &m_pRecorder->m_capture;
+        SyncSaveEntry();
     }
     m_bRunning = 1;
     m_bUpdatePaused = false;
@@ -44,6 +45,7 @@ void COrvaneDlg::FreeRecorder() {
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;
+    SyncSaveEntry();
 }
 
 void COrvaneDlg::UpdateClock() {
