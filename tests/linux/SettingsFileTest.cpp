@@ -91,6 +91,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "[General]\r\n  MaxTimeLength = 30 \r\nRing1Time=07:30\r\n",
                  true,
                  {{u"MaxTimeLength", 4, kThirty}, {u"Ring1Time", 20, kHalfPastSeven}}},
+        // Editors on other systems start a UTF-8 file with a byte-order mark;
+        // the first name must still be found.
+        FileCase{"ByteOrderMarkBeforeTheFirstName",
+                 "\xEF\xBB\xBFMaxTimeLength=30\nRing1Time=07:30\n",
+                 true,
+                 {{u"MaxTimeLength", 4, kThirty}, {u"Ring1Time", 20, kHalfPastSeven}}},
+        FileCase{"ByteOrderMarkBeforeAnotherSection",
+                 "\xEF\xBB\xBF[Other]\r\nMaxTimeLength=99\r\n",
+                 true,
+                 {{u"MaxTimeLength", 4, std::nullopt}}},
         // Registry names ignore case; the file's do too.
         FileCase{"NamesIgnoreCase", "maxtimelength=30\n", true, {{u"MaxTimeLength", 4, kThirty}}},
         FileCase{"OtherSectionsAndCommentsSkipped",

@@ -297,6 +297,45 @@ TEST_F(TextFixture, RepeatedCharacterRepeatsItsInkOneAdvanceOn) {
             ASSERT_EQ(surface_->Pixel(x, y), surface_->Pixel(x + advance, y)) << x << "," << y;
 }
 
+// FreeType's bitmaps run top-down with a pitch that may be negative; a
+// glyph copied with the wrong sign or stride comes out mirrored or upside
+// down. "L" is asymmetric both ways: its stem on the left, its foot at the
+// bottom, nothing in the top right.
+TEST_F(TextFixture, GlyphInkIsUprightAndNotMirrored) {
+    Draw(kDigits, u"L", {10, 10, 400, 190}, plat::kDtLeft);
+    ASSERT_FALSE(ink_.Empty());
+    const int midX = (ink_.left + ink_.right) / 2;
+    const int midY = (ink_.top + ink_.bottom) / 2;
+    int quadrant[2][2] = {{0, 0}, {0, 0}};  // [bottom][right]
+    for (int y = ink_.top; y < ink_.bottom; ++y)
+        for (int x = ink_.left; x < ink_.right; ++x)
+            if (surface_->Pixel(x, y) == kInk) ++quadrant[y >= midY][x >= midX];
+    EXPECT_GT(quadrant[0][0], 0) << "no stem in the top left";
+    EXPECT_EQ(quadrant[0][1], 0) << "ink in the top right";
+    EXPECT_GT(quadrant[1][0], 0) << "no stem in the bottom left";
+    EXPECT_GT(quadrant[1][1], 0) << "no foot in the bottom right";
+}
+
+// The cache is keyed by size as well as face: the chart labels and the
+// digits share a face and must not share glyphs.
+TEST_F(TextFixture, EachHeightOfAFaceHasGlyphsOfItsOwn) {
+    Draw(kLabels, u"8", {10, 10, 400, 190}, plat::kDtLeft);
+    const int smallInk = ink_.bottom - ink_.top;
+    Draw(kDigits, u"8", {10, 10, 400, 190}, plat::kDtLeft);
+    const int largeInk = ink_.bottom - ink_.top;
+    Draw(kLabels, u"8", {10, 10, 400, 190}, plat::kDtLeft);
+    EXPECT_EQ(ink_.bottom - ink_.top, smallInk) << "the small 8 after the large one";
+    EXPECT_GT(largeInk, 10 * smallInk / 2) << smallInk << " against " << largeInk;
+
+    lnx::GlyphFont* small = graphics_.Fonts()->Find(kLabels);
+    lnx::GlyphFont* large = graphics_.Fonts()->Find(kDigits);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(small, large);
+    EXPECT_LT(small->TextWidth(u"8"), large->TextWidth(u"8"));
+    EXPECT_EQ(graphics_.Fonts()->OpenFonts(), 2u);
+}
+
 TEST_F(TextFixture, OneBitSurfaceTakesTextAsBlackOnWhite) {
     auto memory = std::make_unique<lnx::LinuxSurface>(10, 10, kUntouched, graphics_.Counter(),
                                                       graphics_.Fonts());
