@@ -27,6 +27,10 @@ public:
     virtual std::int64_t NowSeconds() = 0;
     // Local calendar fields of a moment; false when it cannot be converted.
     virtual bool ToLocal(std::int64_t seconds, LocalTime& out) = 0;
+    // Milliseconds on a clock that never jumps with the wall clock, from an
+    // arbitrary origin. Safe from any thread: the wave-in callback stamps
+    // its blocks with it.
+    virtual std::int64_t MonotonicMilliseconds() = 0;
 };
 
 class Keyboard {
@@ -43,6 +47,10 @@ public:
     // Returns only when the tone has ended; blocks the calling thread.
     virtual void Beep(unsigned frequencyHz, unsigned milliseconds) = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
+    // True while the clock runs, so that a beep may be asked for: whatever
+    // it needs to sound at once is made ready. False lets the sound card
+    // sleep. Never blocks.
+    virtual void KeepReady(bool ready) = 0;
 };
 
 // An open registry key; closed when destroyed.
@@ -134,6 +142,11 @@ constexpr std::uint32_t kWaveHeaderDone = 0x1;
 
 // The device's message for a returned block.
 constexpr unsigned kWimData = 0x3C0;
+// The backend's message that the device or its sound server is gone: no
+// block will come back until it is closed and opened again. Not every
+// backend can tell; the recorder also judges a device that stops
+// returning blocks as lost.
+constexpr unsigned kWimLost = 0x3C8;
 
 struct WaveInDevice;  // opaque to the program
 using WaveInHandle = WaveInDevice*;

@@ -33,6 +33,9 @@ public:
     // Starts a periodic timer; returns its id, or 0 when it cannot start.
     virtual std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) = 0;
     virtual void SetTitle(const WString& title) = 0;
+    // Asks the user's attention once through the taskbar entry, without
+    // taking the focus or covering anything.
+    virtual void RequestAttention() = 0;
     virtual WString ControlText(int controlId) const = 0;
     // Setting a control's text may send its change notification at once.
     virtual void SetControlText(int controlId, const WString& text) = 0;

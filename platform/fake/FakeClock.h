@@ -2,6 +2,7 @@
 // tests can move time and model a clock change without sleeping.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "platform/Services.h"
@@ -14,9 +15,13 @@ public:
     // Civil fields of (seconds + offset), proleptic Gregorian calendar; false
     // when the sum overflows or the year does not fit an int.
     bool ToLocal(std::int64_t seconds, plat::LocalTime& out) override;
+    std::int64_t MonotonicMilliseconds() override { return monotonicMs_.load(); }
 
     void SetNow(std::int64_t secondsSinceEpoch) { now_ = secondsSinceEpoch; }
     void Advance(std::int64_t seconds) { now_ += seconds; }
+    // The monotonic clock moves only when a test moves it; it may be read
+    // from a fake device's thread.
+    void AdvanceMilliseconds(std::int64_t ms) { monotonicMs_.fetch_add(ms); }
     // Local = UTC + offset; changing it models a change of the clock.
     void SetUtcOffset(std::int64_t seconds) { offset_ = seconds; }
     void SetLocalConversionFails(bool fails) { conversionFails_ = fails; }
@@ -31,6 +36,7 @@ private:
     std::int64_t offset_ = 0;
     bool conversionFails_ = false;
     int toLocalCalls_ = 0;
+    std::atomic<std::int64_t> monotonicMs_{0};
 };
 
 }  // namespace fake

@@ -19,15 +19,19 @@ class FakeTones : public plat::Tones {
 public:
     void Beep(unsigned frequencyHz, unsigned milliseconds) override;
     void Sleep(unsigned milliseconds) override;
+    void KeepReady(bool ready) override { readyCalls_.push_back(ready); }
 
     const std::vector<ToneEvent>& Events() const { return events_; }
     unsigned BlockedMs() const { return blockedMs_; }
     int BeepCount() const;
+    // Every KeepReady the program made, in order.
+    const std::vector<bool>& ReadyCalls() const { return readyCalls_; }
     void Clear();
 
 private:
     std::vector<ToneEvent> events_;
     unsigned blockedMs_ = 0;
+    std::vector<bool> readyCalls_;
 };
 
 }  // namespace fake

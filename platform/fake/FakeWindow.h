@@ -60,6 +60,7 @@ public:
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
     void SetTitle(const plat::WString& title) override;
+    void RequestAttention() override { ++attentionRequests_; }
     plat::WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const plat::WString& text) override;
     bool HasSystemMenu() const override { return hasSystemMenu_; }
@@ -116,6 +117,7 @@ public:
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
     const plat::WString& Title() const { return title_; }
+    int AttentionRequests() const { return attentionRequests_; }
     int SetTextCount(int controlId) const;
     const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
     // Whether an appended entry can be chosen; entries start enabled.
@@ -170,6 +172,7 @@ private:
     std::atomic<bool> destroyed_{false};
     int result_ = 0;
     plat::WString title_;
+    int attentionRequests_ = 0;
     std::map<int, plat::WString> texts_;
     std::map<int, int> setTextCounts_;
     std::set<int> editBoxes_;

@@ -11,6 +11,12 @@ std::int64_t LinuxClock::NowSeconds() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+std::int64_t LinuxClock::MonotonicMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool LinuxClock::ToLocal(std::int64_t seconds, plat::LocalTime& out) {
     if (seconds < std::numeric_limits<std::time_t>::min() ||
         seconds > std::numeric_limits<std::time_t>::max())

@@ -5,11 +5,13 @@
 
 namespace lnx {
 
-// The system's wall clock and its local time zone (TZ, /etc/localtime).
+// The system's wall clock and its local time zone (TZ, /etc/localtime);
+// CLOCK_MONOTONIC for the clock that never jumps.
 class LinuxClock : public plat::Clock {
 public:
     std::int64_t NowSeconds() override;
     bool ToLocal(std::int64_t seconds, plat::LocalTime& out) override;
+    std::int64_t MonotonicMilliseconds() override;
 };
 
 // The C heap: calloc gives the zero-filled blocks HeapAlloc does.

@@ -25,6 +25,8 @@ public:
 
     void Beep(unsigned frequencyHz, unsigned milliseconds) override;
     void Sleep(unsigned milliseconds) override;
+    // The stream stays open from start-up on, so there is nothing to do.
+    void KeepReady(bool) override {}
 
     bool HasStream() const { return stream_ != nullptr; }
 

@@ -171,6 +171,12 @@ void QtWindow::SetTitle(const WString& title) {
     widget_->setWindowTitle(ToQString(title));
 }
 
+void QtWindow::RequestAttention() {
+    // The window manager marks the entry (urgency hint) until the window is
+    // next activated; nothing is raised.
+    QApplication::alert(widget_.get(), 0);
+}
+
 WString QtWindow::ControlText(int controlId) const {
     QWidget* control = widget_->Control(controlId);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return FromQString(edit->text());

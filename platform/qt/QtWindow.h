@@ -56,6 +56,7 @@ public:
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
     void SetTitle(const WString& title) override;
+    void RequestAttention() override;
     WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const WString& text) override;
     bool HasSystemMenu() const override;

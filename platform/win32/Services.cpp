@@ -39,6 +39,10 @@ std::int64_t Win32Clock::NowSeconds() {
     return ::_time64(nullptr);
 }
 
+std::int64_t Win32Clock::MonotonicMilliseconds() {
+    return static_cast<std::int64_t>(::GetTickCount64());
+}
+
 bool Win32Clock::ToLocal(std::int64_t seconds, LocalTime& out) {
     const __time64_t moment = seconds;
     std::tm fields{};

@@ -13,6 +13,7 @@ class Win32Clock final : public Clock {
 public:
     std::int64_t NowSeconds() override;
     bool ToLocal(std::int64_t seconds, LocalTime& out) override;
+    std::int64_t MonotonicMilliseconds() override;
 };
 
 class Win32Keyboard final : public Keyboard {
@@ -24,6 +25,8 @@ class Win32Tones final : public Tones {
 public:
     void Beep(unsigned frequencyHz, unsigned milliseconds) override;
     void Sleep(unsigned milliseconds) override;
+    // Beep needs no stream to be opened ahead.
+    void KeepReady(bool) override {}
 };
 
 class Win32Registry final : public Registry {

@@ -61,6 +61,17 @@ void Win32Window::SetTitle(const WString& title) {
     ::SetWindowTextW(hwnd_, Wide(title));
 }
 
+void Win32Window::RequestAttention() {
+    // One flash of the taskbar button, which then stays lit until the
+    // window is activated; the window itself is not flashed nor raised.
+    FLASHWINFO flash{};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = hwnd_;
+    flash.dwFlags = FLASHW_TRAY;
+    flash.uCount = 1;
+    ::FlashWindowEx(&flash);
+}
+
 WString Win32Window::ControlText(int controlId) const {
     HWND control = ::GetDlgItem(hwnd_, controlId);
     if (control == nullptr) return {};
