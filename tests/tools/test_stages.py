@@ -20,6 +20,9 @@ TEST_SH_STAGES = ["install-deps", "build", "unit", "tools", "linux", "linux-puls
 
 def summary_of(output):
     """{stage: (result, note)} from the lines after "=== Summary", in order."""
+    if "=== Summary\n" not in output:
+        raise AssertionError("no summary at the end; the output ends:\n"
+                             + "\n".join(output.splitlines()[-10:]))
     lines = output.split("=== Summary\n", 1)[1].splitlines()
     found = {}
     for line in lines:

@@ -144,9 +144,14 @@ class CommandLine(unittest.TestCase):
                 if ready and not chunk:
                     break
                 line += chunk
-            self.assertEqual(line, b"Orvane\n",
-                             f"exit status {process.poll()}, stderr "
-                             f"{process.stderr.read().decode() if process.poll() is not None else ''!r}")
+            if line != b"Orvane\n":
+                try:
+                    process.wait(timeout=5)
+                    ended = f"it ended with status {process.returncode}, stderr " \
+                            f"{process.stderr.read().decode()!r}"
+                except subprocess.TimeoutExpired:
+                    ended = "it still runs"
+                self.fail(f"the inspector answered {line!r} to 'title'; {ended}")
         finally:
             native._end_child(process)
             for stream in (process.stdin, process.stdout, process.stderr):
