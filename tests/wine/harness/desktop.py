@@ -73,15 +73,18 @@ def private_folder():
 
 
 def _read_line(read_fd, timeout, what):
-    """The first line written to a pipe, read within `timeout` s; the pipe is closed."""
+    """The first line written to a pipe, read within `timeout` s; the pipe is
+    closed. `what` names the line for the error raised when none comes."""
     line = b""
     deadline = time.monotonic() + timeout
     with os.fdopen(read_fd, "rb", buffering=0) as pipe:
         while not line.endswith(b"\n"):
             ready, _, _ = select.select([pipe], [], [], max(deadline - time.monotonic(), 0))
-            chunk = pipe.read(1) if ready else b""
+            if not ready:
+                raise SetupError(f"no {what} within {timeout} s")
+            chunk = pipe.read(1)
             if not chunk:
-                raise SetupError(f"{what} within {timeout} s")
+                raise SetupError(f"no {what}: the writer closed the pipe (ended?)")
             line += chunk
     return line.decode().strip()
 
@@ -157,7 +160,7 @@ class Desktop:
                               pass_fds=(write_fd,))
         os.close(write_fd)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(
-            read_fd, 30, f"the session bus gave no address (see {self.logs})")
+            read_fd, 30, f"address from the session bus (see {self.logs})")
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -165,7 +168,7 @@ class Desktop:
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
              "-nolisten", "tcp"], "xvfb", pass_fds=(write_fd,))
         os.close(write_fd)
-        number = _read_line(read_fd, 30, "Xvfb did not report its display number")
+        number = _read_line(read_fd, 30, f"display number from Xvfb (see {self.logs})")
         if not number.isdigit():
             raise SetupError(f"Xvfb reported {number!r} as its display number")
         self.display = f":{number}"
