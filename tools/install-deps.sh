@@ -10,7 +10,7 @@ packages=(
   pulseaudio pulseaudio-utils sox fonts-ipafont-gothic fonts-liberation2
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
-  qt6-base-dev libx11-dev libxtst-dev dpkg-dev
+  qt6-base-dev libx11-dev libxtst-dev libxcb1-dev dpkg-dev
 )
 
 missing=()

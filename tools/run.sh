@@ -8,13 +8,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Without a display, a private Xvfb one that ends with this script.
+# Without a display that opens, a private Xvfb one on a number Xvfb itself
+# picks as free, ended with this script (so when Orvane ends).
 start_display_if_none() {
-  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then return; fi
-  export DISPLAY=:77
-  Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then return; fi
+  if [ -n "${DISPLAY:-}" ]; then
+    if xdpyinfo >/dev/null 2>&1; then return; fi
+    echo "The display $DISPLAY does not open."
+  fi
+  local number_file
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill $xvfb_pid 2>/dev/null || true; [ -z "${WINEPREFIX:-}" ] || wineserver -k 2>/dev/null || true' EXIT
+  # Xvfb writes its number and a newline once it accepts connections.
+  local deadline=$((SECONDS + 30))
+  until [ -s "$number_file" ] && [ -z "$(tail -c 1 "$number_file")" ]; do
+    if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      rm -f "$number_file"
+      echo "Xvfb did not start a display; install it with: bash tools/install-deps.sh" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  export DISPLAY=":$(cat "$number_file")"
+  rm -f "$number_file"
   echo "No display: Orvane runs on the virtual display $DISPLAY (screenshot: DISPLAY=$DISPLAY import -window root shot.png)."
 }
 

@@ -2,38 +2,61 @@
 # Runs every test: the unit tests of the core, the native Linux program (its
 # services, its window, the program itself and its package), the resources
 # of both Orvane.exe builds, then each Orvane.exe this machine can run under
-# Wine.
-# Installs what is missing first.
+# Wine, then the sanitizers and the fuzzers. Installs what is missing first.
+# Every stage runs even when an earlier one failed, except those that need
+# a stage that did not pass; the output ends with one line per stage
+# (tools/stages.sh), and the exit status is 1 when any failed.
 #   ORVANE_NO_32BIT=1  test as on a machine that cannot run 32-bit code
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
+source tools/stages.sh
 source tools/wine-builds.sh
-bash tools/install-deps.sh
-bash tools/build.sh
-ctest --preset native -L unit -j "$(nproc)"
+
+package_quietly() {
+  bash tools/package.sh >/dev/null
+}
+
+wine_tests() {
+  echo "Wine tests: $WINE_BUILDS_WHY."
+  if [ -z "$WINE_BUILDS" ]; then
+    echo "No Wine test could run; install wine64 (and wine32:i386 where 32-bit code runs)." >&2
+    return 1
+  fi
+  local labels
+  labels=$(printf '%s|' $WINE_BUILDS)
+  ctest --preset native -L "^wine-(${labels%|})\$" --no-tests=error
+}
+
+stage install-deps bash tools/install-deps.sh
+stage build bash tools/build.sh
+stage --needs build unit ctest --preset native -L unit -j "$(nproc)"
+# The test command's own stage handling, with stand-ins for every tool.
+stage --needs build tools ctest --preset native -L '^tools$' --no-tests=error
 # The Linux backend: raster text, settings file, clock and heap; then capture
 # and tones against private PulseAudio daemons of the tests' own.
-ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
-ctest --preset native -L '^linux-pulse$' --no-tests=error
+stage --needs build linux ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
+stage --needs build linux-pulse ctest --preset native -L '^linux-pulse$' --no-tests=error
 # The native Linux window: layout tables, key mapping and the Qt backend in
 # process on Qt's offscreen platform; the built orvane on private Xvfb
-# displays; then its Debian package, built, checked and started unpacked.
-ctest --preset native -L '^linux-qt$' --no-tests=error
-ctest --preset native -L '^linux-gui$' --no-tests=error
-bash tools/package.sh >/dev/null
-ctest --preset native -L '^linux-package$' --no-tests=error
-ctest --preset native -L '^exe$'
-
+# displays and with none; then its Debian package, built, checked and
+# started unpacked.
+stage --needs build linux-qt ctest --preset native -L '^linux-qt$' --no-tests=error
+stage --needs build linux-gui ctest --preset native -L '^linux-gui$' --no-tests=error
+stage --needs build package package_quietly
+stage --needs package linux-package ctest --preset native -L '^linux-package$' --no-tests=error
+stage --needs build exe ctest --preset native -L '^exe$'
 wine_builds_detect
-echo "Wine tests: $WINE_BUILDS_WHY."
-if [ -z "$WINE_BUILDS" ]; then
-  echo "No Wine test could run; install wine64 (and wine32:i386 where 32-bit code runs)." >&2
-  exit 1
-fi
-labels=$(printf '%s|' $WINE_BUILDS)
-ctest --preset native -L "^wine-(${labels%|})\$" --no-tests=error
+stage --needs build wine wine_tests
+# Then the unit tests under the sanitizers, and the fuzz targets for a while;
+# each builds a tree of its own.
+stage sanitize bash tools/sanitize.sh
+stage fuzz bash tools/fuzz.sh
 
-# Then the unit tests under the sanitizers, and the fuzz targets for a while.
-bash tools/sanitize.sh
-bash tools/fuzz.sh
-echo "Wine tests ran on $WINE_BUILDS_WHY."
+stages_summary
+status=$?
+if [ "${STAGE_RESULT[wine]}" = skipped ]; then
+  echo "Wine tests did not run (${STAGE_NOTE[wine]}); this machine can test $WINE_BUILDS_WHY."
+else
+  echo "Wine tests ran on $WINE_BUILDS_WHY."
+fi
+exit "$status"

@@ -1,9 +1,7 @@
-// Implements the native Linux program's entry point: the Qt application,
-// the Linux services that need no window (FreeType text on the shared
-// raster, PulseAudio capture and tones, the INI settings file, clock and
-// heap, files and worker threads for saving a recording), the Qt platform
-// over them, and the one application object run on it. The program ends
-// when its dialog ends.
+// Implements the native Linux program's entry point: the command line and
+// the display, both looked at before Qt is; then the Qt application, the
+// Qt platform over the Linux services (LinuxPlatform.h), and the one
+// application object run on it. The program ends when its dialog ends.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -12,15 +10,10 @@
 #include "platform/App.h"
 #include "platform/linux/FontFiles.h"
 #include "platform/linux/IniRegistry.h"
-#include "platform/linux/LinuxGraphics.h"
-#include "platform/linux/LinuxServices.h"
-#include "platform/linux/LinuxSurface.h"
-#include "platform/linux/PosixFiles.h"
-#include "platform/linux/PulseTones.h"
-#include "platform/linux/PulseWaveIn.h"
-#include "platform/linux/ThreadWorkers.h"
+#include "platform/qt/CommandLine.h"
+#include "platform/qt/DisplayCheck.h"
+#include "platform/qt/LinuxPlatform.h"
 #include "platform/qt/Probe.h"
-#include "platform/qt/QtPlatform.h"
 
 namespace {
 
@@ -35,45 +28,50 @@ bool FontsPresent() {
     return false;
 }
 
+// The answer to --help, --version or an argument not understood, as an
+// exit status; -1 when the program is to run.
+int AnswerCommandLine(int argc, char** argv) {
+    const plat::qt::CommandLine line = plat::qt::ReadCommandLine(argc, argv);
+    switch (line.action) {
+        case plat::qt::CommandAction::ShowHelp:
+            std::fputs(plat::qt::UsageText().c_str(), stdout);
+            return 0;
+        case plat::qt::CommandAction::ShowVersion:
+            std::fputs(plat::qt::VersionText().c_str(), stdout);
+            return 0;
+        case plat::qt::CommandAction::Reject:
+            std::fputs(plat::qt::RejectionText(line.rejected).c_str(), stderr);
+            return 2;
+        case plat::qt::CommandAction::Run:
+            break;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = AnswerCommandLine(argc, argv); status >= 0) return status;
+    if (const std::string report = plat::qt::MissingDisplayReport(); !report.empty()) {
+        std::fputs(report.c_str(), stderr);
+        return 1;
+    }
     // Text scaling on the desktop must not stretch the one-pixel chart: a
     // fractional ratio rounds down to 1 (an explicit QT_SCALE_FACTOR still
     // applies).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
-    QApplication application(argc, argv);
+    // No argument reaches Qt: the command line above took them all.
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("orvane"));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
     // The program's dialog decides when it ends, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!FontsPresent()) return 1;
 
-    lnx::LinuxGraphics graphics;
-    lnx::LinuxClock clock;
-    lnx::PulseTones tones;
-    lnx::IniRegistry registry(lnx::ConfigDirectory());
-    lnx::LinuxHeap heap;
-    lnx::PulseWaveIn waveIn;
-    lnx::PosixFiles files;
-    lnx::ThreadWorkers workers;
-
-    plat::qt::Services services;
-    services.graphics = &graphics;
-    services.clock = &clock;
-    services.tones = &tones;
-    services.registry = &registry;
-    services.heap = &heap;
-    services.waveIn = &waveIn;
-    services.files = &files;
-    services.workers = &workers;
-    services.windowSurface = [&graphics](int width, int height, plat::Color fill) {
-        return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
-            width, height, fill, graphics.Counter(), graphics.Fonts()));
-    };
-    plat::qt::QtPlatform platform(std::move(services));
+    plat::qt::LinuxPlatform linuxPlatform({}, lnx::ConfigDirectory());
     const std::unique_ptr<plat::qt::Probe> probe = plat::qt::Probe::FromEnvironment();
-    if (plat::App* app = plat::App::Current()) app->Run(platform);
+    if (plat::App* app = plat::App::Current()) app->Run(linuxPlatform.Platform());
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pulse/simple.h>
 #include <signal.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,25 @@ bool CanConnect(const std::string& server) {
     return true;
 }
 
+// A private folder for the daemon's socket "<folder>/native": under
+// $TMPDIR, or under /tmp when the socket's path would not fit the 107
+// bytes a Unix socket address holds there (or no folder can be made
+// there). Empty when none could be made at all.
+std::string MakeSocketFolder() {
+    constexpr std::size_t kSocketPathMax = sizeof(sockaddr_un::sun_path) - 1;
+    const std::string name = "/orvane-pulse-XXXXXX";
+    const std::string socket = "/native";
+    const char* tmpdir = std::getenv("TMPDIR");
+    for (std::string base : {std::string(tmpdir != nullptr ? tmpdir : ""), std::string("/tmp")}) {
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        if (base.empty() || base[0] != '/') continue;
+        if (base.size() + name.size() + socket.size() > kSocketPathMax) continue;
+        std::string pattern = base + name;
+        if (mkdtemp(pattern.data()) != nullptr) return pattern;
+    }
+    return {};
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path);
     std::stringstream text;
@@ -44,12 +64,11 @@ PulseDaemon::~PulseDaemon() {
 }
 
 bool PulseDaemon::Start(std::chrono::milliseconds deadline) {
-    char pattern[] = "/tmp/orvane-pulse-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    directory_ = MakeSocketFolder();
+    if (directory_.empty()) {
         error_ = "no temporary directory";
         return false;
     }
-    directory_ = pattern;
     const std::string socketArg =
         "--load=module-native-protocol-unix socket=" + directory_ + "/native auth-anonymous=1";
     const std::string log = directory_ + "/daemon.log";
@@ -60,6 +79,11 @@ bool PulseDaemon::Start(std::chrono::milliseconds deadline) {
         setenv("HOME", directory_.c_str(), 1);
         setenv("PULSE_RUNTIME_PATH", directory_.c_str(), 1);
         setenv("PULSE_STATE_PATH", directory_.c_str(), 1);
+        // Nor any session bus: with no bus running, the daemon's attempt to
+        // register on one would start a bus daemon for the X display,
+        // which outlives the test.
+        unsetenv("DISPLAY");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out >= 0) {
             dup2(out, 1);

@@ -13,49 +13,20 @@
 
 #include "app/OrvaneDlg.h"
 #include "platform/Messages.h"
-#include "platform/linux/IniRegistry.h"
-#include "platform/linux/LinuxGraphics.h"
-#include "platform/linux/LinuxServices.h"
-#include "platform/linux/LinuxSurface.h"
-#include "platform/linux/PulseTones.h"
-#include "platform/linux/PulseWaveIn.h"
+#include "platform/qt/LinuxPlatform.h"
 #include "tests/linux/PulseDaemon.h"
 #include "tests/qt/QtHarness.h"
 
 namespace {
 
+using plat::qt::LinuxPlatform;
 using plat::qt::QtWindow;
 using qttest::Later;
 using qttest::WaitUntil;
 
 constexpr plat::Color kDigitGreen = plat::Rgb(30, 120, 0);
-
-// The Linux services for a server ("" for none reachable), and the platform.
-struct LinuxPlatform {
-    explicit LinuxPlatform(const std::string& server)
-        : tones(server), registry("/nonexistent-orvane-config"), waveIn(server) {
-        plat::qt::Services services;
-        services.graphics = &graphics;
-        services.clock = &clock;
-        services.tones = &tones;
-        services.registry = &registry;
-        services.heap = &heap;
-        services.waveIn = &waveIn;
-        services.windowSurface = [this](int width, int height, plat::Color fill) {
-            return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
-                width, height, fill, graphics.Counter(), graphics.Fonts()));
-        };
-        platform = std::make_unique<plat::qt::QtPlatform>(std::move(services));
-    }
-
-    lnx::LinuxGraphics graphics;
-    lnx::LinuxClock clock;
-    lnx::PulseTones tones;
-    lnx::IniRegistry registry;
-    lnx::LinuxHeap heap;
-    lnx::PulseWaveIn waveIn;
-    std::unique_ptr<plat::qt::QtPlatform> platform;
-};
+// No settings file: the defaults.
+constexpr char kNoSettings[] = "/nonexistent-orvane-config";
 
 int RunMain(plat::qt::QtPlatform& platform, const std::function<void(QtWindow&)>& script) {
     COrvaneDlg dialog(platform);
@@ -80,8 +51,8 @@ int GreenPixels(QtWindow& window) {
 TEST(QtOnPulse, RecordsSilenceFromThePrivateDaemonWithRealDigits) {
     testing_pulse::PulseDaemon daemon;
     ASSERT_TRUE(daemon.Start()) << daemon.Error();
-    LinuxPlatform linux(daemon.Server());
-    RunMain(*linux.platform, [&](QtWindow& window) {
+    LinuxPlatform services(daemon.Server(), kNoSettings);
+    RunMain(services.Platform(), [&](QtWindow& window) {
         // FreeType drew "00:00" in the digits' green on the first paint.
         ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 1; }));
         const int zero = GreenPixels(window);
@@ -104,9 +75,9 @@ TEST(QtOnPulse, RecordsSilenceFromThePrivateDaemonWithRealDigits) {
 }
 
 TEST(QtOnPulse, NoServerShowsTheFailureBoxOnce) {
-    LinuxPlatform linux("unix:/nonexistent-orvane-pulse/native");
+    LinuxPlatform services(testing_pulse::AbsentServer(), kNoSettings);
     int boxes = 0;
-    RunMain(*linux.platform, [&](QtWindow& window) {
+    RunMain(services.Platform(), [&](QtWindow& window) {
         Later([&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);

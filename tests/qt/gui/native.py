@@ -1,12 +1,14 @@
 """A private session for testing the built native orvane.
 
-One session owns an Xvfb display (a free number chosen by Xvfb itself), an
-optional PulseAudio daemon with a null sink whose monitor is the program's
-microphone, a settings folder of its own, and the program, started with its
-window inspector (ORVANE_PROBE=1) on standard input and output. close() ends
-each process by its id, then sweeps for anything still carrying the
-session's tag. The helpers look like the Wine session's, so the Wine
-tests' layout, digit and wait helpers apply unchanged.
+One session owns a private desktop (harness/desktop.py: a short private
+runtime folder, an Xvfb display on a free number chosen by Xvfb itself, a
+session bus of its own and an optional PulseAudio daemon with a null sink
+whose monitor is the program's microphone), a settings folder of its own,
+and the program, started with its window inspector (ORVANE_PROBE=1) on
+standard input and output. close() ends each process by its id, then
+sweeps for anything still carrying the session's tag. The helpers look like
+the Wine session's, so the Wine tests' layout, digit and wait helpers apply
+unchanged.
 """
 
 import os
@@ -22,15 +24,19 @@ REPO = HERE.parent.parent.parent
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 
 from harness import screen, wait                       # noqa: E402
-from harness.session import SetupError, _end_child, _end_pids, _tagged_pids  # noqa: E402
+from harness.desktop import SCREEN, Desktop, SetupError  # noqa: E402,F401
+# Under the names the tests know them by.
+from harness.processes import end_child as _end_child  # noqa: E402
+from harness.processes import end_pids as _end_pids    # noqa: E402,F401
+from harness.processes import tagged_pids as _tagged_pids  # noqa: E402,F401
 
 import xinput                                          # noqa: E402
 
-SCREEN = (1024, 768)
 MAIN_TITLES = ("Orvane", "Orvane V0.02")
 
 
 def work_dir():
+    """Where the logs, screenshots and saved files of the tests are kept."""
     return Path(os.environ.get("ORVANE_GUI_WORK", REPO / "build" / "native" / "tests" / "qt" / "gui"))
 
 
@@ -62,10 +68,11 @@ class NativeSession:
         self.work = work_dir()
         self.exe = program_path()
         self.tag = f"ORVANE_GUI_CHILD_OF={self.work}"
-        self.xvfb = self.pulse = self.tone = None
-        self._tones = 0
+        self.artifacts = self.work / "artifacts"
+        self.logs = self.artifacts / "logs"
+        self.desktop = Desktop(self.logs, name, self.tag)
         self.program = None
-        self.env = None
+        self.config = None
         self.x = None
 
     def __enter__(self):
@@ -79,6 +86,14 @@ class NativeSession:
     def __exit__(self, *exc):
         self.close()
 
+    # The desktop's parts, under the names the tests know.
+    env = property(lambda self: self.desktop.env)
+    display = property(lambda self: self.desktop.display)
+    runtime = property(lambda self: self.desktop.runtime)
+    xvfb = property(lambda self: self.desktop.xvfb)
+    pulse = property(lambda self: self.desktop.pulse)
+    tone = property(lambda self: self.desktop.tone)
+
     # ----- set-up -------------------------------------------------------
 
     def start(self):
@@ -86,89 +101,29 @@ class NativeSession:
             raise SetupError(f"{self.exe} not found; build the target orvane first "
                              f"or set ORVANE_NATIVE")
         _require_tools()
-        _end_pids(_tagged_pids(self.tag))
-        self.artifacts = self.work / "artifacts"
-        self.logs = self.artifacts / "logs"
-        self.logs.mkdir(parents=True, exist_ok=True)
-        self.runtime = self.work / "runtime"
-        shutil.rmtree(self.runtime, ignore_errors=True)
-        (self.runtime / "xdg").mkdir(parents=True)
-        os.chmod(self.runtime / "xdg", 0o700)
+        env = dict(os.environ)
+        for var in ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_FONT_DPI"):
+            env.pop(var, None)
+        env["ORVANE_PROBE"] = "1"
+        self.desktop.start(env)
         self.config = self.runtime / "config"
         self.config.mkdir()
-        client_conf = self.runtime / "pulse-client.conf"
-        client_conf.write_text("autospawn = no\n")
-
-        env = dict(os.environ)
-        for var in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_FONT_DPI"):
-            env.pop(var, None)
-        env.update({
-            "ORVANE_GUI_CHILD_OF": str(self.work),
-            "XDG_RUNTIME_DIR": str(self.runtime / "xdg"),
-            "XDG_CONFIG_HOME": str(self.config),
-            "PULSE_CLIENTCONFIG": str(client_conf),
-            "PULSE_SERVER": f"unix:{self.runtime / 'xdg' / 'pulse' / 'native'}",
-            "ORVANE_PROBE": "1",
-        })
-        self.env = env
-        self._start_xvfb()
+        env["XDG_CONFIG_HOME"] = str(self.config)
         self.x = xinput.Display(self.display)
         if self.audio:
-            self._start_pulse()
+            self.desktop.start_sound_server(default_source="vsink.monitor")
 
     def _log(self, name):
-        return open(self.logs / f"{self.name}-{name}.log", "ab")
+        return self.desktop.log(name)
 
     def _spawn(self, args, log, **kwargs):
-        with self._log(log) as out:
-            return subprocess.Popen(args, env=self.env, stdout=out, stderr=subprocess.STDOUT, **kwargs)
+        return self.desktop.spawn(args, log, **kwargs)
 
-    def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = self._spawn(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], "xvfb", pass_fds=(write_fd,))
-        os.close(write_fd)
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                ready, _, _ = select.select([pipe], [], [], 30)
-                chunk = pipe.read(1) if ready else b""
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
-            raise SetupError("Xvfb did not report its display number")
-        self.display = f":{number.strip().decode()}"
-        self.env["DISPLAY"] = self.display
-
-    def _start_pulse(self):
-        self.pulse = self._spawn(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--load=module-native-protocol-unix",
-             "--load=module-null-sink sink_name=vsink",
-             "--load=module-always-sink"], "pulseaudio")
-        socket_path = self.runtime / "xdg" / "pulse" / "native"
-        wait.until(lambda: socket_path.exists() or self.pulse.poll() is not None, 30,
-                   "the PulseAudio socket")
-        if self.pulse.poll() is not None:
-            raise SetupError(f"pulseaudio ended at once; see {self.logs}")
-        # The program records the null sink's monitor: make it the default source.
-        subprocess.run(["pactl", "set-default-source", "vsink.monitor"], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30, check=False)
-
-    def play_tone(self, seconds=120, frequency=440, volume=0.5):
-        self._tones += 1
-        tone = self.runtime / f"tone-{self._tones}.wav"
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(tone), "synth", str(seconds),
-                        "sine", str(frequency), "vol", str(volume)],
-                       env=self.env, check=True, timeout=120)
-        self.stop_tone()
-        self.tone = self._spawn(["paplay", "-d", "vsink", str(tone)], "paplay")
+    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
+        self.desktop.play_tone(seconds, frequency, volume, effects)
 
     def stop_tone(self):
-        _end_child(self.tone)
-        self.tone = None
+        self.desktop.stop_tone()
 
     # ----- the program --------------------------------------------------
 
@@ -290,12 +245,7 @@ class NativeSession:
 
     def close(self):
         self.stop_program()
-        self.stop_tone()
-        _end_child(self.pulse)
-        self.pulse = None
         if self.x is not None:
             self.x.close()
             self.x = None
-        _end_child(self.xvfb)
-        self.xvfb = None
-        _end_pids(_tagged_pids(self.tag))
+        self.desktop.close()

@@ -1,22 +1,24 @@
 """A private Wine session for testing the real Orvane.exe.
 
-One session owns: an Xvfb display (a free number chosen by Xvfb itself),
-a wineserver for the prefix kept under the build directory, the probe, an
-optional PulseAudio daemon with a null sink (the program's microphone),
-and the program itself. Everything is started as a child process, and
-close() ends each by its process id, then `wineserver -k` for the prefix,
-then sweeps for any process still carrying this session's tag.
+One session owns: a private desktop (desktop.py: a short private runtime
+folder, an Xvfb display on a free number chosen by Xvfb itself, a session
+bus of its own, an optional PulseAudio daemon with a null sink as the
+program's microphone), a wineserver for the prefix kept under the build
+directory, the probe, and the program itself. Everything is started as a
+child process, and close() ends each by its process id, then `wineserver
+-k` for the prefix, then sweeps for any process still carrying this
+session's tag.
 """
 
 import errno
 import os
 import shutil
-import signal
 import subprocess
-import time
 from pathlib import Path
 
 from . import pe, probe, screen, wait
+from .desktop import SCREEN, Desktop, SetupError  # noqa: F401
+from .processes import end_child
 
 HERE = Path(__file__).resolve().parent.parent          # tests/wine
 REPO = HERE.parent.parent
@@ -28,7 +30,6 @@ DIALOG_FACE = "ＭＳ ゴシック"
 # metric-compatible Liberation Sans keeps "00:00" inside its 280-pixel area,
 # where a wider fallback face would cut the last digit.
 FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
-SCREEN = (1024, 768)
 
 LOADERS = {
     "i686": ("/usr/lib/wine/wine", "win32"),
@@ -36,10 +37,6 @@ LOADERS = {
 }
 
 MAIN_TITLES = ("Orvane", "Orvane V0.02")
-
-
-class SetupError(AssertionError):
-    """Raised when the session cannot be set up; a test reports it as a failure."""
 
 
 def work_dir():
@@ -84,74 +81,6 @@ def _check_loader(loader, arch):
         raise
 
 
-def _tagged_pids(tag):
-    """Pids of processes whose environment holds our tag (ours, from this or a past run)."""
-    needle = tag.encode()
-    pids = []
-    ours = _ancestors()
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit() or int(entry) in ours:
-            continue
-        try:
-            with open(f"/proc/{entry}/environ", "rb") as f:
-                if needle in f.read().split(b"\0"):
-                    pids.append(int(entry))
-        except OSError:
-            continue
-    return pids
-
-
-def _ancestors():
-    """This process and every process above it, which a sweep must spare."""
-    pids = set()
-    pid = os.getpid()
-    while pid > 1 and pid not in pids:
-        pids.add(pid)
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                pid = int(f.read().split(")")[-1].split()[1])
-        except (OSError, ValueError, IndexError):
-            break
-    return pids
-
-
-def _end_pids(pids, grace=5.0):
-    for pid in pids:
-        try:
-            os.kill(pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-    deadline = time.monotonic() + grace
-    alive = list(pids)
-    while alive and time.monotonic() < deadline:
-        alive = [p for p in alive if os.path.exists(f"/proc/{p}") and not _is_zombie(p)]
-        time.sleep(0.1)
-    for pid in alive:
-        try:
-            os.kill(pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-
-
-def _is_zombie(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(")")[-1].split()[0] == "Z"
-    except OSError:
-        return True
-
-
-def _end_child(process, timeout=10):
-    if process is None or process.poll() is not None:
-        return
-    process.terminate()
-    try:
-        process.wait(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout=timeout)
-
-
 class Program:
     """The running Orvane.exe: its process and where its client area is on screen."""
 
@@ -168,16 +97,23 @@ class Session:
         self.name = name
         self.work = work_dir()
         self.artifacts = artifacts_dir()
+        self.logs = self.artifacts / "logs"
         self.exe = exe_path()
         # Only the processes this harness starts carry the tag: the test runner
         # itself may well have ORVANE_WINE_WORK in its environment.
         self.tag = f"ORVANE_WINE_CHILD_OF={self.work}"
-        self._children = []
-        self.xvfb = self.wineserver = self.pulse = self.tone = None
-        self._tones = 0
+        self.desktop = Desktop(self.logs, name, self.tag)
+        self.wineserver = None
         self.probe = None
         self.program = None
-        self.env = None
+
+    # The desktop's parts, under the names the tests know.
+    env = property(lambda self: self.desktop.env)
+    display = property(lambda self: self.desktop.display)
+    runtime = property(lambda self: self.desktop.runtime)
+    xvfb = property(lambda self: self.desktop.xvfb)
+    pulse = property(lambda self: self.desktop.pulse)
+    tone = property(lambda self: self.desktop.tone)
 
     # ----- set-up -------------------------------------------------------
 
@@ -203,37 +139,22 @@ class Session:
         self.loader, winearch = LOADERS[self.arch]
         _check_loader(self.loader, self.arch)
 
-        # Whatever a killed earlier run of this build tree left behind.
-        _end_pids(_tagged_pids(self.tag))
-
-        self.logs = self.artifacts / "logs"
-        self.logs.mkdir(exist_ok=True)
         self.prefix = self.work / f"prefix-{winearch}"
-        self.runtime = self.work / "runtime"
-        shutil.rmtree(self.runtime, ignore_errors=True)
-        (self.runtime / "xdg").mkdir(parents=True)
-        os.chmod(self.runtime / "xdg", 0o700)
-        client_conf = self.runtime / "pulse-client.conf"
-        client_conf.write_text("autospawn = no\n")
-
         env = dict(os.environ)
-        for var in ("WINEDEBUG", "WINESERVER", "WAYLAND_DISPLAY"):
+        for var in ("WINEDEBUG", "WINESERVER"):
             env.pop(var, None)
         env.update({
-            "ORVANE_WINE_CHILD_OF": str(self.work),
             "WINEPREFIX": str(self.prefix),
             "WINEARCH": winearch,
             "WINELOADER": self.loader,
             "WINEDEBUG": "-all",
             # No Mono or Gecko installer prompts: the program needs neither.
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            "XDG_RUNTIME_DIR": str(self.runtime / "xdg"),
-            "PULSE_CLIENTCONFIG": str(client_conf),
-            "PULSE_SERVER": f"unix:{self.runtime / 'xdg' / 'pulse' / 'native'}",
         })
-        self.env = env
+        # Whatever a killed earlier run of this build tree left behind goes
+        # first; then the display and the bus.
+        self.desktop.start(env)
 
-        self._start_xvfb()
         self.prefix.mkdir(parents=True, exist_ok=True)
         self.wineserver = self._spawn(["wineserver", "-f", "-p"], "wineserver")
         self._boot_prefix()
@@ -245,34 +166,14 @@ class Session:
         # A crash must end the program, not leave a debugger window behind.
         self.probe.ask("regdword", r"Software\Wine\WineDbg", "ShowCrashDialog", 0)
         if self.audio:
-            self._start_pulse()
+            self.desktop.start_sound_server()
 
     def _log(self, name):
-        return open(self.logs / f"{self.name}-{name}.log", "ab")
+        return self.desktop.log(name)
 
     def _spawn(self, args, log, **kwargs):
         """Start a child with its output appended to a log of this session."""
-        with self._log(log) as out:
-            return subprocess.Popen(args, env=self.env, stdout=out, stderr=subprocess.STDOUT, **kwargs)
-
-    def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
-        self.xvfb = self._spawn(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], "xvfb", pass_fds=(write_fd,))
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 30
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                chunk = pipe.read(1)
-                if not chunk:
-                    break
-                number += chunk
-        if not number.strip().isdigit():
-            raise SetupError("Xvfb did not report its display number")
-        self.display = f":{number.strip().decode()}"
-        self.env["DISPLAY"] = self.display
+        return self.desktop.spawn(args, log, **kwargs)
 
     def _boot_prefix(self):
         marker = self.prefix / ".orvane-ready"
@@ -286,20 +187,6 @@ class Session:
             raise SetupError(f"wineboot -i failed with {result.returncode}; see {self.logs}")
         marker.write_text("prefix created by the Orvane Wine tests\n")
 
-    def _start_pulse(self):
-        if shutil.which("pulseaudio") is None:
-            raise SetupError("pulseaudio is missing: install pulseaudio pulseaudio-utils")
-        self.pulse = self._spawn(
-            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--load=module-native-protocol-unix",
-             "--load=module-null-sink sink_name=vsink",
-             "--load=module-always-sink"], "pulseaudio")
-        socket_path = self.runtime / "xdg" / "pulse" / "native"
-        wait.until(lambda: socket_path.exists() or self.pulse.poll() is not None, 30,
-                   "the PulseAudio socket")
-        if self.pulse.poll() is not None:
-            raise SetupError(f"pulseaudio ended at once; see {self.logs}")
-
     def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
         """Play a sine tone into the null sink, whose monitor is the program's microphone.
 
@@ -308,36 +195,19 @@ class Session:
         16382 for 0.5), since the null sink passes the samples unchanged.
         `effects` are further sox effects, such as ("tremolo", "1", "50").
         """
-        # A new file for each tone, made before the old tone stops, so that
-        # a change of tone leaves no gap of silence.
-        self._tones += 1
-        tone = self.runtime / f"tone-{self._tones}.wav"
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(tone), "synth", str(seconds),
-                        "sine", str(frequency), "vol", str(volume), *effects],
-                       env=self.env, check=True, timeout=120)
-        self.stop_tone()
-        self.tone = self._spawn(["paplay", "-d", "vsink", str(tone)], "paplay")
-        for old in self.runtime.glob("tone-*.wav"):
-            if old != tone:
-                old.unlink()
+        self.desktop.play_tone(seconds, frequency, volume, effects)
 
     def stop_tone(self):
-        _end_child(self.tone)
-        self.tone = None
+        self.desktop.stop_tone()
 
     def stop_sound_server(self):
         """End the PulseAudio daemon (and the tone that fed it), as when the
         sound server goes away under a running program."""
-        self.stop_tone()
-        _end_child(self.pulse)
-        self.pulse = None
-        # A new daemon must not find the old one's socket and lock.
-        shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
+        self.desktop.stop_sound_server()
 
     def start_sound_server(self):
         """Start the daemon again after stop_sound_server()."""
-        if self.pulse is None:
-            self._start_pulse()
+        self.desktop.start_sound_server()
 
     # ----- the program --------------------------------------------------
 
@@ -367,7 +237,7 @@ class Session:
 
     def stop_program(self):
         if self.program is not None:
-            _end_child(self.program.process)
+            end_child(self.program.process)
             self.program = None
 
     def program_gone(self):
@@ -451,11 +321,8 @@ class Session:
             try:
                 self.wineserver.wait(timeout=30)
             except subprocess.TimeoutExpired:
-                _end_child(self.wineserver)
+                end_child(self.wineserver)
         self.wineserver = None
-        _end_child(self.pulse)
-        self.pulse = None
-        _end_child(self.xvfb)
-        self.xvfb = None
-        # Wine's own helpers (services, explorer...) carry our tag as well.
-        _end_pids(_tagged_pids(self.tag))
+        # Then the sound server, the display and the bus, and a sweep for
+        # Wine's own helpers (services, explorer...), which carry our tag.
+        self.desktop.close()

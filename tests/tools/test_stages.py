@@ -1,0 +1,158 @@
+"""tools/stages.sh, and tools/test.sh over it: every stage runs whatever
+became of the ones before it, a stage that needs one that did not pass is
+skipped and says why, the summary names every stage, and the exit status
+is 1 when any failed."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent.parent
+STAGES = REPO / "tools" / "stages.sh"
+TEST_SH_STAGES = ["install-deps", "build", "unit", "tools", "linux", "linux-pulse", "linux-qt",
+                  "linux-gui", "package", "linux-package", "exe", "wine", "sanitize", "fuzz"]
+
+
+def summary_of(output):
+    """{stage: (result, note)} from the lines after "=== Summary", in order."""
+    if "=== Summary\n" not in output:
+        raise AssertionError("no summary at the end; the output ends:\n"
+                             + "\n".join(output.splitlines()[-10:]))
+    lines = output.split("=== Summary\n", 1)[1].splitlines()
+    found = {}
+    for line in lines:
+        match = re.fullmatch(r"(\S+) +(passed|failed|skipped) +\((.*)\)", line)
+        if match:
+            found[match.group(1)] = (match.group(2), match.group(3))
+    return found
+
+
+def executable(path, text):
+    path.write_text(text)
+    path.chmod(path.stat().st_mode | stat.S_IXUSR)
+
+
+class Stages(unittest.TestCase):
+    def run_script(self, body):
+        script = f"source {STAGES}\n{body}\nstages_summary\n"
+        return subprocess.run(["bash", "-c", script], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, timeout=60, check=False)
+
+    def test_table(self):
+        cases = [  # (what, script, {stage: (result, note pattern)}, lines that must show, status)
+            ("all pass", "stage a true\nstage b true",
+             {"a": ("passed", r"\d+ s"), "b": ("passed", r"\d+ s")}, [], 0),
+            ("a failure stops nothing after it",
+             "stage a true\nstage b false\nstage c echo c-ran",
+             {"a": ("passed", r"\d+ s"), "b": ("failed", r"exit status 1, \d+ s"),
+              "c": ("passed", r"\d+ s")}, ["c-ran"], 1),
+            ("an exit inside a stage ends only the stage",
+             "ends() { exit 3; }\nstage a ends\nstage b echo b-ran",
+             {"a": ("failed", r"exit status 3, \d+ s"), "b": ("passed", r"\d+ s")}, ["b-ran"], 1),
+            ("set -e in the caller stops nothing",
+             "set -e\nstage a false\nstage b echo b-ran",
+             {"a": ("failed", r"exit status 1, \d+ s"), "b": ("passed", r"\d+ s")}, ["b-ran"], 1),
+            ("a stage that needs a failed one is skipped",
+             "stage build false\nstage --needs build unit echo unit-ran\nstage lint echo lint-ran",
+             {"build": ("failed", r"exit status 1, \d+ s"),
+              "unit": ("skipped", r"needs build, which failed"), "lint": ("passed", r"\d+ s")},
+             ["lint-ran"], 1),
+            ("a skip passes on down the line",
+             "stage build false\nstage --needs build package true\n"
+             "stage --needs package check true",
+             {"build": ("failed", r".*"), "package": ("skipped", r"needs build, which failed"),
+              "check": ("skipped", r"needs package, which skipped")}, [], 1),
+            ("a stage that needs a passed one runs",
+             "stage build true\nstage --needs build unit echo unit-ran",
+             {"build": ("passed", r"\d+ s"), "unit": ("passed", r"\d+ s")}, ["unit-ran"], 0),
+            ("a stage never run is not needed silently",
+             "stage --needs nowhere unit true",
+             {"unit": ("skipped", r"needs nowhere, which did not run")}, [], 1),
+        ]
+        for what, body, expected, shown, status in cases:
+            with self.subTest(what):
+                result = self.run_script(body)
+                output = result.stdout.decode()
+                self.assertEqual(result.returncode, status, output)
+                summary = summary_of(output)
+                self.assertEqual(list(summary), list(expected), output)
+                for name, (outcome, note) in expected.items():
+                    self.assertEqual(summary[name][0], outcome, f"{name}: {output}")
+                    self.assertRegex(summary[name][1], f"^{note}$", f"{name}: {output}")
+                for line in shown:
+                    self.assertIn(f"\n{line}\n", output)
+                if "unit-ran" not in shown:
+                    self.assertNotIn("unit-ran", output, "a skipped stage ran")
+
+
+class TestCommand(unittest.TestCase):
+    """tools/test.sh itself, copied into a sandbox whose scripts and ctest
+    are stand-ins that say what they were asked and fail on request."""
+
+    def setUp(self):
+        self.sandbox = Path(tempfile.mkdtemp(prefix="orvane-stages-"))
+        self.addCleanup(shutil.rmtree, self.sandbox, ignore_errors=True)
+        tools = self.sandbox / "tools"
+        tools.mkdir()
+        for name in ("test.sh", "stages.sh", "wine-builds.sh"):
+            shutil.copy(REPO / "tools" / name, tools / name)
+        stand_in = ('echo "ran $(basename "$0") $*"\n'
+                    'case " ${FAIL:-} " in *" $(basename "$0" .sh) "*) exit 5 ;; esac\n')
+        for name in ("install-deps", "build", "package", "sanitize", "fuzz"):
+            executable(tools / f"{name}.sh", stand_in)
+        bin_dir = self.sandbox / "bin"
+        bin_dir.mkdir()
+        # ctest fails for a label named in FAIL_LABEL.
+        executable(bin_dir / "ctest", '#!/bin/sh\necho "ran ctest $*"\n'
+                   'case "$*" in *"${FAIL_LABEL:-no label}"*) exit 8 ;; esac\n')
+        self.env = dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}")
+
+    def run_test_sh(self, **env):
+        result = subprocess.run(["bash", str(self.sandbox / "tools" / "test.sh")],
+                                env=dict(self.env, **env), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=120, check=False)
+        return result.returncode, result.stdout.decode()
+
+    def test_a_failing_stage_hides_none_after_it(self):
+        status, output = self.run_test_sh(FAIL_LABEL="^linux-pulse$")
+        summary = summary_of(output)
+        self.assertEqual(list(summary), TEST_SH_STAGES, output)
+        self.assertEqual(summary["linux-pulse"][0], "failed", output)
+        self.assertRegex(summary["linux-pulse"][1], r"^exit status 8, ")
+        for name in TEST_SH_STAGES:
+            if name not in ("linux-pulse", "wine"):  # wine: as this machine's loaders allow
+                self.assertEqual(summary[name][0], "passed", f"{name}: {output}")
+        self.assertIn("ran fuzz.sh", output)
+        self.assertNotEqual(status, 0)
+        self.assertRegex(output.splitlines()[-1], r"^Wine tests ran on ")
+
+    def test_a_failed_build_skips_what_needs_it_and_runs_the_rest(self):
+        status, output = self.run_test_sh(FAIL="build")
+        summary = summary_of(output)
+        self.assertEqual(list(summary), TEST_SH_STAGES, output)
+        self.assertEqual(summary["build"][0], "failed")
+        for name in ("unit", "tools", "linux", "linux-pulse", "linux-qt", "linux-gui", "package",
+                     "exe", "wine"):
+            self.assertEqual(summary[name], ("skipped", "needs build, which failed"), name)
+        self.assertEqual(summary["linux-package"], ("skipped", "needs package, which skipped"))
+        for name in ("install-deps", "sanitize", "fuzz"):
+            self.assertEqual(summary[name][0], "passed", name)
+        self.assertNotIn("ran ctest", output)
+        self.assertNotEqual(status, 0)
+
+    def test_all_passing_exits_zero(self):
+        status, output = self.run_test_sh()
+        summary = summary_of(output)
+        self.assertEqual(list(summary), TEST_SH_STAGES, output)
+        wine_ran = summary["wine"][0] == "passed"
+        # Where no Wine loader runs at all, the wine stage fails by design.
+        self.assertEqual(status, 0 if wine_ran else 1, output)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,252 @@
+"""A private desktop for one test session, the same for the Wine tests and
+the native ones.
+
+It owns a short private folder made with mkdtemp (the session's runtime
+folder), an Xvfb display on a number Xvfb itself picks as free, a D-Bus
+session bus of its own, and, on request, a PulseAudio daemon with a null
+sink "vsink" whose monitor is the program's microphone, and tones played
+into that sink.
+
+Every socket of the session lives in the runtime folder, never under the
+checkout: a Unix socket path holds at most 107 bytes, and a checkout may
+sit at any depth. The bus keeps the program and the sound server from
+autolaunching a bus daemon of their own for the display (dbus-launch does
+that when no session bus runs), which would outlive the session; nothing
+can be activated on it. close() ends each process by its id, sweeps for
+anything still carrying the session's tags, and removes the folder.
+"""
+
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+from pathlib import Path
+
+from . import processes, wait
+
+SCREEN = (1024, 768)
+# What sun_path holds, less its closing NUL.
+SOCKET_PATH_MAX = 107
+# The sockets below the runtime folder: the sound server's and the bus's.
+_SOCKETS = ("xdg/pulse/native", "bus")
+_FOLDER_PREFIX = "orvane-"
+# The random part mkdtemp adds to the prefix.
+_RANDOM_LENGTH = 8
+
+_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path={socket}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+# What libdbus is given when there is no dbus-daemon to start: an address
+# of no known kind, so that it connects nowhere and autolaunches nothing.
+NO_BUS = "disabled:"
+
+
+class SetupError(AssertionError):
+    """Raised when the session cannot be set up; a test reports it as a failure."""
+
+
+def private_folder():
+    """A new folder of this user's alone, under $TMPDIR when every socket of
+    the session fits below it there, else under /tmp."""
+    longest = max(len(name) for name in _SOCKETS)
+    for base in (tempfile.gettempdir(), "/tmp"):
+        length = len(os.path.join(base, _FOLDER_PREFIX)) + _RANDOM_LENGTH + 1 + longest
+        if length <= SOCKET_PATH_MAX:
+            try:
+                return Path(tempfile.mkdtemp(prefix=_FOLDER_PREFIX, dir=base))
+            except OSError:
+                continue
+    raise SetupError(f"no private folder short enough for a Unix socket under "
+                     f"{tempfile.gettempdir()} or /tmp")
+
+
+def _read_line(read_fd, timeout, what):
+    """The first line written to a pipe, read within `timeout` s; the pipe is
+    closed. `what` names the line for the error raised when none comes."""
+    line = b""
+    deadline = time.monotonic() + timeout
+    with os.fdopen(read_fd, "rb", buffering=0) as pipe:
+        while not line.endswith(b"\n"):
+            ready, _, _ = select.select([pipe], [], [], max(deadline - time.monotonic(), 0))
+            if not ready:
+                raise SetupError(f"no {what} within {timeout} s")
+            chunk = pipe.read(1)
+            if not chunk:
+                raise SetupError(f"no {what}: the writer closed the pipe (ended?)")
+            line += chunk
+    return line.decode().strip()
+
+
+class Desktop:
+    """The display, bus and sound server of one session.
+
+    `logs` is the folder for the processes' output (kept under the build
+    tree), `name` the session's name that prefixes each log, and `tag` the
+    "NAME=value" entry of the environment by which every process of the
+    session is found again. The bus carries a tag of its own, so that a
+    test can tell the program's processes from the session's.
+    """
+
+    def __init__(self, logs, name, tag):
+        self.logs = Path(logs)
+        self.name = name
+        self.tag = tag
+        tag_name, tag_value = tag.split("=", 1)
+        self.bus_tag = f"{tag_name}_BUS={tag_value}"
+        self.runtime = None
+        self.env = None
+        self.display = None
+        self.xvfb = self.bus = self.pulse = self.tone = None
+        self._tones = 0
+
+    # ----- set-up -------------------------------------------------------
+
+    def start(self, env):
+        """Start the display and the bus; `env` (the session's environment)
+        gains what a program needs to find them, and becomes self.env."""
+        self.sweep()
+        self.logs.mkdir(parents=True, exist_ok=True)
+        self.runtime = private_folder()
+        xdg = self.runtime / "xdg"
+        xdg.mkdir(mode=0o700)
+        client_conf = self.runtime / "pulse-client.conf"
+        client_conf.write_text("autospawn = no\n")
+        env.pop("WAYLAND_DISPLAY", None)
+        tag_name, tag_value = self.tag.split("=", 1)
+        env.update({
+            tag_name: tag_value,
+            "XDG_RUNTIME_DIR": str(xdg),
+            "PULSE_CLIENTCONFIG": str(client_conf),
+            "PULSE_SERVER": f"unix:{self._pulse_socket()}",
+        })
+        self.env = env
+        self._start_bus()
+        self._start_xvfb()
+
+    def log(self, name):
+        return open(self.logs / f"{self.name}-{name}.log", "ab")
+
+    def spawn(self, args, log, env=None, **kwargs):
+        """Start a child with its output appended to a log of this session."""
+        with self.log(log) as out:
+            return subprocess.Popen(args, env=self.env if env is None else env, stdout=out,
+                                    stderr=subprocess.STDOUT, **kwargs)
+
+    def _start_bus(self):
+        if shutil.which("dbus-daemon") is None:
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = NO_BUS
+            return
+        config = self.runtime / "bus.conf"
+        config.write_text(_BUS_CONFIG.format(socket=self.runtime / "bus"))
+        env = {k: v for k, v in self.env.items() if k not in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        env.pop(self.tag.split("=", 1)[0])
+        bus_name, bus_value = self.bus_tag.split("=", 1)
+        env[bus_name] = bus_value
+        read_fd, write_fd = os.pipe()
+        self.bus = self.spawn(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile",
+                               f"--print-address={write_fd}"], "dbus", env=env,
+                              pass_fds=(write_fd,))
+        os.close(write_fd)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = _read_line(
+            read_fd, 30, f"address from the session bus (see {self.logs})")
+
+    def _start_xvfb(self):
+        read_fd, write_fd = os.pipe()
+        self.xvfb = self.spawn(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+             "-nolisten", "tcp"], "xvfb", pass_fds=(write_fd,))
+        os.close(write_fd)
+        number = _read_line(read_fd, 30, f"display number from Xvfb (see {self.logs})")
+        if not number.isdigit():
+            raise SetupError(f"Xvfb reported {number!r} as its display number")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+
+    # ----- the sound server ---------------------------------------------
+
+    def _pulse_socket(self):
+        return self.runtime / "xdg" / "pulse" / "native"
+
+    def start_sound_server(self, default_source=None):
+        """A PulseAudio daemon with the null sink vsink; `default_source`
+        (such as "vsink.monitor") is made the default source."""
+        if self.pulse is not None:
+            return
+        if shutil.which("pulseaudio") is None:
+            raise SetupError("pulseaudio is missing: install pulseaudio pulseaudio-utils")
+        self.pulse = self.spawn(
+            ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+             "--load=module-native-protocol-unix",
+             "--load=module-null-sink sink_name=vsink",
+             "--load=module-always-sink"], "pulseaudio")
+        socket_path = self._pulse_socket()
+        wait.until(lambda: socket_path.exists() or self.pulse.poll() is not None, 30,
+                   "the PulseAudio socket")
+        if self.pulse.poll() is not None:
+            raise SetupError(f"pulseaudio ended at once; see {self.logs}")
+        if default_source:
+            subprocess.run(["pactl", "set-default-source", default_source], env=self.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30,
+                           check=False)
+
+    def stop_sound_server(self):
+        """End the daemon (and the tone that fed it), as when the sound
+        server goes away under a running program."""
+        self.stop_tone()
+        processes.end_child(self.pulse)
+        self.pulse = None
+        # A new daemon must not find the old one's socket and lock.
+        if self.runtime is not None:
+            shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
+
+    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
+        """Play a sine tone into the null sink (see the sessions' play_tone)."""
+        # A new file for each tone, made before the old tone stops, so that
+        # a change of tone leaves no gap of silence.
+        self._tones += 1
+        tone = self.runtime / f"tone-{self._tones}.wav"
+        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", str(tone), "synth", str(seconds),
+                        "sine", str(frequency), "vol", str(volume), *effects],
+                       env=self.env, check=True, timeout=120)
+        self.stop_tone()
+        self.tone = self.spawn(["paplay", "-d", "vsink", str(tone)], "paplay")
+        for old in self.runtime.glob("tone-*.wav"):
+            if old != tone:
+                old.unlink()
+
+    def stop_tone(self):
+        processes.end_child(self.tone)
+        self.tone = None
+
+    # ----- tear-down ----------------------------------------------------
+
+    def sweep(self):
+        """End whatever carries the session's tags: what the session's
+        children started, or what a killed earlier run left behind."""
+        processes.end_pids(processes.tagged_pids(self.tag))
+        processes.end_pids(processes.tagged_pids(self.bus_tag))
+
+    def close(self):
+        """End the tone, the sound server, the display and the bus (the
+        session ends its program first), then remove the folder."""
+        self.stop_sound_server()
+        processes.end_child(self.xvfb)
+        self.xvfb = None
+        processes.end_child(self.bus)
+        self.bus = None
+        self.sweep()
+        if self.runtime is not None:
+            shutil.rmtree(self.runtime, ignore_errors=True)
+            self.runtime = None
