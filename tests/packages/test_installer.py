@@ -129,6 +129,10 @@ class InstallerCase(unittest.TestCase):
     def entry(self):
         return self.prefix.reg_values(UNINSTALL_KEY)
 
+    def setting(self, name):
+        """(type, text) of a value under the program's settings key, or None."""
+        return (self.prefix.reg_values(SETTINGS_KEY) or {}).get(name)
+
     def uninstaller_copies(self):
         return [name for name in self.prefix.process_names().values()
                 if UNINSTALLER_COPY.match(name)]
@@ -160,8 +164,9 @@ class InstallerCase(unittest.TestCase):
     def assert_installed(self, arch, version):
         self.assertEqual({p.name for p in self.install_dir.iterdir()}, INSTALLED_FILES)
         installed = self.install_dir / "Orvane.exe"
+        self.assertTrue(installed.read_bytes() == windows_exe(arch).read_bytes(),
+                        f"the installed Orvane.exe is not the {arch} build's")
         self.assertEqual(machine_of(installed), arch)
-        self.assertEqual(installed.read_bytes(), windows_exe(arch).read_bytes())
         self.assertEqual(self.entry()["DisplayVersion"], ("REG_SZ", version))
         self.assertTrue(self.shortcut.is_file(), "no Start-menu shortcut")
         self.assertEqual([p.name for p in self.prefix.start_menu.glob("Orvane*")], ["Orvane.lnk"])
@@ -216,8 +221,7 @@ class SilentInstall(InstallerCase):
         self.uninstall_quietly()
         wait.until(lambda: not self.install_dir.exists(), 30, "the program's folder to go")
         self.assert_nothing_remains()
-        self.assertEqual(self.prefix.reg_values(SETTINGS_KEY).get("MaxTimeLength"),
-                         ("REG_DWORD", "0x1e"))
+        self.assertEqual(self.setting("MaxTimeLength"), ("REG_DWORD", "0x1e"))
         self.assertEqual((recordings / "talk.wav").read_bytes(), b"RIFF")
 
     def test_removal_leaves_what_the_user_put_in_the_folder(self):
@@ -306,8 +310,7 @@ class Upgrade(InstallerCase):
         self.prefix.close_orvane()
         self.uninstall_quietly()
         self.assert_nothing_remains()
-        self.assertEqual(self.prefix.reg_values(SETTINGS_KEY).get("WaveAmp"),
-                         ("REG_DWORD", "0x32"))
+        self.assertEqual(self.setting("WaveAmp"), ("REG_DWORD", "0x32"))
 
 
 class OtherBuild(InstallerCase):

@@ -166,8 +166,13 @@ class PackageFiles(UnpackedDeb):
         self.assertEqual(root.findtext("url[@type='homepage']"), PROJECT["ORVANE_HOMEPAGE"])
         self.assertEqual(root.findtext("screenshots/screenshot/image").strip(),
                          PROJECT["ORVANE_SCREENSHOT_URL"])
-        self.assertEqual(root.find("content_rating").get("type"), "oars-1.1")
+        # appstreamcli only mentions a missing content rating; software
+        # centres hide an application without one.
+        rating = root.find("content_rating")
+        self.assertIsNotNone(rating, "no content rating")
+        self.assertEqual(rating.get("type"), "oars-1.1")
         release = root.find("releases/release")
+        self.assertIsNotNone(release, "no release entry")
         self.assertEqual((release.get("version"), release.get("date")),
                          (VERSION, PROJECT["ORVANE_RELEASE_DATE"]))
         launchable = root.findtext("launchable[@type='desktop-id']")
