@@ -22,7 +22,18 @@ REPO = HERE.parent.parent
 MAKE_INSTALLER = REPO / "packaging" / "windows" / "make-installer.sh"
 ARCH = os.environ.get("ORVANE_ARCH", "i686")
 WORK = Path(os.environ.get("ORVANE_PACKAGES_WORK", REPO / "build" / "native" / "tests" / "packages"))
-VERSION = os.environ.get("ORVANE_VERSION", "1.0.0")
+
+
+def project_version():
+    """The project's version: CMake hands it in; run by hand, the tree has it."""
+    configured = os.environ.get("ORVANE_VERSION")
+    if configured:
+        return configured
+    cmake = (REPO / "CMakeLists.txt").read_text()
+    return re.search(r"project\(Orvane VERSION ([0-9.]+)", cmake).group(1)
+
+
+VERSION = project_version()
 OLDER_VERSION = "0.9.0"
 NSIS_ARCH = {"i686": "win32", "x86_64": "win64"}
 # What an install holds, and nothing else.

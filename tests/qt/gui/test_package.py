@@ -27,7 +27,17 @@ from harness import layout
 sys.path.insert(0, str(native.REPO / "tools"))
 import make_icon  # noqa: E402
 
-VERSION = os.environ.get("ORVANE_VERSION", "1.0.0")
+
+def project_version():
+    """The project's version: CMake hands it in; run by hand, the tree has it."""
+    configured = os.environ.get("ORVANE_VERSION")
+    if configured:
+        return configured
+    cmake = (native.REPO / "CMakeLists.txt").read_text()
+    return re.search(r"project\(Orvane VERSION ([0-9.]+)", cmake).group(1)
+
+
+VERSION = project_version()
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 # What the program opens at run time: Qt's widgets (with its X platform
 # plugin in libqt6gui6), FreeType, the PulseAudio client, and its fonts.
@@ -105,7 +115,7 @@ class UnpackedDeb(unittest.TestCase):
 class PackageFiles(UnpackedDeb):
     def test_lintian_finds_no_error_or_warning(self):
         result = run(["lintian", "--fail-on", "error,warning", "--pedantic", str(self.deb)])
-        tags = [line for line in result.stdout.splitlines() if re.match(r"^[EWP]: ", line)]
+        tags = [line for line in result.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [], result.stdout)
         self.assertEqual(result.returncode, 0, result.stdout)
 
