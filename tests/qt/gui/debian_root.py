@@ -117,10 +117,10 @@ def root_tarball(deb, log):
     with open(folder / ".lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
         if not tarball.exists():
-            partial = folder / (name + ".partial")
+            partial = folder / (".partial-" + name)
             with open(log, "ab") as out:
                 result = subprocess.run(
-                    ["mmdebstrap", "--mode=root", "--variant=minbase",
+                    ["mmdebstrap", "--mode=root", "--variant=minbase", "--format=tar",
                      "--include=" + ",".join(include), release, str(partial), *sources],
                     stdout=out, stderr=subprocess.STDOUT, timeout=1500, check=False)
             if result.returncode != 0:
@@ -148,8 +148,12 @@ class ThrowawayRoot:
 
     def __enter__(self):
         self.path = Path(tempfile.mkdtemp(prefix="orvane-root-", dir="/var/tmp"))
-        subprocess.run(["tar", "-xf", str(self.tarball), "-C", str(self.path)], check=True,
-                       timeout=600)
+        try:
+            subprocess.run(["tar", "-xf", str(self.tarball), "-C", str(self.path)], check=True,
+                           timeout=600)
+        except BaseException:
+            shutil.rmtree(self.path, ignore_errors=True)
+            raise
         return self
 
     def __exit__(self, *exc):
