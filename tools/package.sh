@@ -54,7 +54,6 @@ build_deb() {
   find "$root" -type d -exec chmod 0755 {} +
   find "$root" -type f -exec chmod 0644 {} +
   chmod 0755 "$root/usr/bin/orvane"
-  find "$root" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
 
   # The libraries the program links, as dpkg-shlibdeps finds them (it reads
   # a debian/control); the fonts it opens by file name are in the template.
@@ -73,7 +72,7 @@ build_deb() {
       "$ORVANE_PACKAGING_FILES/debian/control.in" >"$root/DEBIAN/control"
   (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
   chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
-  touch --date="@$SOURCE_DATE_EPOCH" "$root" "$root/DEBIAN"
+  find "$root" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
   rm -f "$out"/orvane_*.deb
   dpkg-deb --root-owner-group -Zxz --build "$root" "$out/$ORVANE_DEB_FILE" >/dev/null
   echo "$out/$ORVANE_DEB_FILE"
