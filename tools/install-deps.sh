@@ -11,6 +11,10 @@ packages=(
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
   qt6-base-dev libx11-dev libxtst-dev libxcb1-dev dpkg-dev
+  # The icon's renderer (tools/make_icon.py).
+  librsvg2-bin
+  # The packages and their checks (tools/package.sh, labels linux-package and packages-windows).
+  nsis zip lintian appstream desktop-file-utils mmdebstrap
 )
 
 missing=()

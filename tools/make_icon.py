@@ -1,137 +1,164 @@
 #!/usr/bin/env python3
-"""Draws Orvane's icon: a stopwatch whose face holds a small level chart.
+"""Renders Orvane's icon from its one source, packaging/icons/orvane.svg.
 
-Writes one 32x32, 24-bit image as an .ico file to the path given, or the
-same picture as a PNG with a transparent background when the path ends in
-.png (the Linux build's window and desktop icon). The picture is computed
-from geometry alone, so every run writes the same bytes. Only the standard
-library is used.
+    make_icon.py OUTPUT.ico            the Windows resource's icon 128: one
+                                       32 x 32 image of 24 bits with a 1-bit mask
+    make_icon.py OUTPUT.png [SIZE]     a PNG with transparency, SIZE pixels square
+                                       (32 unless given)
+    make_icon.py --hicolor DIR         DIR/<N>x<N>/apps/orvane.png for every size
+                                       of the hicolor theme and
+                                       DIR/scalable/apps/orvane.svg
+
+--source FILE renders another drawing instead. The drawing is rasterised by
+rsvg-convert (Debian package librsvg2-bin); the rest uses only the standard
+library, so the same drawing and renderer give the same bytes.
 """
-import math
+import argparse
+import shutil
 import struct
+import subprocess
 import sys
 import zlib
+from pathlib import Path
 
-SIZE = 32
-CENTRE_X, CENTRE_Y = 15.5, 17.5
-RADIUS = 12.5
-
-CASE = (40, 40, 48)
-RIM = (150, 156, 170)
-FACE = (250, 250, 240)
-HAND = (200, 40, 40)
-BARS = (40, 170, 60)
-TICK = (60, 60, 70)
+SOURCE = Path(__file__).resolve().parent.parent / "packaging" / "icons" / "orvane.svg"
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
+WINDOWS_SIZE = 32
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
-def pixel(x, y):
-    """Colour of one pixel, or None where the icon is transparent."""
-    px, py = x + 0.5, y + 0.5
-    dx, dy = px - CENTRE_X, py - CENTRE_Y
-    distance = math.hypot(dx, dy)
-
-    # The crown and its button above the case.
-    if 13 <= x <= 18 and 1 <= y <= 2:
-        return RIM
-    if 14 <= x <= 17 and 3 <= y <= 4:
-        return CASE
-    # The side button at one o'clock.
-    if 24 <= x <= 26 and 5 <= y <= 7 and x - 24 + (7 - y) <= 3:
-        return RIM
-
-    if distance > RADIUS + 0.5:
-        return None
-    if distance > RADIUS - 1.0:
-        return CASE
-    if distance > RADIUS - 2.5:
-        return RIM
-
-    # Level bars rising from the bottom of the face, like the chart.
-    heights = [3, 5, 8, 6, 9, 4, 7, 3]
-    left = 8
-    if 19 <= y <= 24 + 1 and left <= x < left + 2 * len(heights) and (x - left) % 2 == 0:
-        height = heights[(x - left) // 2]
-        if y > 25 - height // 2 - 1:
-            return BARS
-
-    # Twelve ticks around the face.
-    angle = math.degrees(math.atan2(dx, -dy)) % 360
-    if distance > RADIUS - 4.5 and min(angle % 30, 30 - angle % 30) < 6:
-        return TICK
-
-    # The hand, pointing at two o'clock, and its hub.
-    hand_angle = math.radians(60)
-    ux, uy = math.sin(hand_angle), -math.cos(hand_angle)
-    along = dx * ux + dy * uy
-    across = abs(dx * uy - dy * ux)
-    if -1.0 <= along <= RADIUS - 4.0 and across <= 0.9:
-        return HAND
-    if distance <= 1.6:
-        return HAND
-    return FACE
+class IconError(Exception):
+    pass
 
 
-def icon_bytes():
-    rows = []
-    mask_rows = []
+def render_png(source, size):
+    """The drawing as an 8-bit RGBA PNG of size x size pixels."""
+    renderer = shutil.which("rsvg-convert")
+    if renderer is None:
+        raise IconError("rsvg-convert is missing: install the Debian package librsvg2-bin")
+    result = subprocess.run([renderer, "--format=png", f"--width={size}", f"--height={size}",
+                             str(source)], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            check=False)
+    if result.returncode != 0 or not result.stdout.startswith(PNG_SIGNATURE):
+        raise IconError(f"rsvg-convert could not render {source}: "
+                        + result.stderr.decode(errors="replace").strip())
+    return result.stdout
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def decode_rgba(png):
+    """(width, height, rows of RGBA bytes) of a non-interlaced 8-bit RGBA PNG,
+    the only kind rsvg-convert writes."""
+    if not png.startswith(PNG_SIGNATURE):
+        raise IconError("not a PNG")
+    pos, header, data = len(PNG_SIGNATURE), None, bytearray()
+    while pos + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        body = png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            data += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    if header is None:
+        raise IconError("PNG without a header")
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 6, 0):
+        raise IconError(f"PNG of depth {depth}, colour type {colour}, interlace {interlace}: "
+                        "only 8-bit RGBA without interlace is read")
+    raw = zlib.decompress(bytes(data))
+    stride = width * 4
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - 4] if i >= 4 else 0
+            up = previous[i]
+            up_left = previous[i - 4] if i >= 4 else 0
+            predictor = (0, left, up, (left + up) // 2, _paeth(left, up, up_left))[kind]
+            line[i] = (line[i] + predictor) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def ico_bytes(png):
+    """A one-image .ico of 24 bits: colour where the picture is at least half
+    opaque, the mask elsewhere."""
+    size, height, rows = decode_rgba(png)
+    if size != height:
+        raise IconError(f"icon of {size} x {height} pixels is not square")
+    mask_stride = (size + 31) // 32 * 4
+    colour_stride = (size * 3 + 3) // 4 * 4
+    colour, mask = bytearray(), bytearray()
     # Device-independent bitmaps run bottom-up.
-    for y in reversed(range(SIZE)):
-        row = bytearray()
-        mask = 0
-        for x in range(SIZE):
-            colour = pixel(x, y)
-            if colour is None:
-                row += bytes((0, 0, 0))
-                mask |= 1 << (SIZE - 1 - x)
+    for row in reversed(rows):
+        line, bits = bytearray(), bytearray(mask_stride)
+        for x in range(size):
+            r, g, b, a = row[4 * x:4 * x + 4]
+            if a >= 128:
+                line += bytes((b, g, r))
             else:
-                r, g, b = colour
-                row += bytes((b, g, r))
-        rows.append(bytes(row))
-        mask_rows.append(struct.pack(">I", mask))
-    xor = b"".join(rows)
-    and_mask = b"".join(mask_rows)
-
-    header = struct.pack(
+                line += bytes(3)
+                bits[x // 8] |= 0x80 >> (x % 8)
+        colour += line + bytes(colour_stride - len(line))
+        mask += bits
+    image = struct.pack(
         "<IiiHHIIiiII",
-        40,            # biSize
-        SIZE,          # biWidth
-        SIZE * 2,      # biHeight: colour image and mask together
-        1,             # biPlanes
-        24,            # biBitCount
-        0,             # biCompression: BI_RGB
-        len(xor) + len(and_mask),
-        0, 0, 0, 0)
-    image = header + xor + and_mask
-
+        40,              # biSize
+        size,            # biWidth
+        size * 2,        # biHeight: colour image and mask together
+        1,               # biPlanes
+        24,              # biBitCount
+        0,               # biCompression: BI_RGB
+        len(colour) + len(mask),
+        0, 0, 0, 0) + bytes(colour) + bytes(mask)
     directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 24, len(image), 6 + 16)
+    entry = struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 24, len(image), 6 + 16)
     return directory + entry + image
 
 
-def png_bytes():
-    raw = bytearray()
-    for y in range(SIZE):
-        raw.append(0)  # no filter
-        for x in range(SIZE):
-            colour = pixel(x, y)
-            raw += bytes((0, 0, 0, 0)) if colour is None else bytes((*colour, 255))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+def write_hicolor(source, root):
+    for size in HICOLOR_SIZES:
+        folder = root / f"{size}x{size}" / "apps"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "orvane.png").write_bytes(render_png(source, size))
+    folder = root / "scalable" / "apps"
+    folder.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(source, folder / "orvane.svg")
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.stderr.write("usage: make_icon.py OUTPUT.ico|OUTPUT.png\n")
-        return 2
-    as_png = sys.argv[1].endswith(".png")
-    with open(sys.argv[1], "wb") as out:
-        out.write(png_bytes() if as_png else icon_bytes())
+    parser = argparse.ArgumentParser(description="Renders Orvane's icon from its SVG source.")
+    parser.add_argument("--source", type=Path, default=SOURCE)
+    parser.add_argument("--hicolor", type=Path, metavar="DIR")
+    parser.add_argument("output", nargs="?", type=Path)
+    parser.add_argument("size", nargs="?", type=int, default=WINDOWS_SIZE)
+    args = parser.parse_args()
+    if (args.hicolor is None) == (args.output is None):
+        parser.error("give OUTPUT.ico, OUTPUT.png [SIZE] or --hicolor DIR")
+    try:
+        if args.hicolor is not None:
+            write_hicolor(args.source, args.hicolor)
+        elif args.output.suffix == ".ico":
+            args.output.write_bytes(ico_bytes(render_png(args.source, WINDOWS_SIZE)))
+        elif args.output.suffix == ".png":
+            args.output.write_bytes(render_png(args.source, args.size))
+        else:
+            parser.error("OUTPUT must end in .ico or .png")
+    except (IconError, OSError) as e:
+        sys.stderr.write(f"make_icon.py: {e}\n")
+        return 1
     return 0
 
 

@@ -27,6 +27,16 @@ wine_tests() {
   ctest --preset native -L "^wine-(${labels%|})\$" --no-tests=error
 }
 
+# Each Windows installer where this machine runs its bitness, and one build
+# installed over the other where it runs both.
+windows_package_tests() {
+  [ -n "$WINE_BUILDS" ] || { echo "No Wine to run the installers in." >&2; return 1; }
+  local labels
+  labels=$(printf '%s|' $WINE_BUILDS)
+  [ "$WINE_BUILDS" = "i686 x86_64" ] && labels="${labels}cross|"
+  ctest --preset native -L "^packages-windows-(${labels%|})\$" --no-tests=error
+}
+
 stage install-deps bash tools/install-deps.sh
 stage build bash tools/build.sh
 stage --needs build unit ctest --preset native -L unit -j "$(nproc)"
@@ -47,6 +57,9 @@ stage --needs package linux-package ctest --preset native -L '^linux-package$' -
 stage --needs build exe ctest --preset native -L '^exe$'
 wine_builds_detect
 stage --needs build wine wine_tests
+stage --needs package packages-windows-files \
+  ctest --preset native -L '^packages-windows-files$' --no-tests=error
+stage --needs package packages-windows windows_package_tests
 # Then the unit tests under the sanitizers, and the fuzz targets for a while;
 # each builds a tree of its own.
 stage sanitize bash tools/sanitize.sh

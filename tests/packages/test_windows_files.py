@@ -1,0 +1,50 @@
+"""The Windows packages from tools/package.sh as files, without running them:
+each build's portable zip and its installer's own bitness."""
+
+import os
+import re
+import unittest
+import zipfile
+from pathlib import Path
+
+from test_installer import NSIS_ARCH, REPO, VERSION, project_env, windows_exe
+from wine_prefix import machine_of
+
+PACKAGES = Path(os.environ.get("ORVANE_PACKAGES_DIR", REPO / "build" / "packages"))
+
+
+def licence_crlf():
+    return (REPO / "LICENSE").read_bytes().replace(b"\n", b"\r\n")
+
+
+class WindowsFiles(unittest.TestCase):
+    def package(self, name):
+        path = PACKAGES / name
+        if not path.is_file():
+            self.fail(f"no {path}: run bash tools/package.sh windows first")
+        return path
+
+    def test_each_zip_holds_its_build_the_licence_and_a_read_me(self):
+        for arch, nsis_arch in NSIS_ARCH.items():
+            with self.subTest(build=nsis_arch):
+                with zipfile.ZipFile(self.package(f"Orvane-{VERSION}-{nsis_arch}.zip")) as archive:
+                    self.assertEqual(sorted(archive.namelist()),
+                                     ["LICENSE.txt", "Orvane.exe", "README.txt"])
+                    self.assertEqual(archive.read("Orvane.exe"), windows_exe(arch).read_bytes())
+                    self.assertEqual(archive.read("LICENSE.txt"), licence_crlf())
+                    readme = archive.read("README.txt").decode("ascii")
+                self.assertTrue(readme.startswith(f"Orvane {VERSION}\r\n"))
+                self.assertNotRegex(readme, r"[^\r]\n", "a line of the read-me ends without CR")
+                self.assertIn(project_env()["ORVANE_HOMEPAGE"], readme)
+                self.assertIn(r"HKEY_CURRENT_USER\Software\VARN2012\Orvane", readme)
+
+    def test_each_installer_is_a_program_of_its_builds_bitness(self):
+        for arch, nsis_arch in NSIS_ARCH.items():
+            with self.subTest(build=nsis_arch):
+                installer = self.package(f"Orvane-{VERSION}-{nsis_arch}-setup.exe")
+                self.assertEqual(machine_of(installer), arch)
+                self.assertIsNotNone(re.search(rb"Nullsoft", installer.read_bytes()))
+
+
+if __name__ == "__main__":
+    unittest.main()
