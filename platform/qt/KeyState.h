@@ -62,9 +62,10 @@ public:
     // An X focus change. `lastKeyTime` is the time of the last key event
     // the X connection delivered before it: Qt hands key events to the
     // window after it has read the whole batch of X events, so a press
-    // read before a FocusOut can arrive after it, and must not count.
-    // Released keys stay so until StaleKeysDelivered. `serverKeys` is
-    // asked only when the reaction needs the keymap.
+    // read before a FocusOut can arrive after it, and must not count:
+    // presses sent at or before that time are ignored until
+    // StaleKeysDelivered. `serverKeys` is asked only when the reaction
+    // needs the keymap.
     void OnFocusChange(const FocusChange& change, std::optional<std::uint32_t> lastKeyTime,
                        const std::function<std::optional<ServerKeys>()>& serverKeys);
     // Every key event read before the last focus change has reached the

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 
 namespace plat::qt {
 namespace {
@@ -78,8 +79,9 @@ bool XcbFocusWatch::nativeEventFilter(const QByteArray& eventType, void* message
     if (eventType != "xcb_generic_event_t") return false;
     const XcbKeyFacts facts = DecodeXcbEvent(message);
     if (facts.keyTime) lastKeyTime_ = facts.keyTime;
-    if (facts.focus)
+    if (facts.focus) {
         keys_.OnFocusChange(*facts.focus, lastKeyTime_, [this] { return QueryKeymap(); });
+    }
     return false;  // Qt handles every event as before
 }
 

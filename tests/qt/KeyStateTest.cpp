@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@ struct ReactionCase {
     FocusChange change;
     FocusReaction reaction;
 };
+
+void PrintTo(const ReactionCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FocusReactionTest : public ::testing::TestWithParam<ReactionCase> {};
 
@@ -115,6 +120,10 @@ struct SequenceCase {
     std::vector<Step> steps;
     std::map<int, std::uint16_t> words;  // GetKeyState afterwards; keys not named read 0
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyStateSequenceTest : public ::testing::TestWithParam<SequenceCase> {};
 
@@ -228,6 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {Press(kRight, kRightCode, 100), Press(kAltL, kAltLCode, 110),
                       FocusIn(ServerKeysDown({kRightCode}))},
                      {{kVkRight, kDownToggled}, {kVkLMenu, kUpToggled}}},
+        SequenceCase{"FocusInNeverPressesAgainAKeyReleased",
+                     {Press(kRight, kRightCode, 100), Release(kRight),
+                      FocusIn(ServerKeysDown({kRightCode}))},
+                     {{kVkRight, kUpToggled}}},
         SequenceCase{"FocusInNeverPressesAKeyTheWindowDidNotGet",
                      {FocusIn(ServerKeysDown({kRightCode, kControlLCode, kAltLCode}))},
                      {}},
@@ -267,6 +280,10 @@ struct DecodeCase {
     std::optional<FocusChange> focus;
     std::optional<std::uint32_t> keyTime;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class XcbDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 

@@ -66,6 +66,8 @@ class Display:
         self.x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
                                            ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
         self.x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
         self.handle = self.x11.XOpenDisplay(display_name.encode())
         if not self.handle:
             raise AssertionError(f"cannot open the X display {display_name}")
@@ -105,6 +107,16 @@ class Display:
     def ungrab_keyboard(self):
         """Gives the keyboard back: the focus window sees a FocusIn in Ungrab mode."""
         self.x11.XUngrabKeyboard(self.handle, _CURRENT_TIME)
+        self.x11.XSync(self.handle, 0)
+
+    def set_auto_repeat(self, on):
+        """Turns the server's key repeat on or off for every client: a key
+        held longer than the repeat delay (660 ms) then arrives as one
+        press, whatever the machine's load."""
+        if on:
+            self.x11.XAutoRepeatOn(self.handle)
+        else:
+            self.x11.XAutoRepeatOff(self.handle)
         self.x11.XSync(self.handle, 0)
 
     def set_resources(self, text):
