@@ -5,6 +5,7 @@
 #include "platform/Dialog.h"
 #include "platform/qt/DialogTemplate.h"
 #include "platform/qt/QtWindow.h"
+#include "platform/qt/XcbFocusWatch.h"
 
 // The icon is compiled in from the build's PNG (qt_add_resources).
 static void InitIconResource() {
@@ -17,6 +18,7 @@ QtPlatform::QtPlatform(Services services) : services_(std::move(services)) {
     InitIconResource();
     mainIcon_ = QIcon(QStringLiteral(":/orvane/orvane.png"));
     qApp->installEventFilter(&keys_);
+    focusWatch_ = XcbFocusWatch::Install(keys_);
 }
 
 QtPlatform::~QtPlatform() {

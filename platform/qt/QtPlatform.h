@@ -3,7 +3,7 @@
 // the run it was started from, so the About box stays in front of the main
 // dialog while the main dialog's timer, repaints and posted messages go on.
 // Strings and icon 128 come from the resources built into the program; the
-// key state from the program's own key events. Everything that needs no
+// key state from the program's own key events and, on X, its focus events. Everything that needs no
 // window (drawing, clock, tones, settings, heap, capture) is handed in, so
 // the same window runs over the Linux services in the program and over
 // the fake ones in tests.
@@ -21,6 +21,7 @@
 namespace plat::qt {
 
 class QtWindow;
+class XcbFocusWatch;
 
 // The window's own surface: a raster of the client's size in the fill colour.
 using WindowSurfaceMaker =
@@ -71,6 +72,7 @@ public:
 private:
     Services services_;
     KeyState keys_;
+    std::unique_ptr<XcbFocusWatch> focusWatch_;  // null off X
     QIcon mainIcon_;
     QtWindow* innermost_ = nullptr;
 };

@@ -1,8 +1,10 @@
 """Input to the private X display as a user's would arrive: raw key codes
 through the XTest extension (xdotool's key names cannot tell the right Ctrl
-or Alt from the left, as it presses the left one too), pointer clicks, and
-the window manager's close request (WM_DELETE_WINDOW), all through Xlib
-with ctypes so that nothing needs compiling."""
+or Alt from the left, as it presses the left one too), pointer clicks, the
+window manager's close request (WM_DELETE_WINDOW), and another program
+taking the whole keyboard for a moment (a screenshot tool, a global
+shortcut, a menu), all through Xlib with ctypes so that nothing needs
+compiling."""
 
 import ctypes
 import ctypes.util
@@ -13,6 +15,9 @@ KEYCODES = {"Control_L": 37, "Control_R": 105, "Alt_L": 64, "Alt_R": 108, "Right
 
 _CLIENT_MESSAGE = 33
 _NO_EVENT_MASK = 0
+_GRAB_MODE_ASYNC = 1
+_GRAB_SUCCESS = 0
+_CURRENT_TIME = 0
 
 
 class _ClientMessage(ctypes.Structure):
@@ -56,6 +61,13 @@ class Display:
                                                    ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
                                                    ctypes.c_ulong]
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                           ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
+        self.x11.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XAutoRepeatOn.argtypes = [ctypes.c_void_p]
+        self.x11.XAutoRepeatOff.argtypes = [ctypes.c_void_p]
         self.handle = self.x11.XOpenDisplay(display_name.encode())
         if not self.handle:
             raise AssertionError(f"cannot open the X display {display_name}")
@@ -80,11 +92,36 @@ class Display:
         self.xtst.XTestFakeButtonEvent(self.handle, 1, 0, 0)
         self.x11.XSync(self.handle, 0)
 
+    def grab_keyboard(self):
+        """Takes the keyboard for this connection, as a screenshot tool or a
+        global shortcut does: from now on every key event, a release of a
+        key pressed before included, goes to this client alone, and the
+        window that had the focus sees a FocusOut in Grab mode."""
+        root = self.x11.XDefaultRootWindow(self.handle)
+        status = self.x11.XGrabKeyboard(self.handle, root, 0, _GRAB_MODE_ASYNC, _GRAB_MODE_ASYNC,
+                                        _CURRENT_TIME)
+        self.x11.XSync(self.handle, 0)
+        if status != _GRAB_SUCCESS:
+            raise AssertionError(f"XGrabKeyboard failed with status {status}")
+
+    def ungrab_keyboard(self):
+        """Gives the keyboard back: the focus window sees a FocusIn in Ungrab mode."""
+        self.x11.XUngrabKeyboard(self.handle, _CURRENT_TIME)
+        self.x11.XSync(self.handle, 0)
+
+    def set_auto_repeat(self, on):
+        """Turns the server's key repeat on or off for every client: a key
+        held longer than the repeat delay (660 ms) then arrives as one
+        press, whatever the machine's load."""
+        if on:
+            self.x11.XAutoRepeatOn(self.handle)
+        else:
+            self.x11.XAutoRepeatOff(self.handle)
+        self.x11.XSync(self.handle, 0)
+
     def set_resources(self, text):
         """Replaces the X resources of the screen (what xrdb loads), such
         as a desktop's "Xft.dpi: 120" for larger text; None removes them."""
-        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
         root = self.x11.XDefaultRootWindow(self.handle)
         atom = self.x11.XInternAtom(self.handle, b"RESOURCE_MANAGER", 0)
         if text is None:
