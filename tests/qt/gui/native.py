@@ -24,7 +24,7 @@ REPO = HERE.parent.parent.parent
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 
 from harness import screen, wait                       # noqa: E402
-from harness.desktop import SCREEN, Desktop, SetupError  # noqa: E402,F401
+from harness.desktop import SCREEN, Desktop, DesktopSession, SetupError  # noqa: E402,F401
 # Under the names the tests know them by.
 from harness.processes import end_child as _end_child  # noqa: E402
 from harness.processes import end_pids as _end_pids    # noqa: E402,F401
@@ -61,7 +61,7 @@ class Program:
         self.origin = origin
 
 
-class NativeSession:
+class NativeSession(DesktopSession):
     def __init__(self, audio=False, name="session"):
         self.audio = audio
         self.name = name
@@ -74,25 +74,6 @@ class NativeSession:
         self.program = None
         self.config = None
         self.x = None
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    # The desktop's parts, under the names the tests know.
-    env = property(lambda self: self.desktop.env)
-    display = property(lambda self: self.desktop.display)
-    runtime = property(lambda self: self.desktop.runtime)
-    xvfb = property(lambda self: self.desktop.xvfb)
-    pulse = property(lambda self: self.desktop.pulse)
-    tone = property(lambda self: self.desktop.tone)
 
     # ----- set-up -------------------------------------------------------
 
@@ -112,18 +93,6 @@ class NativeSession:
         self.x = xinput.Display(self.display)
         if self.audio:
             self.desktop.start_sound_server(default_source="vsink.monitor")
-
-    def _log(self, name):
-        return self.desktop.log(name)
-
-    def _spawn(self, args, log, **kwargs):
-        return self.desktop.spawn(args, log, **kwargs)
-
-    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
-        self.desktop.play_tone(seconds, frequency, volume, effects)
-
-    def stop_tone(self):
-        self.desktop.stop_tone()
 
     # ----- the program --------------------------------------------------
 

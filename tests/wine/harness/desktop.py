@@ -212,7 +212,7 @@ class Desktop:
             shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
 
     def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
-        """Play a sine tone into the null sink (see the sessions' play_tone)."""
+        """Play a sine tone into the null sink (see DesktopSession.play_tone)."""
         # A new file for each tone, made before the old tone stops, so that
         # a change of tone leaves no gap of silence.
         self._tones += 1
@@ -250,3 +250,48 @@ class Desktop:
         if self.runtime is not None:
             shutil.rmtree(self.runtime, ignore_errors=True)
             self.runtime = None
+
+
+class DesktopSession:
+    """Base of a test session that owns a Desktop as self.desktop and has
+    start() and close(): the desktop's parts under the names the tests
+    know, its logs and children, and `with`, which closes what a start
+    that fails half-way has already started."""
+
+    env = property(lambda self: self.desktop.env)
+    display = property(lambda self: self.desktop.display)
+    runtime = property(lambda self: self.desktop.runtime)
+    xvfb = property(lambda self: self.desktop.xvfb)
+    pulse = property(lambda self: self.desktop.pulse)
+    tone = property(lambda self: self.desktop.tone)
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _log(self, name):
+        return self.desktop.log(name)
+
+    def _spawn(self, args, log, **kwargs):
+        """Start a child with its output appended to a log of this session."""
+        return self.desktop.spawn(args, log, **kwargs)
+
+    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
+        """Play a sine tone into the null sink, whose monitor is the program's microphone.
+
+        `volume` is the sine's amplitude as a fraction of full scale; the
+        program's 16-bit blocks then peak at about volume x 32767 (measured:
+        16382 for 0.5), since the null sink passes the samples unchanged.
+        `effects` are further sox effects, such as ("tremolo", "1", "50").
+        """
+        self.desktop.play_tone(seconds, frequency, volume, effects)
+
+    def stop_tone(self):
+        self.desktop.stop_tone()

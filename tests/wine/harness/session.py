@@ -3,22 +3,22 @@
 One session owns: a private desktop (desktop.py: a short private runtime
 folder, an Xvfb display on a free number chosen by Xvfb itself, a session
 bus of its own, an optional PulseAudio daemon with a null sink as the
-program's microphone), a wineserver for the prefix kept under the build
-directory, the probe, and the program itself. Everything is started as a
-child process, and close() ends each by its process id, then `wineserver
--k` for the prefix, then sweeps for any process still carrying this
-session's tag.
+program's microphone), a Wine prefix with a HOME of its own and the probe
+inside it (wine.py: both kept under the build directory), and the program
+itself. Everything is started as a child process, and close() ends each by
+its process id, then `wineserver -k` for the prefix, then sweeps for any
+process still carrying this session's tag.
 """
 
-import errno
 import os
 import shutil
 import subprocess
 from pathlib import Path
 
 from . import pe, probe, screen, wait
-from .desktop import SCREEN, Desktop, SetupError  # noqa: F401
+from .desktop import SCREEN, Desktop, DesktopSession, SetupError  # noqa: F401
 from .processes import end_child
+from .wine import Prefix, check_loader
 
 HERE = Path(__file__).resolve().parent.parent          # tests/wine
 REPO = HERE.parent.parent
@@ -30,11 +30,6 @@ DIALOG_FACE = "ＭＳ ゴシック"
 # metric-compatible Liberation Sans keeps "00:00" inside its 280-pixel area,
 # where a wider fallback face would cut the last digit.
 FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
-
-LOADERS = {
-    "i686": ("/usr/lib/wine/wine", "win32"),
-    "x86_64": ("/usr/lib/wine/wine64", "win64"),
-}
 
 MAIN_TITLES = ("Orvane", "Orvane V0.02")
 
@@ -64,23 +59,6 @@ def _require_tools():
         raise SetupError("missing tools for the Wine tests; install: " + " ".join(missing))
 
 
-def _check_loader(loader, arch):
-    if not os.access(loader, os.X_OK):
-        package = "wine32:i386" if arch == "i686" else "wine64"
-        raise SetupError(f"{loader} is missing: install {package} to run a {arch} Orvane.exe")
-    try:
-        subprocess.run([loader, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=60, check=False)
-    except OSError as e:
-        if e.errno == errno.ENOEXEC:
-            raise SetupError(
-                f"this machine's kernel cannot run the 32-bit Wine loader {loader} "
-                f"(no ia32 emulation), so a 32-bit Orvane.exe cannot be tested here; "
-                f"build Orvane.exe for x86_64 (x86_64-w64-mingw32) and point ORVANE_EXE at it"
-            ) from None
-        raise
-
-
 class Program:
     """The running Orvane.exe: its process and where its client area is on screen."""
 
@@ -91,7 +69,7 @@ class Program:
         self.origin = origin
 
 
-class Session:
+class Session(DesktopSession):
     def __init__(self, audio=False, name="session"):
         self.audio = audio
         self.name = name
@@ -103,30 +81,14 @@ class Session:
         # itself may well have ORVANE_WINE_WORK in its environment.
         self.tag = f"ORVANE_WINE_CHILD_OF={self.work}"
         self.desktop = Desktop(self.logs, name, self.tag)
-        self.wineserver = None
-        self.probe = None
+        self.wine = None
         self.program = None
 
-    # The desktop's parts, under the names the tests know.
-    env = property(lambda self: self.desktop.env)
-    display = property(lambda self: self.desktop.display)
-    runtime = property(lambda self: self.desktop.runtime)
-    xvfb = property(lambda self: self.desktop.xvfb)
-    pulse = property(lambda self: self.desktop.pulse)
-    tone = property(lambda self: self.desktop.tone)
+    # The prefix's parts, under the names the tests know.
+    probe = property(lambda self: self.wine.probe if self.wine else None)
+    prefix = property(lambda self: self.wine.path if self.wine else None)
 
     # ----- set-up -------------------------------------------------------
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def start(self):
         if not self.exe.is_file():
@@ -136,69 +98,18 @@ class Session:
                 f"or set the CMake cache variable ORVANE_EXE / the environment variable ORVANE_EXE")
         _require_tools()
         self.arch = pe.machine_of(self.exe)
-        self.loader, winearch = LOADERS[self.arch]
-        _check_loader(self.loader, self.arch)
-
-        self.prefix = self.work / f"prefix-{winearch}"
-        env = dict(os.environ)
-        for var in ("WINEDEBUG", "WINESERVER"):
-            env.pop(var, None)
-        env.update({
-            "WINEPREFIX": str(self.prefix),
-            "WINEARCH": winearch,
-            "WINELOADER": self.loader,
-            "WINEDEBUG": "-all",
-            # No Mono or Gecko installer prompts: the program needs neither.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=",
-        })
+        self.wine = Prefix(self.arch, self.work, self.desktop)
+        self.loader = self.wine.loader
+        check_loader(self.loader, self.arch, "; build Orvane.exe for x86_64 "
+                     "(x86_64-w64-mingw32) and point ORVANE_EXE at it")
         # Whatever a killed earlier run of this build tree left behind goes
-        # first; then the display and the bus.
-        self.desktop.start(env)
-
-        self.prefix.mkdir(parents=True, exist_ok=True)
-        self.wineserver = self._spawn(["wineserver", "-f", "-p"], "wineserver")
-        self._boot_prefix()
-        probe_exe = probe.build(self.arch, self.work)
-        self.probe = probe.Probe(self.loader, probe_exe, self.env, self.logs / "probe.log")
-        wait.until(lambda: self.probe.request("ping", timeout=120)[0], 120, "the probe to answer")
+        # first; then the display and the bus, then the prefix.
+        self.desktop.start(self.wine.environment(os.environ))
+        self.wine.start()
         for face, replacement in FONT_REPLACEMENTS.items():
             self.probe.ask("regsz", FONT_KEY, face, replacement)
-        # A crash must end the program, not leave a debugger window behind.
-        self.probe.ask("regdword", r"Software\Wine\WineDbg", "ShowCrashDialog", 0)
         if self.audio:
             self.desktop.start_sound_server()
-
-    def _log(self, name):
-        return self.desktop.log(name)
-
-    def _spawn(self, args, log, **kwargs):
-        """Start a child with its output appended to a log of this session."""
-        return self.desktop.spawn(args, log, **kwargs)
-
-    def _boot_prefix(self):
-        marker = self.prefix / ".orvane-ready"
-        if marker.exists():
-            return
-        # The first boot of a new prefix takes tens of seconds.
-        with self._log("wineboot") as out:
-            result = subprocess.run([self.loader, "wineboot", "-i"], env=self.env, stdout=out,
-                                    stderr=subprocess.STDOUT, timeout=300, check=False)
-        if result.returncode != 0:
-            raise SetupError(f"wineboot -i failed with {result.returncode}; see {self.logs}")
-        marker.write_text("prefix created by the Orvane Wine tests\n")
-
-    def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
-        """Play a sine tone into the null sink, whose monitor is the program's microphone.
-
-        `volume` is the sine's amplitude as a fraction of full scale; the
-        program's 16-bit blocks then peak at about volume x 32767 (measured:
-        16382 for 0.5), since the null sink passes the samples unchanged.
-        `effects` are further sox effects, such as ("tremolo", "1", "50").
-        """
-        self.desktop.play_tone(seconds, frequency, volume, effects)
-
-    def stop_tone(self):
-        self.desktop.stop_tone()
 
     def stop_sound_server(self):
         """End the PulseAudio daemon (and the tone that fed it), as when the
@@ -311,18 +222,9 @@ class Session:
 
     def close(self):
         self.stop_program()
-        if self.probe is not None:
-            self.probe.close()
-            self.probe = None
         self.stop_tone()
-        if self.env is not None and self.wineserver is not None:
-            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=60, check=False)
-            try:
-                self.wineserver.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                end_child(self.wineserver)
-        self.wineserver = None
+        if self.wine is not None:
+            self.wine.close()
         # Then the sound server, the display and the bus, and a sweep for
         # Wine's own helpers (services, explorer...), which carry our tag.
         self.desktop.close()
