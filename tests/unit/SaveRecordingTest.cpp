@@ -361,9 +361,12 @@ TEST_P(EndDuringSave, ReturnsAtOnceAndTheWriterLeavesNoFile) {
     ASSERT_TRUE(files().WaitUntilHeld(10s));
     const int writesBefore = files().Writes();
 
+    // A join now would wait for the held writer for ever: it lets the
+    // writer go instead, and is counted.
+    workers().beforeJoin = [this] { files().ReleaseWrites(); };
     end.end(*wnd);
 
-    EXPECT_EQ(workers().Joined(), 0) << "nothing waited for the writer";
+    EXPECT_EQ(workers().Joined(), 0) << "the writer was waited for";
     EXPECT_EQ(dlg->m_pRecorder, nullptr);
     EXPECT_EQ(dlg->m_pSaveWorker, nullptr);
     ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
@@ -376,7 +379,6 @@ TEST_P(EndDuringSave, ReturnsAtOnceAndTheWriterLeavesNoFile) {
     } else {
         // The worker's message cannot come: the dialog waits for it as it
         // goes, after its window.
-        workers().beforeJoin = [this] { files().ReleaseWrites(); };
         dlg.reset();
     }
     EXPECT_EQ(workers().Joined(), 1);
@@ -414,7 +416,10 @@ TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
     ChooseSave();
     ASSERT_TRUE(files().WaitUntilHeld(10s));
     const plat::WParam stopped = dlg->m_nSaveNumber;
+    workers().beforeJoin = [this] { files().ReleaseWrites(); };
     wnd->Click(IDC_RESET);
+    ASSERT_EQ(workers().Joined(), 0) << "RESET waited for the writer";
+    workers().beforeJoin = nullptr;
     ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
 
     Record(20);
