@@ -305,8 +305,10 @@ class Save(NativeCase):
         self.xdotool("type", "--delay", "5", str(path))
         confirmed = time.monotonic()
         self.xdotool("key", "Return")
-        part = path.with_name(path.name + ".part")
-        wait.until(lambda: path.exists() and not part.exists(), 30, "talk.wav to be saved")
+        # The file appears under its name only by the final rename; the
+        # temporary file beside it is gone by then.
+        wait.until(lambda: path.exists() and not list(folder.glob(".orvane-*.part")), 30,
+                   "talk.wav to be saved")
         wait.until(lambda: self.session.ask("modal") == "-", 10, "the file dialog to close")
 
         params, samples = read_wav(path)
