@@ -15,7 +15,8 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parent.parent.parent
 STAGES = REPO / "tools" / "stages.sh"
 TEST_SH_STAGES = ["install-deps", "build", "unit", "tools", "linux", "linux-pulse", "linux-qt",
-                  "linux-gui", "package", "linux-package", "exe", "wine", "sanitize", "fuzz"]
+                  "linux-gui", "package", "linux-package", "exe", "wine",
+                  "packages-windows-files", "packages-windows", "sanitize", "fuzz"]
 
 
 def summary_of(output):
@@ -125,7 +126,8 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(summary["linux-pulse"][0], "failed", output)
         self.assertRegex(summary["linux-pulse"][1], r"^exit status 8, ")
         for name in TEST_SH_STAGES:
-            if name not in ("linux-pulse", "wine"):  # wine: as this machine's loaders allow
+            # wine and the installers: as this machine's Wine loaders allow.
+            if name not in ("linux-pulse", "wine", "packages-windows"):
                 self.assertEqual(summary[name][0], "passed", f"{name}: {output}")
         self.assertIn("ran fuzz.sh", output)
         self.assertNotEqual(status, 0)
@@ -139,7 +141,8 @@ class TestCommand(unittest.TestCase):
         for name in ("unit", "tools", "linux", "linux-pulse", "linux-qt", "linux-gui", "package",
                      "exe", "wine"):
             self.assertEqual(summary[name], ("skipped", "needs build, which failed"), name)
-        self.assertEqual(summary["linux-package"], ("skipped", "needs package, which skipped"))
+        for name in ("linux-package", "packages-windows-files", "packages-windows"):
+            self.assertEqual(summary[name], ("skipped", "needs package, which skipped"), name)
         for name in ("install-deps", "sanitize", "fuzz"):
             self.assertEqual(summary[name][0], "passed", name)
         self.assertNotIn("ran ctest", output)
