@@ -153,9 +153,11 @@ class MainWindow(SessionCase):
 
         self.session.syscommand(SC_RESTORE)
         wait.until(lambda: self.session.probe.ask("iconic") == ["0"], 10, "the window to restore")
-        self.assertEqual(self.session.probe.ask("client")[0].split("\t")[:2],
-                         [str(v) for v in self.session.program.client_size],
-                         "the client area changed size across the minimise")
+        # Wine reports the window restored a moment before it has its size
+        # back (seen on a loaded machine); a size lost for good still fails.
+        client_size = [str(v) for v in self.session.program.client_size]
+        wait.until(lambda: self.session.probe.ask("client")[0].split("\t")[:2] == client_size,
+                   10, "the client area to have its size again after the minimise")
         restored = self.wait_digits_change(running, "the restored window to show a later time")
 
         def repainted():
