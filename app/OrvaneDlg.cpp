@@ -58,10 +58,11 @@ const plat::MessageEntry kMessageTable[] = {
 COrvaneDlg::COrvaneDlg(plat::Platform& platform)
     : plat::Dialog(platform, IDD_ORVANE_DIALOG), m_hIcon(platform.LoadIcon(IDR_MAINFRAME)) {}
 
-// The recorder is normally gone already: every end of the dialog runs RESET.
-// A save still running would read it, so it stops first.
+// The window is gone by now, so waiting here keeps no one waiting: the
+// process ends only once every save's worker has removed its file, and
+// before the recording's buffer and the files service go.
 COrvaneDlg::~COrvaneDlg() {
-    CancelSave();
+    WaitForSaves();
 }
 
 std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const {
@@ -187,7 +188,11 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     }
     // The device's callback posts to this window, so a recorder must not
     // outlive it. EXIT and Close free it through RESET; this covers a
-    // dialog ended any other way.
-    if (message == plat::kWmDestroy && m_pRecorder != nullptr) FreeRecorder();
+    // dialog ended any other way. Save workers still running post to it
+    // too, and are waited for once it is gone.
+    if (message == plat::kWmDestroy) {
+        if (m_pRecorder != nullptr) FreeRecorder();
+        m_saveNotice.Detach();
+    }
     return plat::Dialog::WindowProc(message, wParam, lParam);
 }

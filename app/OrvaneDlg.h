@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
@@ -35,6 +37,34 @@ constexpr int IDC_RING1 = 1010;
 constexpr int IDC_RING2 = 1011;
 
 constexpr int kHistoryColumns = 500;
+
+// The window a save's worker tells that it is done. The window goes before
+// the dialog and its workers do, so the dialog takes it away as the window
+// ends; that waits only for a post already begun, never for a save.
+class CSaveNotice {
+public:
+    void Attach(plat::Window* window) { m_pWindow.store(window); }
+    // From then on no post reaches the window.
+    void Detach();
+    // From the worker: posts WM_SAVE_DONE with the save's number, if the
+    // window is still there.
+    void Post(plat::WParam save);
+
+private:
+    std::atomic<plat::Window*> m_pWindow{nullptr};
+    std::atomic<int> m_nPosting{0};
+};
+
+// A save stopped by RESET, EXIT or Close, whose worker may still be
+// finishing its chunk and removing its file. It keeps the recording's
+// buffer that the worker reads, so RESET frees the recorder at once and
+// the buffer goes only once the worker is joined. Members go in reverse
+// order: the worker is joined before the writer and the buffer go.
+struct CRetiredSave {
+    plat::HeapPtr<std::uint8_t> m_pSamples;
+    std::unique_ptr<CWavWriter> m_pWriter;
+    std::unique_ptr<plat::Worker> m_pWorker;
+};
 
 class COrvaneDlg : public plat::Dialog {
 public:
@@ -76,7 +106,9 @@ public:
     // Saving the recording as a WAV file.
     void OnSaveRecording();
     void OnSaveDone(plat::WParam save);
-    // Stops a running save and waits for its worker; leaves no file.
+    // Tells a running save to stop and retires it with the recording's
+    // buffer, without waiting: its worker removes its file meanwhile. Only
+    // as the recorder goes.
     void CancelSave();
 
     plat::Icon m_hIcon;
@@ -133,10 +165,15 @@ public:
     bool m_bSaveEntry = false;
     bool m_bSaveEnabled = false;
     // The running save: the writer reads the recorder's buffer on the
-    // worker's thread, so both go before the recorder is freed.
+    // worker's thread, so the save is retired with the buffer before the
+    // recorder is freed.
     std::unique_ptr<CWavWriter> m_pWavWriter;
     std::unique_ptr<plat::Worker> m_pSaveWorker;
     plat::WParam m_nSaveNumber = 0;
+    // Saves stopped and not yet joined: each is joined on its worker's
+    // message, or, at the latest, as the dialog goes after its window.
+    std::vector<CRetiredSave> m_retiredSaves;
+    CSaveNotice m_saveNotice;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
@@ -162,4 +199,8 @@ private:
     void SyncSaveEntry();
     bool HasRecording() const;
     void ReportSaveFailure(const plat::WString& path, const plat::WString& reason);
+    // Joins and frees the retired saves whose writers have returned.
+    void ReleaseFinishedSaves();
+    // Joins every save, running or retired: for the dialog's end only.
+    void WaitForSaves();
 };

@@ -1,7 +1,10 @@
 // Saving the recording from the system menu: the save entry and its grey
 // state, the platform's save dialog, the write on a worker thread while
-// the dialog goes on ticking and capturing, and the one error box.
+// the dialog goes on ticking and capturing, the one error box, and saves
+// stopped by RESET, EXIT or Close, which the dialog never waits for until
+// its window is gone.
 #include <utility>
+#include <vector>
 
 #include "app/OrvaneDlg.h"
 #include "app/RecordingFileName.h"
@@ -51,11 +54,12 @@ void COrvaneDlg::OnSaveRecording() {
     m_pWavWriter = std::make_unique<CWavWriter>(*files, path, m_pCapture->m_pSamples.get(), bytes,
                                                 kRecordingFormat);
     CWavWriter* writer = m_pWavWriter.get();
-    plat::Window* notify = &window();
+    CSaveNotice* notice = &m_saveNotice;
+    notice->Attach(&window());
     const plat::WParam number = ++m_nSaveNumber;
-    m_pSaveWorker = workers->Start([writer, notify, number] {
+    m_pSaveWorker = workers->Start([writer, notice, number] {
         writer->Run();
-        notify->Post(WM_SAVE_DONE, number, 0);
+        notice->Post(number);
     });
     if (m_pSaveWorker == nullptr) {
         m_pWavWriter.reset();
@@ -65,7 +69,8 @@ void COrvaneDlg::OnSaveRecording() {
 }
 
 void COrvaneDlg::OnSaveDone(plat::WParam save) {
-    // A save cancelled by RESET still had its message on the way.
+    // The message may be a retired save's, whose worker is now done.
+    ReleaseFinishedSaves();
     if (m_pSaveWorker == nullptr || save != m_nSaveNumber) return;
     m_pSaveWorker->Join();
     m_pSaveWorker.reset();
@@ -78,12 +83,43 @@ void COrvaneDlg::OnSaveDone(plat::WParam save) {
 void COrvaneDlg::CancelSave() {
     if (m_pSaveWorker == nullptr) return;
     m_pWavWriter->Cancel();
-    m_pSaveWorker->Join();
-    m_pSaveWorker.reset();
-    m_pWavWriter.reset();
+    CRetiredSave retired;
+    if (m_pCapture != nullptr) retired.m_pSamples = std::move(m_pCapture->m_pSamples);
+    retired.m_pWriter = std::move(m_pWavWriter);
+    retired.m_pWorker = std::move(m_pSaveWorker);
+    m_retiredSaves.push_back(std::move(retired));
+}
+
+void COrvaneDlg::ReleaseFinishedSaves() {
+    // A finished writer's worker has at most its post left to do.
+    std::erase_if(m_retiredSaves,
+                  [](const CRetiredSave& retired) { return retired.m_pWriter->Finished(); });
+}
+
+void COrvaneDlg::WaitForSaves() {
+    m_saveNotice.Detach();
+    CancelSave();
+    for (CRetiredSave& retired : m_retiredSaves) retired.m_pWorker->Join();
+    m_retiredSaves.clear();
 }
 
 void COrvaneDlg::ReportSaveFailure(const plat::WString& path, const plat::WString& reason) {
     window().MessageBox(u"録音の保存失敗です \n" + path + u" \n" + reason + u" ", u"ERROR",
                         plat::kMbIconError);
+}
+
+void CSaveNotice::Detach() {
+    m_pWindow.store(nullptr);
+    // A worker that read the window before it was taken away is posting
+    // now; the window must outlive that post, which takes microseconds.
+    while (m_nPosting.load() != 0) {
+    }
+}
+
+void CSaveNotice::Post(plat::WParam save) {
+    // Counted before the window is read: Detach then sees either no window
+    // read, or this post under way.
+    m_nPosting.fetch_add(1);
+    if (plat::Window* window = m_pWindow.load()) window->Post(WM_SAVE_DONE, save, 0);
+    m_nPosting.fetch_sub(1);
 }

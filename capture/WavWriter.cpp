@@ -1,52 +1,122 @@
-// The save of a recording: header, samples in chunks, close, rename.
+// The save of a recording: a temporary file made new, the header and the
+// samples in chunks, flush, close, rename, folder flush.
 #include "capture/WavWriter.h"
 
 #include <algorithm>
-#include <memory>
+#include <chrono>
 #include <utility>
+
+namespace {
+
+constexpr char16_t kNameLetters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::uint64_t kNameLetterCount = sizeof kNameLetters / sizeof kNameLetters[0] - 1;
+constexpr int kRandomLetters = 6;
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+
+// Saves started by this process, so that two in the same tick of the
+// clock still start from different numbers.
+std::atomic<std::uint32_t> g_nSavesStarted{0};
+
+// The names need not be secret, only unlikely to meet those of another
+// save; the exclusive creation is what keeps a taken name safe.
+std::uint64_t NameSeed(const void* writer) {
+    const auto now =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return now ^ (std::uint64_t{g_nSavesStarted.fetch_add(1)} * kGolden) ^
+           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(writer));
+}
+
+// SplitMix64: each step of the state gives a well-mixed number.
+std::uint64_t NextRandom(std::uint64_t& state) {
+    state += kGolden;
+    std::uint64_t x = state;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+}  // namespace
 
 CWavWriter::CWavWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
                        std::uint32_t dataBytes, PcmFormat format)
     : files_(files),
       path_(std::move(path)),
-      tempPath_(TempPathFor(path_)),
       samples_(samples),
       dataBytes_(dataBytes),
       format_(format) {}
 
-void CWavWriter::Run() {
-    std::unique_ptr<plat::OutputFile> file = files_.Create(tempPath_, error_);
-    if (!file) {
-        // Nothing of ours was created, and a file of that name is not ours.
-        outcome_ = Outcome::Failed;
-        return;
+plat::WString CWavWriter::TempName(std::uint64_t random) {
+    plat::WString name = u".orvane-";
+    for (int i = 0; i < kRandomLetters; ++i) {
+        name.push_back(kNameLetters[random % kNameLetterCount]);
+        random /= kNameLetterCount;
     }
-    const WavHeader header = BuildWavHeader(format_, dataBytes_);
-    if (!file->Write(header.data(), header.size(), error_) || !WriteSamples(*file)) {
-        file.reset();
-        Abandon(cancel_.load() ? Outcome::Cancelled : Outcome::Failed);
-        return;
-    }
-    const bool closed = file->Close(error_);
-    file.reset();
-    if (!closed) return Abandon(Outcome::Failed);
-    if (cancel_.load()) return Abandon(Outcome::Cancelled);
-    if (!files_.Rename(tempPath_, path_, error_)) return Abandon(Outcome::Failed);
-    outcome_ = Outcome::Saved;
+    return name + u".part";
 }
 
-bool CWavWriter::WriteSamples(plat::OutputFile& file) {
+void CWavWriter::Run() {
+    outcome_ = Save();
+    finished_.store(true);
+}
+
+CWavWriter::Outcome CWavWriter::Save() {
+    std::unique_ptr<plat::OutputFile> file = CreateTemporary();
+    // Nothing of ours was made, and a file of any name tried is not ours.
+    if (!file) return cancel_.load() ? Outcome::Cancelled : Outcome::Failed;
+    if (!WriteAll(*file)) return Abandon(std::move(file), Outcome::Failed);
+    // A cancelled save is removed without its flush: waiting for the disk
+    // to take what is about to be deleted only keeps the next save waiting.
+    if (cancel_.load()) return Abandon(std::move(file), Outcome::Cancelled);
+    if (!file->Flush(error_)) return Abandon(std::move(file), Outcome::Failed);
+    if (cancel_.load()) return Abandon(std::move(file), Outcome::Cancelled);
+    if (!file->Close(error_)) return Abandon(std::move(file), Outcome::Failed);
+    file.reset();
+    if (cancel_.load()) return Abandon(nullptr, Outcome::Cancelled);
+    if (!files_.Rename(tempPath_, path_, error_)) return Abandon(nullptr, Outcome::Failed);
+    // The whole file is in place under its name, so the save stands. A
+    // folder that cannot be flushed leaves the name at risk only from a
+    // power cut, no reason to tell the user that a complete file failed.
+    plat::FileError ignored;
+    files_.FlushFolder(files_.FolderOf(path_), ignored);
+    return Outcome::Saved;
+}
+
+std::unique_ptr<plat::OutputFile> CWavWriter::CreateTemporary() {
+    const plat::WString folder = files_.FolderOf(path_);
+    std::uint64_t state = NameSeed(this);
+    for (int attempt = 0; attempt < kNameAttempts && !cancel_.load(); ++attempt) {
+        const plat::WString candidate = folder + TempName(NextRandom(state));
+        error_ = plat::FileError{};
+        std::unique_ptr<plat::OutputFile> file = files_.CreateNew(candidate, error_);
+        if (file) {
+            tempPath_ = candidate;
+            return file;
+        }
+        if (!error_.exists) break;
+    }
+    return nullptr;
+}
+
+bool CWavWriter::WriteAll(plat::OutputFile& file) {
+    const WavHeader header = BuildWavHeader(format_, dataBytes_);
+    if (!Write(file, header.data(), header.size())) return false;
     std::uint32_t written = 0;
     while (written < dataBytes_) {
-        if (cancel_.load()) return false;
         const std::size_t chunk = std::min<std::size_t>(kChunkBytes, dataBytes_ - written);
-        if (!file.Write(samples_ + written, chunk, error_)) return false;
+        if (!Write(file, samples_ + written, chunk)) return false;
         written += static_cast<std::uint32_t>(chunk);
     }
     return true;
 }
 
-void CWavWriter::Abandon(Outcome outcome) {
+bool CWavWriter::Write(plat::OutputFile& file, const void* data, std::size_t bytes) {
+    return !cancel_.load() && file.Write(data, bytes, error_);
+}
+
+CWavWriter::Outcome CWavWriter::Abandon(std::unique_ptr<plat::OutputFile> file, Outcome outcome) {
+    // Closed first: a file still open cannot be deleted on every system.
+    file.reset();
     files_.Remove(tempPath_);
-    outcome_ = outcome;
+    // A failure after RESET asked to stop is no news to the user.
+    return cancel_.load() ? Outcome::Cancelled : outcome;
 }

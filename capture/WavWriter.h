@@ -1,12 +1,16 @@
 // Writes the samples recorded so far as a WAV file on a worker thread. The
-// file is written under a temporary name in the same folder and renamed
-// into place only when complete, so the chosen name only ever holds a whole
-// file; on failure or cancellation the temporary file is removed again.
+// file is made new under a temporary name of its own in the target's
+// folder, never one that exists, then written, flushed, closed, renamed
+// over the chosen name and the folder flushed: the chosen name only ever
+// holds a whole file, and nothing but the rename touches it. On failure
+// or cancellation before the rename the temporary file is removed again
+// (unflushed), so nothing is left; once renamed, the save stands.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "capture/WavHeader.h"
 #include "platform/Files.h"
@@ -15,7 +19,9 @@
 class CWavWriter {
 public:
     // Written between the chunks, so a cancellation waits for one at most.
-    static constexpr std::size_t kChunkBytes = 256 * 1024;
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+    // Temporary names tried while each one is found taken.
+    static constexpr int kNameAttempts = 16;
 
     enum class Outcome { Pending, Saved, Failed, Cancelled };
 
@@ -28,20 +34,30 @@ public:
 
     // The whole save, on the worker thread.
     void Run();
-    // From any thread: Run stops before its next chunk and leaves no file.
+    // From any thread: Run stops before its next step and leaves no file,
+    // unless the rename has begun, which completes the save.
     void Cancel() { cancel_.store(true); }
+    // From any thread: true once Run has returned.
+    bool Finished() const { return finished_.load(); }
 
     // Read once Run has returned (after the worker was joined).
     Outcome Result() const { return outcome_; }
     const plat::FileError& Error() const { return error_; }
     const plat::WString& Path() const { return path_; }
+    // The temporary file's name, once one was made.
+    const plat::WString& TempPath() const { return tempPath_; }
 
-    // The temporary name: beside the file, so the rename stays in one folder.
-    static plat::WString TempPathFor(const plat::WString& path) { return path + u".part"; }
+    // A temporary file's name for a random number: ".orvane-", six letters
+    // or digits, ".part". Short, so that any name the folder takes for the
+    // recording can be saved, and recognisable to a user who finds one.
+    static plat::WString TempName(std::uint64_t random);
 
 private:
-    bool WriteSamples(plat::OutputFile& file);
-    void Abandon(Outcome outcome);
+    Outcome Save();
+    std::unique_ptr<plat::OutputFile> CreateTemporary();
+    bool WriteAll(plat::OutputFile& file);
+    bool Write(plat::OutputFile& file, const void* data, std::size_t bytes);
+    Outcome Abandon(std::unique_ptr<plat::OutputFile> file, Outcome outcome);
 
     plat::Files& files_;
     plat::WString path_;
@@ -50,6 +66,7 @@ private:
     std::uint32_t dataBytes_;
     PcmFormat format_;
     std::atomic<bool> cancel_{false};
+    std::atomic<bool> finished_{false};
     Outcome outcome_ = Outcome::Pending;
     plat::FileError error_;
 };

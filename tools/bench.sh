@@ -4,9 +4,63 @@
 # are judged by: the stretch binning's share of the plain binning's time,
 # one tick's own work, and the summaries' share of the recording's memory.
 # Extra arguments go to the benchmark program.
+#
+# bash tools/bench.sh --reset [VERSION] instead measures how long RESET and
+# EXIT keep the user-interface thread while a two-hour recording is being
+# saved (orvane_reset_bench), built from this tree and from VERSION (a git
+# revision, by default the last one whose RESET waited for the save), the
+# two run in turn three times on a disk-backed folder under
+# ${ORVANE_BENCH_DIR:-/var/tmp}; it prints the median and the largest of
+# each, before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
+
+if [[ "${1:-}" == "--reset" ]]; then
+  baseline=${2:-a278573}
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target orvane_reset_bench -j 2
+  # The earlier version's sources with this tree's measuring program.
+  old="$build/reset-baseline"
+  rm -rf "$old/src"
+  mkdir -p "$old/src"
+  git archive "$baseline" | tar -x -C "$old/src"
+  cp bench/CMakeLists.txt bench/ResetDuringSave.cpp "$old/src/bench/"
+  cmake -S "$old/src" -B "$old/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$old/build" --target orvane_reset_bench -j 2
+  folder=$(mktemp -d "${ORVANE_BENCH_DIR:-/var/tmp}/orvane-reset-XXXXXX")
+  trap 'rm -rf "$folder"' EXIT
+  echo "Saving into $folder, on $(stat -f -c %T "$folder") ($(df --output=source "$folder" | tail -1))"
+  : >"$old/before.tsv"
+  : >"$old/after.tsv"
+  for _ in 1 2 3; do
+    "$old/build/bench/orvane_reset_bench" --folder "$folder" >>"$old/before.tsv"
+    "$build/bench/orvane_reset_bench" --folder "$folder" >>"$old/after.tsv"
+  done
+  python3 - "$old/before.tsv" "$old/after.tsv" "$baseline" <<'PY'
+import statistics
+import sys
+
+def load(path):
+    runs = {}
+    for line in open(path):
+        where, what, ms = line.rstrip("\n").split("\t")
+        runs.setdefault((where, what), []).append(float(ms))
+    return runs
+
+before, after = load(sys.argv[1]), load(sys.argv[2])
+print()
+print(f"Time on the user-interface thread during a save of two hours (317.5 MB), ms,")
+print(f"median / largest of {max(len(v) for v in after.values())} (before: {sys.argv[3]}):")
+print(f"  {'where':40s} {'what':20s} {'before':>19s} {'after':>17s}")
+for key in after:
+    b = before.get(key, [])
+    a = after[key]
+    old = f"{statistics.median(b):8.1f} / {max(b):8.1f}" if b else " " * 19
+    print(f"  {key[0]:40s} {key[1]:20s} {old} {statistics.median(a):7.1f} / {max(a):7.1f}")
+PY
+  exit 0
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orvane_bench -j 2
 "$build/bench/orvane_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \

@@ -1,27 +1,70 @@
 // Implements FakeFiles and its open files. Every operation takes the one
-// lock, as the writer runs on a worker thread while the test looks on.
+// lock, as the writer runs on a worker thread while the test looks on;
+// a test's hook runs outside it.
 #include "platform/fake/FakeFiles.h"
 
 #include <utility>
 
 namespace fake {
+namespace {
+
+const plat::FileError kNotFound{2, u"指定されたファイルが見つかりません。"};
+const plat::FileError kInvalidHandle{6, u"ハンドルが無効です。"};
+
+}  // namespace
+
+const char* StepName(FileStep step) {
+    switch (step) {
+        case FileStep::CreateNew:
+            return "CreateNew";
+        case FileStep::Write:
+            return "Write";
+        case FileStep::Flush:
+            return "Flush";
+        case FileStep::Close:
+            return "Close";
+        case FileStep::Drop:
+            return "Drop";
+        case FileStep::Rename:
+            return "Rename";
+        case FileStep::FlushFolder:
+            return "FlushFolder";
+        case FileStep::Remove:
+            return "Remove";
+    }
+    return "?";
+}
 
 class FakeOutputFile : public plat::OutputFile {
 public:
     FakeOutputFile(FakeFiles& files, plat::WString path) : files_(files), path_(std::move(path)) {}
     ~FakeOutputFile() override {
-        if (!closed_) files_.Dropped();
+        if (!closed_) files_.Dropped(path_);
     }
     FakeOutputFile(const FakeOutputFile&) = delete;
     FakeOutputFile& operator=(const FakeOutputFile&) = delete;
 
     bool Write(const void* data, std::size_t bytes, plat::FileError& error) override {
+        if (closed_) {
+            error = kInvalidHandle;
+            return false;
+        }
         return files_.WriteTo(path_, data, bytes, error);
     }
+    bool Flush(plat::FileError& error) override {
+        if (closed_) {
+            error = kInvalidHandle;
+            return false;
+        }
+        return files_.FlushFile(path_, error);
+    }
     bool Close(plat::FileError& error) override {
-        if (closed_) return true;
+        if (closed_) {
+            error = kInvalidHandle;
+            return false;
+        }
         closed_ = true;
-        return files_.CloseFile(error);
+        return files_.CloseFile(path_, error);
     }
 
 private:
@@ -30,27 +73,55 @@ private:
     bool closed_ = false;
 };
 
-std::unique_ptr<plat::OutputFile> FakeFiles::Create(const plat::WString& path,
-                                                    plat::FileError& error) {
+void FakeFiles::Begin(FileStep step, const plat::WString& path, const plat::WString& to) {
+    {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(FileCall{step, path, to});
+    }
+    if (onStep) onStep(FileCall{step, path, to});
+    std::unique_lock lock(mutex_);
+    if (!holding_ || step != holdStep_) return;
+    // Once one file is held, the others go on.
+    if (held_ && path != heldPath_) return;
+    if (++holdSeen_ <= holdAfter_) return;
+    held_ = true;
+    heldPath_ = path;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return !holding_; });
+}
+
+plat::WString FakeFiles::FolderOf(const plat::WString& path) const {
+    const std::size_t separator = path.find_last_of(u"\\/");
+    return separator == plat::WString::npos ? plat::WString() : path.substr(0, separator + 1);
+}
+
+std::unique_ptr<plat::OutputFile> FakeFiles::CreateNew(const plat::WString& path,
+                                                       plat::FileError& error) {
+    Begin(FileStep::CreateNew, path);
     std::lock_guard lock(mutex_);
     if (createFault_.active) {
         error = createFault_.error;
         return nullptr;
     }
-    files_[path].clear();
+    if (files_.count(path) != 0) {
+        error = kFileExists;
+        return nullptr;
+    }
+    if (namesTaken_ > 0) {
+        --namesTaken_;
+        error = kFileExists;
+        return nullptr;
+    }
+    files_[path];
     ++open_;
     return std::make_unique<FakeOutputFile>(*this, path);
 }
 
 bool FakeFiles::WriteTo(const plat::WString& path, const void* data, std::size_t bytes,
                         plat::FileError& error) {
-    std::unique_lock lock(mutex_);
+    Begin(FileStep::Write, path);
+    std::lock_guard lock(mutex_);
     ++writes_;
-    if (holdAfter_ >= 0 && writes_ > holdAfter_) {
-        held_ = true;
-        changed_.notify_all();
-        changed_.wait(lock, [this] { return holdAfter_ < 0; });
-    }
     std::vector<std::uint8_t>& file = files_[path];
     const auto* bytesIn = static_cast<const std::uint8_t*>(data);
     if (writeFault_.active && file.size() + bytes > writeLimit_) {
@@ -64,7 +135,16 @@ bool FakeFiles::WriteTo(const plat::WString& path, const void* data, std::size_t
     return true;
 }
 
-bool FakeFiles::CloseFile(plat::FileError& error) {
+bool FakeFiles::FlushFile(const plat::WString& path, plat::FileError& error) {
+    Begin(FileStep::Flush, path);
+    std::lock_guard lock(mutex_);
+    if (!flushFault_.active) return true;
+    error = flushFault_.error;
+    return false;
+}
+
+bool FakeFiles::CloseFile(const plat::WString& path, plat::FileError& error) {
+    Begin(FileStep::Close, path);
     std::lock_guard lock(mutex_);
     --open_;
     if (!closeFault_.active) return true;
@@ -72,12 +152,14 @@ bool FakeFiles::CloseFile(plat::FileError& error) {
     return false;
 }
 
-void FakeFiles::Dropped() {
+void FakeFiles::Dropped(const plat::WString& path) {
+    Begin(FileStep::Drop, path);
     std::lock_guard lock(mutex_);
     --open_;
 }
 
 bool FakeFiles::Rename(const plat::WString& from, const plat::WString& to, plat::FileError& error) {
+    Begin(FileStep::Rename, from, to);
     std::lock_guard lock(mutex_);
     if (renameFault_.active) {
         error = renameFault_.error;
@@ -85,7 +167,7 @@ bool FakeFiles::Rename(const plat::WString& from, const plat::WString& to, plat:
     }
     const auto found = files_.find(from);
     if (found == files_.end()) {
-        error = plat::FileError{2, u"指定されたファイルが見つかりません。"};
+        error = kNotFound;
         return false;
     }
     std::vector<std::uint8_t> bytes = std::move(found->second);
@@ -94,7 +176,16 @@ bool FakeFiles::Rename(const plat::WString& from, const plat::WString& to, plat:
     return true;
 }
 
+bool FakeFiles::FlushFolder(const plat::WString& folder, plat::FileError& error) {
+    Begin(FileStep::FlushFolder, folder);
+    std::lock_guard lock(mutex_);
+    if (!flushFolderFault_.active) return true;
+    error = flushFolderFault_.error;
+    return false;
+}
+
 bool FakeFiles::Remove(const plat::WString& path) {
+    Begin(FileStep::Remove, path);
     std::lock_guard lock(mutex_);
     return files_.erase(path) != 0;
 }
@@ -102,6 +193,11 @@ bool FakeFiles::Remove(const plat::WString& path) {
 void FakeFiles::Set(Fault& fault, const plat::FileError& error) {
     std::lock_guard lock(mutex_);
     fault = Fault{true, error};
+}
+
+void FakeFiles::TakeNextNames(int n) {
+    std::lock_guard lock(mutex_);
+    namesTaken_ = n;
 }
 
 void FakeFiles::FailWritesAfter(std::size_t bytes, const plat::FileError& error) {
@@ -112,18 +208,24 @@ void FakeFiles::FailWritesAfter(std::size_t bytes, const plat::FileError& error)
 
 void FakeFiles::ClearFaults() {
     std::lock_guard lock(mutex_);
-    createFault_ = writeFault_ = closeFault_ = renameFault_ = Fault{};
+    createFault_ = writeFault_ = flushFault_ = closeFault_ = renameFault_ = flushFolderFault_ =
+        Fault{};
+    namesTaken_ = 0;
 }
 
-void FakeFiles::HoldWritesAfter(int n) {
+void FakeFiles::Hold(FileStep step, int n) {
     std::lock_guard lock(mutex_);
+    holding_ = true;
+    holdStep_ = step;
     holdAfter_ = n;
+    holdSeen_ = 0;
     held_ = false;
+    heldPath_.clear();
 }
 
 void FakeFiles::ReleaseWrites() {
     std::lock_guard lock(mutex_);
-    holdAfter_ = -1;
+    holding_ = false;
     changed_.notify_all();
 }
 
@@ -163,6 +265,18 @@ int FakeFiles::Writes() const {
 int FakeFiles::OpenFiles() const {
     std::lock_guard lock(mutex_);
     return open_;
+}
+
+std::vector<FileCall> FakeFiles::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+std::vector<FileStep> FakeFiles::Steps() const {
+    std::lock_guard lock(mutex_);
+    std::vector<FileStep> steps;
+    for (const FileCall& call : calls_) steps.push_back(call.step);
+    return steps;
 }
 
 }  // namespace fake

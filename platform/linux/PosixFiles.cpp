@@ -1,4 +1,4 @@
-// Implements PosixFiles. The descriptor lives in an object with copying
+// Implements PosixFiles. A descriptor lives in an object with copying
 // deleted that closes it; every call interrupted by a signal is made again,
 // and a write the kernel took only part of goes on from where it stopped.
 #include "platform/linux/PosixFiles.h"
@@ -39,12 +39,16 @@ bool ToSystemName(const plat::WString& path, std::string& name, plat::FileError&
     return true;
 }
 
-// The folder a file name is in, for flushing the folder after a rename.
-std::string FolderOf(const std::string& name) {
-    const std::size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return name.substr(0, slash);
+// fsync, made again when interrupted. EINVAL means the file cannot be
+// flushed at all (a FIFO, a file system without it), which loses nothing.
+bool FlushDescriptor(int descriptor, plat::FileError& error) {
+    int flushed = 0;
+    do {
+        flushed = ::fsync(descriptor);
+    } while (flushed != 0 && errno == EINTR);
+    if (flushed == 0 || errno == EINVAL) return true;
+    error = ErrnoError(errno);
+    return false;
 }
 
 class PosixOutputFile final : public plat::OutputFile {
@@ -82,33 +86,28 @@ public:
         return true;
     }
 
+    bool Flush(plat::FileError& error) override {
+        if (descriptor_ < 0) {
+            error = ErrnoError(EBADF);
+            return false;
+        }
+        return FlushDescriptor(descriptor_, error);
+    }
+
     bool Close(plat::FileError& error) override {
         if (descriptor_ < 0) {
             error = ErrnoError(EBADF);
             return false;
         }
-        // A full disk or a lost network share often shows only when the
-        // data reaches the disk: flushing here reports it before the file
-        // is renamed into place. EINVAL means the file cannot be flushed
-        // at all (not a disk file), which loses nothing.
-        int flushed = 0;
-        do {
-            flushed = ::fsync(descriptor_);
-        } while (flushed != 0 && errno == EINTR);
-        bool ok = true;
-        if (flushed != 0 && errno != EINVAL) {
-            error = ErrnoError(errno);
-            ok = false;
-        }
         // Linux frees the descriptor even when close is interrupted, so it
-        // is never closed twice; after the flush an interruption loses nothing.
+        // is never closed twice; an interruption loses nothing.
         const int closed = ::close(descriptor_);
         descriptor_ = -1;
-        if (ok && closed != 0 && errno != EINTR) {
+        if (closed != 0 && errno != EINTR) {
             error = ErrnoError(errno);
-            ok = false;
+            return false;
         }
-        return ok;
+        return true;
     }
 
 private:
@@ -164,18 +163,31 @@ plat::FileError ErrnoError(int code) {
     return error;
 }
 
-std::unique_ptr<plat::OutputFile> PosixFiles::Create(const plat::WString& path,
-                                                     plat::FileError& error) {
+std::unique_ptr<plat::OutputFile> AdoptOutputFile(int descriptor) {
+    return std::make_unique<PosixOutputFile>(descriptor);
+}
+
+plat::WString PosixFiles::FolderOf(const plat::WString& path) const {
+    const std::size_t slash = path.rfind(u'/');
+    return slash == plat::WString::npos ? plat::WString() : path.substr(0, slash + 1);
+}
+
+std::unique_ptr<plat::OutputFile> PosixFiles::CreateNew(const plat::WString& path,
+                                                        plat::FileError& error) {
     std::string name;
     if (!ToSystemName(path, name, error)) return nullptr;
     int descriptor = -1;
     do {
-        // 0644 less the user's umask: the recording is the user's own file.
-        descriptor = ::open(name.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC,
-                            S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+        // O_EXCL fails on any name that exists, a link included (dangling
+        // or not), and O_NOFOLLOW says so twice. 0666 less the user's
+        // umask: the recording is the user's own file.
+        descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                            S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        error = ErrnoError(errno);
+        const int code = errno;
+        error = ErrnoError(code);
+        error.exists = code == EEXIST;
         return nullptr;
     }
     return std::make_unique<PosixOutputFile>(descriptor);
@@ -190,15 +202,24 @@ bool PosixFiles::Rename(const plat::WString& from, const plat::WString& to,
         error = ErrnoError(errno);
         return false;
     }
-    // The new name lasts a power cut only once the folder is on disk too.
-    // The file is in place whatever this gives, so a failure is no failure
-    // of the rename.
-    const int folder = ::open(FolderOf(newName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
     return true;
+}
+
+bool PosixFiles::FlushFolder(const plat::WString& folder, plat::FileError& error) {
+    std::string name;
+    if (!ToSystemName(folder, name, error)) return false;
+    if (name.empty()) name.push_back('.');
+    int descriptor = -1;
+    do {
+        descriptor = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        error = ErrnoError(errno);
+        return false;
+    }
+    const bool flushed = FlushDescriptor(descriptor, error);
+    ::close(descriptor);
+    return flushed;
 }
 
 bool PosixFiles::Remove(const plat::WString& path) {

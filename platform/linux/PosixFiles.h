@@ -1,11 +1,13 @@
-// Writing a file and putting it into place with the POSIX calls: open,
-// write, fsync, close, rename and unlink. A failure carries errno and the
-// C library's wording of it (in the user's language when the program set
-// its locale, as QApplication does). Names travel as UTF-8, the encoding
-// the toolkit gives and expects of file names. Keeps no state of its own,
-// so it may be used from any thread.
+// Writing a file and putting it into place with the POSIX calls: open
+// (exclusive, never through a link), write, fsync, close, rename, fsync of
+// the folder and unlink. A failure carries errno and the C library's
+// wording of it (in the user's language when the program set its locale,
+// as QApplication does). Names travel as UTF-8, the encoding the toolkit
+// gives and expects of file names. Keeps no state of its own, so it may be
+// used from any thread.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/Files.h"
@@ -14,12 +16,18 @@ namespace lnx {
 
 class PosixFiles final : public plat::Files {
 public:
-    std::unique_ptr<plat::OutputFile> Create(const plat::WString& path,
-                                             plat::FileError& error) override;
+    plat::WString FolderOf(const plat::WString& path) const override;
+    std::unique_ptr<plat::OutputFile> CreateNew(const plat::WString& path,
+                                                plat::FileError& error) override;
     bool Rename(const plat::WString& from, const plat::WString& to,
                 plat::FileError& error) override;
+    bool FlushFolder(const plat::WString& folder, plat::FileError& error) override;
     bool Remove(const plat::WString& path) override;
 };
+
+// An output file on a descriptor opened elsewhere (a FIFO, a device),
+// which it owns and closes.
+std::unique_ptr<plat::OutputFile> AdoptOutputFile(int descriptor);
 
 // UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
 std::string Utf8FromUtf16(const plat::WString& text);

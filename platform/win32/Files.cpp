@@ -47,6 +47,7 @@ public:
     Win32OutputFile& operator=(const Win32OutputFile&) = delete;
 
     bool Write(const void* data, std::size_t bytes, FileError& error) override {
+        if (file_ == INVALID_HANDLE_VALUE) return Closed(error);
         const auto* next = static_cast<const char*>(data);
         while (bytes > 0) {
             const DWORD part = bytes > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes);
@@ -61,20 +62,34 @@ public:
         return true;
     }
 
+    bool Flush(FileError& error) override {
+        if (file_ == INVALID_HANDLE_VALUE) return Closed(error);
+        if (::FlushFileBuffers(file_)) return true;
+        error = LastError();
+        return false;
+    }
+
     bool Close(FileError& error) override {
-        // Flushing first lets a full disk or a lost share be reported here
-        // rather than after the file was renamed into place.
-        const bool flushed = ::FlushFileBuffers(file_) != FALSE;
-        if (!flushed) error = LastError();
+        if (file_ == INVALID_HANDLE_VALUE) return Closed(error);
         const bool closed = ::CloseHandle(file_) != FALSE;
         file_ = INVALID_HANDLE_VALUE;
-        if (flushed && !closed) error = LastError();
-        return flushed && closed;
+        if (!closed) error = LastError();
+        return closed;
     }
 
 private:
+    static bool Closed(FileError& error) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        error = LastError();
+        return false;
+    }
+
     HANDLE file_;
 };
+
+bool StartsWith(const WString& text, const char16_t* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 struct WorkerStart {
     std::function<void()> work;
@@ -107,25 +122,63 @@ private:
 
 }  // namespace
 
-std::unique_ptr<OutputFile> Win32Files::Create(const WString& path, FileError& error) {
-    HANDLE file = ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+WString SystemPath(const WString& path) {
+    // MAX_PATH counts the terminating null.
+    if (path.size() < MAX_PATH || StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\\\.\\"))
+        return path;
+    // The \\?\ form is taken as it is, so "/", "." and ".." must be resolved
+    // first, and a relative name made whole.
+    WString full(path.size() + MAX_PATH, u'\0');
+    DWORD length = ::GetFullPathNameW(Wide(path), static_cast<DWORD>(full.size()),
+                                      reinterpret_cast<LPWSTR>(full.data()), nullptr);
+    if (length >= full.size()) {
+        full.assign(length, u'\0');
+        length = ::GetFullPathNameW(Wide(path), static_cast<DWORD>(full.size()),
+                                    reinterpret_cast<LPWSTR>(full.data()), nullptr);
+    }
+    if (length == 0 || length >= full.size()) return path;
+    full.resize(length);
+    if (StartsWith(full, u"\\\\?\\") || StartsWith(full, u"\\\\.\\")) return full;
+    if (StartsWith(full, u"\\\\")) return u"\\\\?\\UNC\\" + full.substr(2);
+    return u"\\\\?\\" + full;
+}
+
+WString Win32Files::FolderOf(const WString& path) const {
+    const std::size_t separator = path.find_last_of(u"\\/");
+    if (separator != WString::npos) return path.substr(0, separator + 1);
+    // "C:talk.wav" lies in drive C's current folder.
+    if (path.size() >= 2 && path[1] == u':') return path.substr(0, 2);
+    return {};
+}
+
+std::unique_ptr<OutputFile> Win32Files::CreateNew(const WString& path, FileError& error) {
+    // CREATE_NEW fails on any name that exists; with the reparse point
+    // opened as itself, a link there is a name that exists too, never a
+    // way to a file elsewhere.
+    HANDLE file = ::CreateFileW(Wide(SystemPath(path)), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = LastError();
+        error.exists = error.code == ERROR_FILE_EXISTS || error.code == ERROR_ALREADY_EXISTS;
         return nullptr;
     }
     return std::make_unique<Win32OutputFile>(file);
 }
 
 bool Win32Files::Rename(const WString& from, const WString& to, FileError& error) {
-    if (::MoveFileExW(Wide(from), Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (::MoveFileExW(Wide(SystemPath(from)), Wide(SystemPath(to)),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     error = LastError();
     return false;
 }
 
+bool Win32Files::FlushFolder(const WString&, FileError&) {
+    return true;
+}
+
 bool Win32Files::Remove(const WString& path) {
-    return ::DeleteFileW(Wide(path)) != FALSE;
+    return ::DeleteFileW(Wide(SystemPath(path))) != FALSE;
 }
 
 std::unique_ptr<Worker> Win32Workers::Start(std::function<void()> work) {

@@ -1,7 +1,9 @@
-// Implements plat::Files on CreateFileW, WriteFile, MoveFileExW and
-// DeleteFileW, with the system's own wording of a failure (FormatMessageW in
-// the user's language), and plat::Workers on CreateThread. Neither keeps
-// state of its own; both may be used from any thread.
+// Implements plat::Files on CreateFileW (CREATE_NEW, never through a
+// link), WriteFile, FlushFileBuffers, MoveFileExW (write-through) and
+// DeleteFileW, with the system's own wording of a failure (FormatMessageW
+// in the user's language), and plat::Workers on CreateThread. A name too
+// long for the plain form goes in the \\?\ form. Neither keeps state of
+// its own; both may be used from any thread.
 #pragma once
 
 #include "platform/Files.h"
@@ -11,10 +13,18 @@ namespace plat::win32 {
 
 class Win32Files final : public Files {
 public:
-    std::unique_ptr<OutputFile> Create(const WString& path, FileError& error) override;
+    WString FolderOf(const WString& path) const override;
+    std::unique_ptr<OutputFile> CreateNew(const WString& path, FileError& error) override;
     bool Rename(const WString& from, const WString& to, FileError& error) override;
+    // The rename was written through already: nothing is left to flush.
+    bool FlushFolder(const WString& folder, FileError& error) override;
     bool Remove(const WString& path) override;
 };
+
+// The name as the file functions take it: as it is while it fits in
+// MAX_PATH, else made whole and given the \\?\ form (\\?\C:\...,
+// \\?\UNC\server\share\...), which lifts the limit.
+WString SystemPath(const WString& path);
 
 class Win32Workers final : public Workers {
 public:

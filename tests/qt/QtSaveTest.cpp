@@ -4,7 +4,9 @@
 // temporary folder, and the fake capture device feeding known samples.
 // The entry is grey before START and after RESET; the dialog suggests the
 // start moment's name, lists WAV files and confirms replacing a file; the
-// saved file's header and samples are read back byte for byte.
+// saved file's header and samples are read back byte for byte; the
+// longest name the folder takes saves; RESET and EXIT during a save whose
+// writer the disk holds up return at once, and no file is left behind.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -17,12 +19,16 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/OrvaneDlg.h"
@@ -77,6 +83,112 @@ void TypeName(QFileDialog& files, const std::string& name) {
     ASSERT_NE(edit, nullptr);
     edit->setText(QString::fromStdString(name));
 }
+
+// The POSIX files service with a write that can be held, as a slow or
+// stuck disk holds it: the real files, and a test that decides when the
+// writer may go on.
+class HoldingFiles : public plat::Files {
+public:
+    explicit HoldingFiles(plat::Files& files) : files_(files) {}
+
+    // The writes after the next n block until Release.
+    void HoldWritesAfter(int n) {
+        std::lock_guard lock(mutex_);
+        holding_ = true;
+        passes_ = n;
+        held_ = false;
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        holding_ = false;
+        changed_.notify_all();
+    }
+    bool WaitUntilHeld(std::chrono::milliseconds deadline) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, deadline, [this] { return held_; });
+    }
+    // True while a writer waits in a held write.
+    bool Holding() const {
+        std::lock_guard lock(mutex_);
+        return held_ && holding_;
+    }
+
+    plat::WString FolderOf(const plat::WString& path) const override {
+        return files_.FolderOf(path);
+    }
+    std::unique_ptr<plat::OutputFile> CreateNew(const plat::WString& path,
+                                                plat::FileError& error) override {
+        std::unique_ptr<plat::OutputFile> file = files_.CreateNew(path, error);
+        if (file == nullptr) return nullptr;
+        return std::make_unique<HoldingFile>(*this, std::move(file));
+    }
+    bool Rename(const plat::WString& from, const plat::WString& to,
+                plat::FileError& error) override {
+        return files_.Rename(from, to, error);
+    }
+    bool FlushFolder(const plat::WString& folder, plat::FileError& error) override {
+        return files_.FlushFolder(folder, error);
+    }
+    bool Remove(const plat::WString& path) override { return files_.Remove(path); }
+
+private:
+    class HoldingFile : public plat::OutputFile {
+    public:
+        HoldingFile(HoldingFiles& owner, std::unique_ptr<plat::OutputFile> file)
+            : owner_(owner), file_(std::move(file)) {}
+        bool Write(const void* data, std::size_t bytes, plat::FileError& error) override {
+            owner_.BeforeWrite();
+            return file_->Write(data, bytes, error);
+        }
+        bool Flush(plat::FileError& error) override { return file_->Flush(error); }
+        bool Close(plat::FileError& error) override { return file_->Close(error); }
+
+    private:
+        HoldingFiles& owner_;
+        std::unique_ptr<plat::OutputFile> file_;
+    };
+
+    void BeforeWrite() {
+        std::unique_lock lock(mutex_);
+        if (!holding_ || passes_-- > 0) return;
+        held_ = true;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !holding_; });
+    }
+
+    plat::Files& files_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    int passes_ = 0;
+    bool held_ = false;
+};
+
+// Lets a held writer go after a while, so that a program that waits for
+// it (as it must not) fails the test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(HoldingFiles& files)
+        : thread_([this, &files] {
+              std::unique_lock lock(mutex_);
+              changed_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; });
+              files.Release();
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 plat::qt::Services SaveServices(fake::FakePlatform& fakes, plat::Files& files,
                                 plat::Workers& workers) {
@@ -169,19 +281,36 @@ protected:
         EXPECT_EQ(differ.first, samples.end())
             << "first different byte at " << (differ.first - samples.begin());
     }
-    // Only the given names are in the folder: no temporary file is left.
-    void ExpectFolderHolds(std::vector<std::string> names) const {
+    std::vector<std::string> FolderNames() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(folder_))
             found.push_back(entry.path().filename().string());
         std::sort(found.begin(), found.end());
+        return found;
+    }
+    // Only the given names are in the folder: no temporary file is left.
+    void ExpectFolderHolds(std::vector<std::string> names) const {
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(found, names);
+        EXPECT_EQ(FolderNames(), names);
+    }
+    // Starts recording, then a save to path that the disk holds up after
+    // the header and one chunk; returns once the writer is held.
+    void StartHeldSave(QtWindow& window, COrvaneDlg& dialog, const std::string& path) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 40);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        files_.HoldWritesAfter(2);
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Accept(files);
+        });
+        ASSERT_TRUE(files_.WaitUntilHeld(std::chrono::seconds(10)));
     }
 
     std::string folder_;
     fake::FakePlatform fakes_;
-    lnx::PosixFiles files_;
+    lnx::PosixFiles posix_;
+    HoldingFiles files_{posix_};
     lnx::ThreadWorkers workers_;
     plat::qt::QtPlatform platform_{SaveServices(fakes_, files_, workers_)};
     std::vector<std::uint8_t> recorded_;
@@ -294,10 +423,10 @@ TEST_F(QtSaveTest, ReplacingAFileTakesTheUsersConfirmation) {
 
 TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
     ASSERT_FALSE(folder_.empty());
-    // A folder holds the temporary file's name, so its creation fails with
-    // the system's own reason (root may write anywhere else).
-    const std::string path = folder_ + "/talk.wav";
-    fs::create_directory(path + ".part");
+    // The chosen folder is gone by the time the file is made, so its
+    // creation fails with the system's own reason (root may write anywhere
+    // that exists).
+    const std::string path = folder_ + "/gone/talk.wav";
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
         Button(window, IDC_START)->click();
         Feed(dialog, 2);
@@ -331,16 +460,90 @@ TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(title, QStringLiteral("ERROR"));
         EXPECT_EQ(icon, QMessageBox::Critical);
-        const plat::WString reason = lnx::ErrnoError(EISDIR).reason;
+        const plat::WString reason = lnx::ErrnoError(ENOENT).reason;
         EXPECT_EQ(text.toStdU16String(),
                   u"録音の保存失敗です \n" + lnx::Utf16FromUtf8(path) + u" \n" + reason + u" ");
         // No file, the recording untouched and ready to be saved elsewhere.
-        ExpectFolderHolds({"talk.wav.part"});
-        EXPECT_TRUE(fs::is_directory(path + ".part"));
+        ExpectFolderHolds({});
         EXPECT_EQ(dialog.m_pCapture->m_nWritePos, recorded_.size());
         EXPECT_TRUE(SaveAction(window)->isEnabled());
         Button(window, 1)->click();
     });
+}
+
+// Any name the folder takes saves: the temporary file's own name is short.
+TEST_F(QtSaveTest, TheLongestNameTheFolderTakesSaves) {
+    ASSERT_FALSE(folder_.empty());
+    const std::string name = std::string(251, 'n') + ".wav";
+    ASSERT_EQ(name.size(), 255u);
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 3);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, folder_ + "/" + name);
+            Accept(files);
+        });
+        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        ExpectWav(folder_ + "/" + name, recorded_);
+        ExpectFolderHolds({name});
+        Button(window, 1)->click();
+    });
+}
+
+// RESET while the disk holds the writer up returns at once: the window
+// goes on (a tick follows) while the writer still waits; once let go, it
+// removes its file.
+TEST_F(QtSaveTest, ResetDuringASaveReturnsWithoutWaitingForTheDisk) {
+    ASSERT_FALSE(folder_.empty());
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        StartHeldSave(window, dialog, folder_ + "/talk.wav");
+        bool heldAfterReset = false;
+        {
+            Watchdog watchdog(files_);
+            Button(window, IDC_RESET)->click();
+            heldAfterReset = files_.Holding();
+            const int ticks = window.SentCount(plat::kWmTimer) + 2;
+            EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks; }));
+            EXPECT_TRUE(files_.Holding()) << "the writer went on before it was let go";
+            EXPECT_EQ(FolderNames().size(), 1u) << "the temporary file, until the writer goes";
+        }
+        EXPECT_TRUE(heldAfterReset) << "RESET waited for the writer";
+        files_.Release();
+        EXPECT_TRUE(WaitUntil([&] { return dialog.m_retiredSaves.empty(); }));
+        ExpectFolderHolds({});
+        Button(window, 1)->click();
+    });
+}
+
+// EXIT while the disk holds the writer up takes the window down at once;
+// the dialog, as it goes after its window, waits for the writer to remove
+// its file, so nothing is left once it is gone.
+TEST_F(QtSaveTest, ExitDuringASaveEndsTheWindowAtOnceAndLeavesNoFile) {
+    ASSERT_FALSE(folder_.empty());
+    bool heldWhenTheWindowWent = false;
+    std::vector<std::string> namesWhenTheWindowWent;
+    {
+        Watchdog watchdog(files_);
+        {
+            COrvaneDlg dialog(platform_);
+            Later([&] {
+                QtWindow* window = platform_.Innermost();
+                ASSERT_NE(window, nullptr);
+                StartHeldSave(*window, dialog, folder_ + "/talk.wav");
+                Button(*window, 1)->click();
+            });
+            dialog.DoModal();
+            heldWhenTheWindowWent = files_.Holding();
+            namesWhenTheWindowWent = FolderNames();
+            EXPECT_EQ(platform_.Innermost(), nullptr);
+            files_.Release();
+        }
+        ExpectFolderHolds({});
+    }
+    EXPECT_TRUE(heldWhenTheWindowWent) << "the window waited for the writer";
+    ASSERT_EQ(namesWhenTheWindowWent.size(), 1u);
+    EXPECT_EQ(namesWhenTheWindowWent[0].rfind(".orvane-", 0), 0u);
 }
 
 }  // namespace

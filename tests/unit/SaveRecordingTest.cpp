@@ -1,10 +1,14 @@
 // Saving the recording from the system menu on the fake platform: the menu
 // entry and its grey state, the suggested name, the file read back field by
 // field, a save that runs while capture goes on, every failing file
-// operation, and RESET, EXIT, Close or the window's end during a save.
+// operation, RESET, EXIT, Close or the window's end during a save, none of
+// which waits for the writer, and a new save while a stopped one finishes.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/RecordingFileName.h"
@@ -16,7 +20,7 @@ using namespace std::chrono_literals;
 
 constexpr char16_t kSaveText[] = u"録音を保存(&S)...";
 constexpr char16_t kPath[] = u"C:\\talks\\talk.wav";
-constexpr char16_t kTempPath[] = u"C:\\talks\\talk.wav.part";
+constexpr char16_t kSecondPath[] = u"C:\\talks\\second.wav";
 
 std::vector<std::int16_t> Block(int n) {
     std::vector<std::int16_t> samples(4410);
@@ -58,14 +62,19 @@ public:
         }
     }
     void ChooseSave() { wnd->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); }
-    // Lets the dialog handle the worker's message; false at the deadline.
-    bool WaitForSave() {
+    // Lets the dialog handle the workers' messages until done holds; false
+    // at the deadline.
+    template <class Done>
+    bool PumpUntil(Done done) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (dlg->m_pSaveWorker != nullptr) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             if (wnd->Pump() == 0) std::this_thread::yield();
         }
         return true;
+    }
+    bool WaitForSave() {
+        return PumpUntil([this] { return dlg->m_pSaveWorker == nullptr; });
     }
     std::vector<std::uint8_t> Recorded() const {
         const auto* samples = dlg->m_pCapture->m_pSamples.get();
@@ -211,13 +220,13 @@ TEST_F(SaveRecording, SavingTwiceAndAfterALapGivesCompleteFiles) {
     Feed(3);  // recording goes on after the lap
     const std::vector<std::uint8_t> second = Recorded();
     wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
-        return plat::WString(u"C:\\talks\\second.wav");
+        return plat::WString(kSecondPath);
     };
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
 
     ExpectWav(kPath, first);
-    ExpectWav(u"C:\\talks\\second.wav", second);
+    ExpectWav(kSecondPath, second);
     EXPECT_EQ(second.size(), first.size() + 3 * 8820u);
 }
 
@@ -256,10 +265,15 @@ const FailureCase kFailures[] = {
     {"lastChunk",
      [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailWritesAfter(882'000, fake::kDiskFull); },
      fake::kDiskFull},
+    {"flush", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailFlush(fake::kDiskFull); },
+     fake::kDiskFull},
     {"close", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailClose(fake::kDiskFull); },
      fake::kDiskFull},
     {"rename", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailRename(fake::kAccessDenied); },
      fake::kAccessDenied},
+    {"everyTemporaryNameTaken",
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.TakeNextNames(CWavWriter::kNameAttempts); },
+     fake::kFileExists},
     {"workerStart", [](fake::FakeFiles&, fake::FakeWorkers& w) { w.SetStartFails(true); },
      plat::FileError{0, u"書き込みを始められません"}},
 };
@@ -300,54 +314,135 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
 INSTANTIATE_TEST_SUITE_P(EveryFileOperation, SaveFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// RESET, EXIT, Close and the window's end during a save: the writer stops
-// after the write it is in, before the recording's memory goes; nothing is
-// left on disk and nothing is reported.
+// RESET, EXIT, Close and the window's end during a save, with the writer
+// held inside a write or inside the file's flush as a slow disk holds it.
+// None of them waits for the writer: the recorder goes at once and the
+// recording's buffer stays for the writer. Once let go, the writer stops
+// after the step it was in and removes its file unflushed, reporting
+// nothing. Its worker is joined, and the buffer freed, on its message
+// while the window is there, else as the dialog goes: only then is the
+// file gone.
 struct EndCase {
     const char* name;
     void (*end)(fake::FakeWindow&);
     bool windowEnds;
+    bool messageArrives;
 };
-
-class EndDuringSave : public SaveRecording, public ::testing::WithParamInterface<EndCase> {};
 
 const EndCase kEnds[] = {
-    {"reset", [](fake::FakeWindow& w) { w.Click(IDC_RESET); }, false},
-    {"exit", [](fake::FakeWindow& w) { w.Click(plat::kIdOk); }, true},
-    {"close", [](fake::FakeWindow& w) { w.Send(plat::kWmSysCommand, plat::kScClose, 0); }, true},
-    {"destroy", [](fake::FakeWindow& w) { w.Destroy(); }, false},
+    {"reset", [](fake::FakeWindow& w) { w.Click(IDC_RESET); }, false, true},
+    {"exit", [](fake::FakeWindow& w) { w.Click(plat::kIdOk); }, true, false},
+    {"close", [](fake::FakeWindow& w) { w.Send(plat::kWmSysCommand, plat::kScClose, 0); }, true,
+     false},
+    {"destroy", [](fake::FakeWindow& w) { w.Destroy(); }, false, false},
 };
 
-TEST_P(EndDuringSave, StopsTheWriterFirstAndLeavesNoFile) {
+struct HoldCase {
+    const char* name;
+    fake::FileStep step;
+    int after;  // calls of the step that go through before one is held
+};
+
+const HoldCase kHolds[] = {
+    {"inAWrite", fake::FileStep::Write, 2},  // the header and one chunk
+    {"inTheFlush", fake::FileStep::Flush, 0},
+};
+
+class EndDuringSave : public SaveRecording,
+                      public ::testing::WithParamInterface<std::tuple<EndCase, HoldCase>> {};
+
+TEST_P(EndDuringSave, ReturnsAtOnceAndTheWriterLeavesNoFile) {
+    const auto& [end, hold] = GetParam();
     OpenAndChoose(kPath);
+    files().PutFile(kSecondPath, {1, 2, 3});  // someone else's file nearby
     Record(100);
-    files().HoldWritesAfter(2);  // the header and one chunk
+    files().Hold(hold.step, hold.after);
     ChooseSave();
     ASSERT_TRUE(files().WaitUntilHeld(10s));
+    const int writesBefore = files().Writes();
 
-    // The writer's samples must still be there when it is let go, that is
-    // when the join begins: the recorder is freed only after it.
-    bool recorderAliveAtJoin = false;
-    workers().beforeJoin = [&] {
-        recorderAliveAtJoin = dlg->m_pRecorder != nullptr;
-        files().ReleaseWrites();
-    };
-    GetParam().end(*wnd);
+    // A join now would wait for the held writer for ever: it lets the
+    // writer go instead, and is counted.
+    workers().beforeJoin = [this] { files().ReleaseWrites(); };
+    end.end(*wnd);
 
-    EXPECT_TRUE(recorderAliveAtJoin);
+    EXPECT_EQ(workers().Joined(), 0) << "the writer was waited for";
     EXPECT_EQ(dlg->m_pRecorder, nullptr);
     EXPECT_EQ(dlg->m_pSaveWorker, nullptr);
+    ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
+    EXPECT_EQ(heap().LiveBlocks(), 1) << "only the recording's buffer, which the writer reads";
+    EXPECT_EQ(wnd->Ended(), end.windowEnds);
+
+    if (end.messageArrives) {
+        files().ReleaseWrites();
+        ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredSaves.empty(); }));
+    } else {
+        // The worker's message cannot come: the dialog waits for it as it
+        // goes, after its window.
+        dlg.reset();
+    }
     EXPECT_EQ(workers().Joined(), 1);
-    EXPECT_EQ(files().Writes(), 3) << "no chunk after the one in progress";
-    EXPECT_TRUE(files().Paths().empty());
-    EXPECT_EQ(files().OpenFiles(), 0);
-    EXPECT_EQ(wnd->Ended(), GetParam().windowEnds);
-    wnd->Pump();  // the worker's message, if the window still takes it
-    EXPECT_TRUE(wnd->MessageBoxes().empty());
     EXPECT_EQ(heap().LiveBlocks(), 0);
+    EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kSecondPath}) << "no file of ours left";
+    EXPECT_EQ(files().OpenFiles(), 0);
+    const std::vector<fake::FileStep> steps = files().Steps();
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back(), fake::FileStep::Remove);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), fake::FileStep::Rename), 0);
+    EXPECT_EQ(files().Writes(), writesBefore + (hold.step == fake::FileStep::Write ? 1 : 0))
+        << "no chunk after the one in progress";
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), fake::FileStep::Flush),
+              hold.step == fake::FileStep::Flush ? 1 : 0)
+        << "a cancelled file is not flushed";
+    wnd->Pump();
+    EXPECT_TRUE(wnd->MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEnd, EndDuringSave, ::testing::ValuesIn(kEnds),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryEnd, EndDuringSave,
+                         ::testing::Combine(::testing::ValuesIn(kEnds),
+                                            ::testing::ValuesIn(kHolds)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::get<1>(test.param).name;
+                         });
+
+// RESET during a save, then START and a new save at once: the new one runs
+// and completes while the stopped one is still held in its write, and the
+// stopped one's late message ends nothing.
+TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
+    OpenAndChoose(kPath);
+    Record(100);
+    files().HoldWritesAfter(2);
+    ChooseSave();
+    ASSERT_TRUE(files().WaitUntilHeld(10s));
+    const plat::WParam stopped = dlg->m_nSaveNumber;
+    workers().beforeJoin = [this] { files().ReleaseWrites(); };
+    wnd->Click(IDC_RESET);
+    ASSERT_EQ(workers().Joined(), 0) << "RESET waited for the writer";
+    workers().beforeJoin = nullptr;
+    ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
+
+    Record(20);
+    EXPECT_TRUE(SaveEnabled()) << "the stopped save holds no new one back";
+    const std::vector<std::uint8_t> recorded = Recorded();
+    wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
+        return plat::WString(kSecondPath);
+    };
+    ChooseSave();
+    ASSERT_NE(dlg->m_pSaveWorker, nullptr);
+    wnd->Send(WM_SAVE_DONE, stopped, 0);
+    EXPECT_NE(dlg->m_pSaveWorker, nullptr) << "the stopped save's message ended the new one";
+    ASSERT_TRUE(WaitForSave());
+    ExpectWav(kSecondPath, recorded);
+    EXPECT_EQ(dlg->m_retiredSaves.size(), 1u) << "the stopped save is still held";
+    EXPECT_EQ(files().Paths().size(), 2u) << "the new file and the stopped one's temporary";
+
+    files().ReleaseWrites();
+    ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredSaves.empty(); }));
+    EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kSecondPath});
+    EXPECT_EQ(files().OpenFiles(), 0);
+    EXPECT_TRUE(wnd->MessageBoxes().empty());
+    EXPECT_TRUE(SaveEnabled());
+}
 
 }  // namespace

@@ -3,8 +3,9 @@ a 440 Hz tone is recorded, the save entry is chosen, a file name is typed
 into the dialog, and the saved file is read back with Python's own wave
 module: its format, its length against the time recorded, its level and
 its frequency. An existing file is replaced only once the user agreed in
-the dialog; a save that cannot create its file shows one error box and
-leaves nothing behind.
+the dialog, and a link at the chosen name is replaced by the file, never
+written through; a save whose file cannot be put in place shows one error
+box and leaves nothing behind.
 
 Closing any box under Wine without a window manager holds the program's
 thread for about two seconds (Wine waits for the window to be withdrawn),
@@ -13,6 +14,7 @@ and the sound of that time is dropped, as the recorder keeps only two
 held to the clock; a later one is held to the first file."""
 
 import os
+import stat
 import time
 import unittest
 
@@ -103,9 +105,13 @@ class Saving(SessionCase):
         self.session.probe.ask("post", dialog[0], WM_COMMAND, IDOK)
         return confirmed
 
+    def temporary_files(self):
+        return [p.name for p in self.folder.iterdir() if p.name.startswith(".orvane-")]
+
     def wait_saved(self, path):
-        part = path.with_name(path.name + ".part")
-        wait.until(lambda: path.exists() and not part.exists(), 30, f"{path.name} to be saved")
+        # The name appears only by the final rename, complete.
+        wait.until(lambda: path.exists() and not self.temporary_files(), 30,
+                   f"{path.name} to be saved")
         self.wait_no_box("the save dialog to close")
 
     def start_recording(self):
@@ -187,12 +193,14 @@ class Saving(SessionCase):
         self.assertEqual(second[:len(first)], first, "the recording changed under the first save")
         self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
 
-    def test_a_file_that_cannot_be_made_gives_one_box_and_no_file(self):
+    def test_a_file_that_cannot_be_put_in_place_gives_one_box_and_no_file(self):
         started = self.start_recording()
         self.record_for(2, started)
-        # A folder where the temporary file would go: creating it must fail.
+        # A FIFO at the chosen name: Wine replaces only regular files, so the
+        # written file cannot be renamed over it, whoever runs the test.
         blocked = self.folder / "blocked.wav"
-        (self.folder / "blocked.wav.part").mkdir()
+        os.mkfifo(blocked)
+        # Wine's dialog does not ask before replacing it.
         self.save_as(blocked)
         box = wait.until(lambda: [b for b in self.owned() if b[3] == "ERROR"], 20,
                          'the error box "ERROR"')
@@ -203,7 +211,8 @@ class Saving(SessionCase):
         lines = text.split("\n")
         self.assertEqual(lines[1], windows_path(blocked) + " ", "the box names the file")
         self.assertGreater(len(lines[2].strip()), 0, "the box gives the system's reason")
-        self.assertFalse(blocked.exists(), "a file was left under the chosen name")
+        self.assertTrue(stat.S_ISFIFO(blocked.lstat().st_mode), "the FIFO was replaced")
+        self.assertEqual(self.folder_names(), ["blocked.wav"], "a temporary file was left")
 
         self.session.probe.ask("post", box[0][0], WM_COMMAND, IDOK)
         self.wait_no_box("the error box to close")
@@ -212,7 +221,7 @@ class Saving(SessionCase):
         self.save_as(good)
         self.wait_saved(good)
         self.check_tone(good)
-        self.assertEqual(self.folder_names(), ["blocked.wav.part", "good.wav"])
+        self.assertEqual(self.folder_names(), ["blocked.wav", "good.wav"])
 
     def test_an_existing_file_is_replaced_only_once_the_user_agreed(self):
         started = self.start_recording()
@@ -230,12 +239,29 @@ class Saving(SessionCase):
 
         # Yes: the recording replaces it, whole.
         self.answer_replace_question(dialog, IDYES)
-        part = path.with_name(path.name + ".part")
-        wait.until(lambda: path.stat().st_size > 44 and not part.exists(), 30,
+        wait.until(lambda: path.stat().st_size > 44 and not self.temporary_files(), 30,
                    "the older file to be replaced")
         self.wait_no_box("the save dialog to close")
         self.check_tone(path)
         self.assertEqual(self.folder_names(), ["talk.wav"])
+
+    def test_a_link_at_the_chosen_name_is_replaced_not_written_through(self):
+        started = self.start_recording()
+        self.record_for(2, started)
+        elsewhere = self.folder / "elsewhere.wav"
+        elsewhere.write_bytes(b"the file the link points to")
+        path = self.folder / "talk.wav"
+        path.symlink_to(elsewhere.name)
+        self.session.syscommand(IDM_SAVERECORDING)
+        dialog = self.wait_owned_box("the save dialog")[0]
+        self.type_file_name(dialog, windows_path(path))
+        self.answer_replace_question(dialog, IDYES)
+        wait.until(lambda: not path.is_symlink() and not self.temporary_files(), 30,
+                   "the link to be replaced")
+        self.wait_no_box("the save dialog to close")
+        self.check_tone(path)
+        self.assertEqual(elsewhere.read_bytes(), b"the file the link points to")
+        self.assertEqual(self.folder_names(), ["elsewhere.wav", "talk.wav"])
 
 
 if __name__ == "__main__":
