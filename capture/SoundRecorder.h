@@ -24,7 +24,9 @@ constexpr unsigned WM_SOUND_BLOCK = plat::kWmUser + 501;
 // Posted by the capture callback when the backend reports the device lost.
 constexpr unsigned WM_SOUND_LOST = plat::kWmUser + 503;
 
-constexpr std::size_t kCaptureBlocks = 2;
+// Two seconds of sound: a window stalled by the two-beep alarm or for 1.5 s
+// leaves the device a buffer to fill.
+constexpr std::size_t kCaptureBlocks = 10;
 
 // The watchdog's figures, on the monotonic clock.
 constexpr std::int64_t kBlockMs = 200;

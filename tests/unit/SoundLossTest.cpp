@@ -5,8 +5,8 @@
 // opened again on a worker, and RESET, a full recording and the clock's
 // tones behave around it.
 #include <cctype>
-#include <ostream>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -337,6 +337,28 @@ TEST_F(SoundLoss, TonesAreKeptReadyWhileTheClockRuns) {
     wnd->Click(IDC_START);
     wnd->Click(plat::kIdOk);  // EXIT
     EXPECT_EQ(tones().ReadyCalls(), (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// A window that takes no block for 1.5 s, with the device delivering all
+// along: the queued buffers hold it all, and the blocks come out in order.
+TEST_F(SoundLoss, AConsumerStalledForOneAndAHalfSecondsLosesNoSample) {
+    Start();
+    Run({{1000, Feed::Sound}});
+    for (std::int16_t n = 1; n <= 7; ++n) {
+        clock().AdvanceMilliseconds(200);
+        ASSERT_TRUE(waveIn().Deliver(std::vector<std::int16_t>(4410, n))) << "block " << n;
+    }
+    clock().AdvanceMilliseconds(100);
+    Tick();
+    wnd->Pump();
+    EXPECT_FALSE(Lost());
+    ASSERT_EQ(Blocks(), 12);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(dlg->m_pCapture->m_pSamples.get());
+    for (int n = 1; n <= 7; ++n) EXPECT_EQ(samples[(4 + n) * 4410], n);
 }
 
 }  // namespace
