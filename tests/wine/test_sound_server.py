@@ -105,9 +105,15 @@ class SoundServerGone(SessionCase):
         self.session.keep(self.session.shot(), "recording-after-server-restart.png")
 
     def test_start_without_a_server_reports_and_a_later_start_records(self):
+        self.session.play_tone(volume=0.5)
         self.start(dwords={"MaxTimeLength": 5})
         _, first_paint = self.wait_first_paint()
         zero = first_paint.glyphs()
+        # One recording first, so that Wine's sound driver is loaded.
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.5)
+        self.session.click(IDC_RESET)
+        self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
         self.session.stop_sound_server()
 
         # START with no server: Wine has no capture device now, which the

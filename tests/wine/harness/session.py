@@ -36,7 +36,7 @@ LOADERS = {
     "x86_64": ("/usr/lib/wine/wine64", "win64"),
 }
 
-MAIN_TITLES = ("Orvane", "Orvane V0.02")
+MAIN_TITLES = ("Orvane", "Orvane V0.02", "Orvane V0.02 — 音声が途切れました。再接続中…")
 
 
 def work_dir():
