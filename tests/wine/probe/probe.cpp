@@ -15,9 +15,9 @@
 // "err <reason>", the last a lone ".". With arguments on the command
 // line it runs that one command and exits.
 
+#include <windows.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -26,7 +26,8 @@
 
 namespace {
 
-std::string ToUtf8(const std::wstring& text) {
+std::string ToUtf8(const std::wstring& text)
+{
     if (text.empty()) {
         return {};
     }
@@ -41,30 +42,23 @@ std::string ToUtf8(const std::wstring& text) {
 // A text as one protocol field: backslash, tab, carriage return and line
 // feed are escaped so that a message box text with line breaks stays on
 // its line.
-std::string Field(const std::wstring& text) {
+std::string Field(const std::wstring& text)
+{
     std::wstring escaped;
     for (wchar_t c : text) {
         switch (c) {
-            case L'\\':
-                escaped += L"\\\\";
-                break;
-            case L'\t':
-                escaped += L"\\t";
-                break;
-            case L'\r':
-                escaped += L"\\r";
-                break;
-            case L'\n':
-                escaped += L"\\n";
-                break;
-            default:
-                escaped += c;
+        case L'\\': escaped += L"\\\\"; break;
+        case L'\t': escaped += L"\\t"; break;
+        case L'\r': escaped += L"\\r"; break;
+        case L'\n': escaped += L"\\n"; break;
+        default: escaped += c;
         }
     }
     return ToUtf8(escaped);
 }
 
-std::wstring FromUtf8(const std::string& text) {
+std::wstring FromUtf8(const std::string& text)
+{
     if (text.empty()) {
         return {};
     }
@@ -77,14 +71,16 @@ std::wstring FromUtf8(const std::string& text) {
 
 // Written with WriteFile so that nothing sits in a C runtime buffer while
 // the harness waits for the answer on the other end of the pipe.
-void Emit(const std::string& line) {
+void Emit(const std::string& line)
+{
     std::string data = line + "\n";
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), data.data(), static_cast<DWORD>(data.size()),
               &written, nullptr);
 }
 
-bool ReadLine(std::string& line) {
+bool ReadLine(std::string& line)
+{
     line.clear();
     HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
@@ -102,7 +98,8 @@ bool ReadLine(std::string& line) {
     }
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
+std::vector<std::string> SplitTabs(const std::string& line)
+{
     std::vector<std::string> fields;
     size_t start = 0;
     for (;;) {
@@ -115,7 +112,8 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     }
 }
 
-std::wstring WindowText(HWND window) {
+std::wstring WindowText(HWND window)
+{
     // WM_GETTEXT with a time-out: a hung program must not hang the tests too.
     DWORD_PTR length = 0;
     if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 3000, &length)) {
@@ -129,13 +127,15 @@ std::wstring WindowText(HWND window) {
     return text;
 }
 
-std::wstring ClassOf(HWND window) {
+std::wstring ClassOf(HWND window)
+{
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
     return name;
 }
 
-std::string Hex(const void* handle) {
+std::string Hex(const void* handle)
+{
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%llx",
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(handle)));
@@ -148,13 +148,13 @@ struct TitleSearch {
     std::vector<HWND> found;
 };
 
-BOOL CALLBACK CollectByTitle(HWND window, LPARAM context) {
+BOOL CALLBACK CollectByTitle(HWND window, LPARAM context)
+{
     auto* search = reinterpret_cast<TitleSearch*>(context);
     wchar_t title[512] = {};
     GetWindowTextW(window, title, 512);
     for (const auto& wanted : search->titles) {
-        if (wanted == title &&
-            (search->className.empty() || ClassOf(window) == search->className)) {
+        if (wanted == title && (search->className.empty() || ClassOf(window) == search->className)) {
             search->found.push_back(window);
             break;
         }
@@ -164,17 +164,18 @@ BOOL CALLBACK CollectByTitle(HWND window, LPARAM context) {
 
 // The main dialog: the template's caption, the one the program sets once
 // it records, or the one it shows while the sound is lost.
-HWND FindMain() {
+HWND FindMain()
+{
     TitleSearch search{{L"Orvane", L"Orvane V0.02",
                         L"Orvane V0.02 \u2014 \u97F3\u58F0\u304C\u9014\u5207\u308C\u307E"
                         L"\u3057\u305F\u3002\u518D\u63A5\u7D9A\u4E2D\u2026"},
-                       L"#32770",
-                       {}};
+                       L"#32770", {}};
     EnumWindows(CollectByTitle, reinterpret_cast<LPARAM>(&search));
     return search.found.empty() ? nullptr : search.found.front();
 }
 
-int ToInt(const std::string& text) {
+int ToInt(const std::string& text)
+{
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
 }
 
@@ -185,13 +186,15 @@ struct Answer {
     void Fail(const std::string& why) { status = "err " + why; }
 };
 
-void NeedArgs(const std::vector<std::string>& f, size_t count, Answer& a) {
+void NeedArgs(const std::vector<std::string>& f, size_t count, Answer& a)
+{
     if (f.size() < count + 1) {
         a.Fail("missing argument");
     }
 }
 
-HKEY OpenUserKey(const std::string& path) {
+HKEY OpenUserKey(const std::string& path)
+{
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, FromUtf8(path).c_str(), 0, nullptr, 0, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
@@ -203,7 +206,8 @@ HKEY OpenUserKey(const std::string& path) {
 // The system menu of the main dialog, read inside the program by the hook
 // DLL beside the probe (probe/menuhook.cpp): a menu is not readable from
 // another process under Wine.
-void ReadSystemMenu(HWND main, Answer& a) {
+void ReadSystemMenu(HWND main, Answer& a)
+{
     const wchar_t* const sharedName = L"OrvaneProbeSystemMenu";
     const DWORD sharedBytes = 64 * 1024;
     wchar_t path[MAX_PATH] = {};
@@ -223,10 +227,9 @@ void ReadSystemMenu(HWND main, Answer& a) {
     }
     HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                         sharedBytes, sharedName);
-    auto* view =
-        mapping
-            ? static_cast<wchar_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sharedBytes))
-            : nullptr;
+    auto* view = mapping ? static_cast<wchar_t*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0,
+                                                               sharedBytes))
+                         : nullptr;
     if (!view) {
         a.Fail("no shared block for the menu");
     } else {
@@ -267,7 +270,8 @@ struct OwnedSearch {
     std::vector<std::string>* lines;
 };
 
-BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
+BOOL CALLBACK CollectOwned(HWND window, LPARAM context)
+{
     auto* search = reinterpret_cast<OwnedSearch*>(context);
     if (GetWindow(window, GW_OWNER) == search->owner) {
         search->lines->push_back(Hex(window) + "\t" + ToUtf8(ClassOf(window)) + "\t" +
@@ -277,7 +281,8 @@ BOOL CALLBACK CollectOwned(HWND window, LPARAM context) {
     return TRUE;
 }
 
-void RunOnMain(const std::vector<std::string>& f, Answer& a) {
+void RunOnMain(const std::vector<std::string>& f, Answer& a)
+{
     const std::string& cmd = f[0];
     HWND main = FindMain();
     if (!main) {
@@ -299,9 +304,8 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a) {
         GetClientRect(main, &rc);
         POINT origin{0, 0};
         ClientToScreen(main, &origin);
-        a.lines.push_back(std::to_string(rc.right - rc.left) + "\t" +
-                          std::to_string(rc.bottom - rc.top) + "\t" + std::to_string(origin.x) +
-                          "\t" + std::to_string(origin.y));
+        a.lines.push_back(std::to_string(rc.right - rc.left) + "\t" + std::to_string(rc.bottom - rc.top) +
+                          "\t" + std::to_string(origin.x) + "\t" + std::to_string(origin.y));
     } else if (cmd == "iconic") {
         a.lines.push_back(IsIconic(main) ? "1" : "0");
     } else if (cmd == "sysmenu") {
@@ -356,7 +360,8 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a) {
     }
 }
 
-void ListWindows(const std::string& title, Answer& a) {
+void ListWindows(const std::string& title, Answer& a)
+{
     TitleSearch search{{FromUtf8(title)}, L"", {}};
     EnumWindows(CollectByTitle, reinterpret_cast<LPARAM>(&search));
     for (HWND window : search.found) {
@@ -367,14 +372,16 @@ void ListWindows(const std::string& title, Answer& a) {
     }
 }
 
-BOOL CALLBACK CollectChild(HWND child, LPARAM context) {
+BOOL CALLBACK CollectChild(HWND child, LPARAM context)
+{
     auto* lines = reinterpret_cast<std::vector<std::string>*>(context);
     lines->push_back(std::to_string(GetDlgCtrlID(child)) + "\t" + ToUtf8(ClassOf(child)) + "\t" +
                      (IsWindowVisible(child) ? "1" : "0") + "\t" + Field(WindowText(child)));
     return TRUE;
 }
 
-void ListProcesses(Answer& a) {
+void ListProcesses(Answer& a)
+{
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) {
         a.Fail("no process snapshot");
@@ -382,14 +389,14 @@ void ListProcesses(Answer& a) {
     }
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more;
-         more = Process32NextW(snapshot, &entry)) {
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
         a.lines.push_back(std::to_string(entry.th32ProcessID) + "\t" + ToUtf8(entry.szExeFile));
     }
     CloseHandle(snapshot);
 }
 
-Answer Run(const std::vector<std::string>& f) {
+Answer Run(const std::vector<std::string>& f)
+{
     Answer a;
     const std::string& cmd = f[0];
     if (cmd == "ping") {
@@ -402,8 +409,7 @@ Answer Run(const std::vector<std::string>& f) {
     } else if (cmd == "children") {
         NeedArgs(f, 1, a);
         if (a.status == "ok") {
-            HWND parent = reinterpret_cast<HWND>(
-                static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+            HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
             if (!IsWindow(parent)) {
                 a.Fail("no window " + f[1]);
             } else {
@@ -414,10 +420,8 @@ Answer Run(const std::vector<std::string>& f) {
         // post <hwnd hex> <message> <wparam>: for boxes other than the main one.
         NeedArgs(f, 3, a);
         if (a.status == "ok") {
-            HWND target = reinterpret_cast<HWND>(
-                static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
-            if (!PostMessageW(target, static_cast<UINT>(ToInt(f[2])),
-                              static_cast<WPARAM>(ToInt(f[3])), 0)) {
+            HWND target = reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+            if (!PostMessageW(target, static_cast<UINT>(ToInt(f[2])), static_cast<WPARAM>(ToInt(f[3])), 0)) {
                 a.Fail("PostMessage failed");
             }
         }
@@ -429,8 +433,8 @@ Answer Run(const std::vector<std::string>& f) {
         if (a.status != "ok") {
             return a;
         }
-        HWND target =
-            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        HWND target = reinterpret_cast<HWND>(
+            static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
         if (!IsWindow(target)) {
             a.Fail("no window " + f[1]);
         } else if (cmd == "move") {
@@ -454,8 +458,8 @@ Answer Run(const std::vector<std::string>& f) {
         if (a.status != "ok") {
             return a;
         }
-        HWND box =
-            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        HWND box = reinterpret_cast<HWND>(
+            static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
         HWND control = IsWindow(box) ? GetDlgItem(box, ToInt(f[2])) : nullptr;
         DWORD_PTR result = 0;
         if (!control) {
@@ -483,12 +487,10 @@ Answer Run(const std::vector<std::string>& f) {
         LONG rc = ERROR_SUCCESS;
         if (cmd == "regdword") {
             const DWORD value = static_cast<DWORD>(std::strtoll(f[3].c_str(), nullptr, 0));
-            rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD,
-                                reinterpret_cast<const BYTE*>(&value), sizeof value);
+            rc = RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         } else {
             const std::wstring value = FromUtf8(f[3]);
-            rc = RegSetValueExW(key, name.c_str(), 0, REG_SZ,
-                                reinterpret_cast<const BYTE*>(value.c_str()),
+            rc = RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
         }
         RegCloseKey(key);
@@ -509,7 +511,8 @@ Answer Run(const std::vector<std::string>& f) {
     return a;
 }
 
-void Answer_(const Answer& a) {
+void Answer_(const Answer& a)
+{
     Emit(a.status);
     for (const auto& line : a.lines) {
         Emit(line);
@@ -519,7 +522,8 @@ void Answer_(const Answer& a) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     // The wide command line, so that non-ASCII arguments survive whatever
     // the ANSI code page of the prefix is.
     int argc = 0;
