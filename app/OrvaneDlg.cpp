@@ -105,11 +105,13 @@ bool COrvaneDlg::OnInitDialog() {
 
 plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     if (timerId != m_nTimerID) return 0;
+    ReleaseFinishedAttempts();
+    WatchSound();
     if (m_pLevelSource != nullptr && m_pCapture->m_bRecording == 1) {
         char level[32];
         std::snprintf(level, sizeof level, "Level %d", static_cast<int>(m_pLevelSource->m_nPeak));
         m_strLevel = Widen(level);
-        window().SetTitle(u"Orvane V0.02");
+        window().SetTitle(m_bLossShown ? kSoundLostTitle : kTitle);
         DrawLevelBar(m_pLevelSource->m_nPeak);
         DrawHistory();
     }
@@ -186,11 +188,13 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     if (message == WM_SOUND_BLOCK && m_pRecorder != nullptr && m_pCapture->m_bRecording == 1) {
         m_pRecorder->TakeBlock();
     }
+    if (message == WM_SOUND_LOST) WatchSound();
     // The device's callback posts to this window, so a recorder must not
     // outlive it. EXIT and Close free it through RESET; this covers a
     // dialog ended any other way. Save workers still running post to it
     // too, and are waited for once it is gone.
     if (message == plat::kWmDestroy) {
+        SetRunning(false);
         if (m_pRecorder != nullptr) FreeRecorder();
         m_saveNotice.Detach();
     }

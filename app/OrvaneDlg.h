@@ -9,8 +9,10 @@
 #include <span>
 #include <vector>
 
+#include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
+#include "capture/WindowPoster.h"
 #include "clock/DateTime.h"
 #include "platform/Dialog.h"
 #include "platform/Platform.h"
@@ -38,22 +40,9 @@ constexpr int IDC_RING2 = 1011;
 
 constexpr int kHistoryColumns = 500;
 
-// The window a save's worker tells that it is done. The window goes before
-// the dialog and its workers do, so the dialog takes it away as the window
-// ends; that waits only for a post already begun, never for a save.
-class CSaveNotice {
-public:
-    void Attach(plat::Window* window) { m_pWindow.store(window); }
-    // From then on no post reaches the window.
-    void Detach();
-    // From the worker: posts WM_SAVE_DONE with the save's number, if the
-    // window is still there.
-    void Post(plat::WParam save);
-
-private:
-    std::atomic<plat::Window*> m_pWindow{nullptr};
-    std::atomic<int> m_nPosting{0};
-};
+constexpr const char16_t* kTitle = u"Orvane V0.02";
+// While the sound is lost and the device is being opened again.
+constexpr const char16_t* kSoundLostTitle = u"Orvane V0.02 — 音声が途切れました。再接続中…";
 
 // A save stopped by RESET, EXIT or Close, whose worker may still be
 // finishing its chunk and removing its file. It keeps the recording's
@@ -102,6 +91,9 @@ public:
 
     // The capture failure report.
     void ReportCaptureFailure();
+    // Runs the recorder's watchdog and shows a loss, or its end, at once:
+    // the title, the taskbar entry, the level text and bar.
+    void WatchSound();
 
     // Saving the recording as a WAV file.
     void OnSaveRecording();
@@ -173,7 +165,14 @@ public:
     // Saves stopped and not yet joined: each is joined on its worker's
     // message, or, at the latest, as the dialog goes after its window.
     std::vector<CRetiredSave> m_retiredSaves;
-    CSaveNotice m_saveNotice;
+    // Tells the window a save's worker is done; taken away as it ends.
+    CWindowPoster m_saveNotice;
+    // Attempts to open the device again that the recorder abandoned (RESET,
+    // EXIT, a full recording), joined once they have returned, or as the
+    // dialog goes after its window.
+    std::vector<std::shared_ptr<CReopenAttempt>> m_retiredAttempts;
+    // Whether the title shows that the sound is lost.
+    bool m_bLossShown = false;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
@@ -203,4 +202,8 @@ private:
     void ReleaseFinishedSaves();
     // Joins every save, running or retired: for the dialog's end only.
     void WaitForSaves();
+    // Joins and frees the abandoned reopen attempts that have returned.
+    void ReleaseFinishedAttempts();
+    // The clock starts or stops running; the tones are kept ready meanwhile.
+    void SetRunning(bool running);
 };

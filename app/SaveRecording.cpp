@@ -54,12 +54,12 @@ void COrvaneDlg::OnSaveRecording() {
     m_pWavWriter = std::make_unique<CWavWriter>(*files, path, m_pCapture->m_pSamples.get(), bytes,
                                                 kRecordingFormat);
     CWavWriter* writer = m_pWavWriter.get();
-    CSaveNotice* notice = &m_saveNotice;
+    CWindowPoster* notice = &m_saveNotice;
     notice->Attach(&window());
     const plat::WParam number = ++m_nSaveNumber;
     m_pSaveWorker = workers->Start([writer, notice, number] {
         writer->Run();
-        notice->Post(number);
+        notice->Post(WM_SAVE_DONE, number, 0);
     });
     if (m_pSaveWorker == nullptr) {
         m_pWavWriter.reset();
@@ -101,25 +101,19 @@ void COrvaneDlg::WaitForSaves() {
     CancelSave();
     for (CRetiredSave& retired : m_retiredSaves) retired.m_pWorker->Join();
     m_retiredSaves.clear();
+    for (const auto& attempt : m_retiredAttempts) attempt->Join();
+    m_retiredAttempts.clear();
+}
+
+void COrvaneDlg::ReleaseFinishedAttempts() {
+    std::erase_if(m_retiredAttempts, [](const std::shared_ptr<CReopenAttempt>& attempt) {
+        if (!attempt->Returned()) return false;
+        attempt->Join();
+        return true;
+    });
 }
 
 void COrvaneDlg::ReportSaveFailure(const plat::WString& path, const plat::WString& reason) {
     window().MessageBox(u"録音の保存失敗です \n" + path + u" \n" + reason + u" ", u"ERROR",
                         plat::kMbIconError);
-}
-
-void CSaveNotice::Detach() {
-    m_pWindow.store(nullptr);
-    // A worker that read the window before it was taken away is posting
-    // now; the window must outlive that post, which takes microseconds.
-    while (m_nPosting.load() != 0) {
-    }
-}
-
-void CSaveNotice::Post(plat::WParam save) {
-    // Counted before the window is read: Detach then sees either no window
-    // read, or this post under way.
-    m_nPosting.fetch_add(1);
-    if (plat::Window* window = m_pWindow.load()) window->Post(WM_SAVE_DONE, save, 0);
-    m_nPosting.fetch_sub(1);
 }

@@ -1,25 +1,41 @@
-// The recorder: device search, the two circulating blocks, block intake
-// into the whole-recording buffer and the peak of the latest block.
+// The recorder: device search, the circulating blocks, block intake into
+// the whole-recording buffer, the peak of the latest block, and the
+// watchdog that carries the recording through a lost device.
 #include "capture/SoundRecorder.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
 constexpr std::int32_t kBytesPerSample = 2;
 constexpr std::int32_t kBlockBytes = 8820;  // 4410 samples, 200 ms
 constexpr std::int32_t kSampleRate = 22050;
-constexpr std::int32_t kBlockCount = 2;
 constexpr std::uint32_t kBytesPerSecond = 44100;
+
+// The device sets the done flag last, on its own thread, after the block's
+// bytes: reading it with acquire makes those bytes visible. The header's
+// layout stays the one the device writes into.
+static_assert(alignof(plat::WaveHeader) >= std::atomic_ref<std::uint32_t>::required_alignment);
+
+std::uint32_t LoadFlags(const plat::WaveHeader& header) {
+    return std::atomic_ref<std::uint32_t>(const_cast<std::uint32_t&>(header.flags))
+        .load(std::memory_order_acquire);
+}
+void StoreFlags(plat::WaveHeader& header, std::uint32_t flags) {
+    std::atomic_ref<std::uint32_t>(header.flags).store(flags, std::memory_order_release);
+}
 }  // namespace
 
 CSoundRecorder::CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds)
-    : heap_(platform.heap()), waveIn_(platform.waveIn()) {
+    : heap_(platform.heap()), waveIn_(platform.waveIn()), clock_(platform.clock()) {
     m_capture.m_hWndNotify = notify;
     Open(seconds);
 }
 
 CSoundRecorder::~CSoundRecorder() {
     CloseDevice();
+    AbandonAttempt();
     CSoundCapture& c = m_capture;
     c.m_pSamples.reset();
     for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
@@ -27,6 +43,12 @@ CSoundRecorder::~CSoundRecorder() {
         c.m_pBlockData[i].reset();
         c.m_pHeaders[i].reset();
     }
+}
+
+void CSoundRecorder::EnableReopen(plat::Workers* workers,
+                                  std::vector<std::shared_ptr<CReopenAttempt>>* retired) {
+    m_pWorkers = workers;
+    m_pRetired = retired;
 }
 
 void CSoundRecorder::Open(std::int32_t seconds) {
@@ -39,7 +61,7 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     c.m_nCapacity = static_cast<std::uint32_t>(seconds) * kBytesPerSecond;
     c.m_nBlockBytes = kBlockBytes;
     c.m_nSampleRate = kSampleRate;
-    c.m_nBlockCount = kBlockCount;
+    c.m_nBlockCount = static_cast<std::int32_t>(kCaptureBlocks);
     c.m_nWritePos = 0;
     c.m_nBlockStart = 0;
     c.m_bRecording = 0;
@@ -76,23 +98,21 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     c.m_wfx.avgBytesPerSec = c.m_wfx.blockAlign * static_cast<std::uint32_t>(kSampleRate);
     c.m_wfx.cbSize = 0;
 
-    const unsigned devices = waveIn_.GetNumDevs();
-    for (unsigned id = 0; id < devices; ++id) {
-        if (waveIn_.GetDevCaps(id) != 0) continue;
-        plat::WaveInHandle device = nullptr;
-        if (waveIn_.Open(&device, id, c.m_wfx, &CSoundRecorder::WaveInProc,
-                         reinterpret_cast<std::uintptr_t>(c.m_hWndNotify)) == 0) {
-            c.m_hWaveIn = device;
-            break;
-        }
-    }
+    const std::int64_t now = clock_.MonotonicMilliseconds();
+    m_link = std::make_shared<CCaptureLink>(clock_, now);
+    m_link->m_window.Attach(c.m_hWndNotify);
+    c.m_hWaveIn = CReopenAttempt::Search(waveIn_, c.m_wfx, m_link.get());
     if (c.m_hWaveIn == nullptr) {
         m_bOpened = 0;
         return;
     }
+    StartDevice();
+}
 
+void CSoundRecorder::StartDevice() {
+    CSoundCapture& c = m_capture;
     for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
-        c.m_pHeaders[i]->flags = 0;
+        StoreFlags(*c.m_pHeaders[i].get(), 0);
         c.m_pHeaders[i]->bytesRecorded = 0;
         if (!Queue(i)) continue;
         waveIn_.Start(c.m_hWaveIn);
@@ -104,16 +124,52 @@ bool CSoundRecorder::Queue(std::size_t index) {
     CSoundCapture& c = m_capture;
     plat::WaveHeader* header = c.m_pHeaders[index].get();
     if (waveIn_.PrepareHeader(c.m_hWaveIn, header) != 0) return false;
+    // A device that held nothing was not late: its time starts now.
+    if (Held() == 0) m_nHeldSinceMs = clock_.MonotonicMilliseconds();
     c.m_nQueuedAt[index] = c.m_nQueueCount++;
-    waveIn_.AddBuffer(c.m_hWaveIn, header);
+    c.m_bQueued[index] = waveIn_.AddBuffer(c.m_hWaveIn, header) == 0;
     return true;
+}
+
+bool CSoundRecorder::IsDone(std::size_t index) const {
+    const auto& header = m_capture.m_pHeaders[index];
+    return header && (LoadFlags(*header.get()) & plat::kWaveHeaderDone) != 0;
+}
+
+int CSoundRecorder::Held() const {
+    int held = 0;
+    for (std::size_t i = 0; i < kCaptureBlocks; ++i)
+        if (m_capture.m_bQueued[i] && !IsDone(i)) ++held;
+    return held;
 }
 
 void CSoundRecorder::WaveInProc(plat::WaveInHandle, unsigned message, std::uintptr_t instance,
                                 std::uintptr_t param1, std::uintptr_t) {
-    if (message != plat::kWimData) return;
-    auto* window = reinterpret_cast<plat::Window*>(instance);
-    window->Post(WM_SOUND_BLOCK, 0, static_cast<plat::LParam>(param1));
+    auto* link = reinterpret_cast<CCaptureLink*>(instance);
+    if (message == plat::kWimData) {
+        // Stamped here, on the device's thread: a window too busy to take
+        // the block must not make the device look lost.
+        const std::int64_t now = link->m_clock.MonotonicMilliseconds();
+        if (link->m_nBlocks.load() == 0) link->m_nFirstBlockMs.store(now);
+        link->m_nLastBlockMs.store(now);
+        link->m_nBlocks.fetch_add(1);
+        link->m_window.Post(WM_SOUND_BLOCK, 0, static_cast<plat::LParam>(param1));
+    } else if (message == plat::kWimLost) {
+        link->m_bLost.store(true);
+        link->m_window.Post(WM_SOUND_LOST, 0, 0);
+    }
+}
+
+void CSoundRecorder::Append(const void* bytes, std::uint32_t count) {
+    CSoundCapture& c = m_capture;
+    if (bytes != nullptr)
+        std::memcpy(c.m_pSamples.get() + c.m_nWritePos, bytes, count);
+    else
+        std::memset(c.m_pSamples.get() + c.m_nWritePos, 0, count);
+    c.m_nBlockStart = c.m_nWritePos;
+    c.m_nWritePos += count;
+    c.m_stretches.Update(reinterpret_cast<const std::int16_t*>(c.m_pSamples.get()),
+                         c.m_nWritePos / static_cast<std::uint32_t>(c.m_nBytesPerSample));
 }
 
 void CSoundRecorder::TakeBlock() {
@@ -121,13 +177,11 @@ void CSoundRecorder::TakeBlock() {
     if (c.m_bRecording != 1) return;
 
     // Whichever header the message named, take the finished one that was
-    // queued first. When the window falls behind, both may be finished; the
-    // one queued earlier holds the older sound, whatever its index, and
-    // taking them by index would store the two blocks swapped.
+    // queued first. When the window falls behind, several may be finished;
+    // the one queued earliest holds the oldest sound, whatever its index.
     std::size_t index = c.m_pHeaders.size();
     for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
-        const auto& candidate = c.m_pHeaders[i];
-        if (!candidate || (candidate->flags & plat::kWaveHeaderDone) == 0) continue;
+        if (!c.m_bQueued[i] || !IsDone(i)) continue;
         // Unsigned differences keep the order right when the count wraps.
         if (index == c.m_pHeaders.size() ||
             c.m_nQueuedAt[i] - c.m_nQueueCount < c.m_nQueuedAt[index] - c.m_nQueueCount)
@@ -136,17 +190,24 @@ void CSoundRecorder::TakeBlock() {
     if (index == c.m_pHeaders.size()) return;
     plat::WaveHeader* header = c.m_pHeaders[index].get();
 
+    if (m_bLost) {
+        // The first block of a device opened again: silence up to where
+        // its sound begins, then the sound.
+        // A block seen before its stamp counts as completed now.
+        const std::int64_t first = m_link->m_nBlocks.load() > 0 ? m_link->m_nFirstBlockMs.load()
+                                                                : clock_.MonotonicMilliseconds();
+        if (!AppendSilence(first - kBlockMs)) return;
+        m_bLost = false;
+    }
+
     const std::uint32_t recorded = header->bytesRecorded;
     if (static_cast<std::uint64_t>(c.m_nWritePos) + recorded > c.m_nCapacity) {
         c.m_bRecording = 0;
         return;
     }
-    std::memcpy(c.m_pSamples.get() + c.m_nWritePos, header->data, recorded);
-    c.m_nBlockStart = c.m_nWritePos;
-    c.m_nWritePos += recorded;
-    c.m_stretches.Update(reinterpret_cast<const std::int16_t*>(c.m_pSamples.get()),
-                         c.m_nWritePos / static_cast<std::uint32_t>(c.m_nBytesPerSample));
-    header->flags = 0;
+    Append(header->data, recorded);
+    c.m_bQueued[index] = false;
+    StoreFlags(*header, 0);
     header->bytesRecorded = 0;
 
     const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(c.m_nBytesPerSample);
@@ -161,26 +222,118 @@ void CSoundRecorder::TakeBlock() {
         }
         m_nPeak = peak;
     }
-
-    header->flags = 0;
     Queue(index);
+}
+
+bool CSoundRecorder::DeviceSeemsLost(std::int64_t now) const {
+    if (m_capture.m_hWaveIn == nullptr) return true;
+    if (m_link->m_bLost.load()) return true;
+    // A device the window has left without buffers is idle, not lost.
+    if (Held() == 0) return false;
+    const std::int64_t since = std::max(m_link->m_nLastBlockMs.load(), m_nHeldSinceMs);
+    const std::int64_t limit = m_link->m_nBlocks.load() == 0 ? kFirstBlockWithinMs : kLostAfterMs;
+    return now - since >= limit;
+}
+
+void CSoundRecorder::Watch() {
+    CSoundCapture& c = m_capture;
+    if (c.m_bRecording != 1) return;
+    const std::int64_t now = clock_.MonotonicMilliseconds();
+    if (!m_bLost) {
+        if (!DeviceSeemsLost(now)) return;
+        BeginLoss(now);
+    }
+    if (!AppendSilence(now)) return;
+    // A device opened again that has not delivered in time goes as well.
+    if (c.m_hWaveIn != nullptr && m_link->m_nBlocks.load() == 0 && DeviceSeemsLost(now))
+        CloseDevice();
+    if (c.m_hWaveIn == nullptr) AdoptOrRetry(now);
+}
+
+void CSoundRecorder::BeginLoss(std::int64_t now) {
+    m_bLost = true;
+    m_nPeak = 0;
+    // The sound stopped with the device's last block, or at its opening.
+    m_nSilenceFromMs = m_link->m_nLastBlockMs.load();
+    m_nSilenceBlocks = 0;
+    CloseDevice();
+    m_nLastAttemptMs = now - kReopenEveryMs;
+}
+
+bool CSoundRecorder::AppendSilence(std::int64_t upTo) {
+    CSoundCapture& c = m_capture;
+    const std::int64_t owed = (upTo - m_nSilenceFromMs) / kBlockMs;
+    const auto blockBytes = static_cast<std::uint32_t>(c.m_nBlockBytes);
+    for (; m_nSilenceBlocks < owed; ++m_nSilenceBlocks) {
+        if (static_cast<std::uint64_t>(c.m_nWritePos) + blockBytes > c.m_nCapacity) {
+            BecomeFull();
+            return false;
+        }
+        Append(nullptr, blockBytes);
+    }
+    m_nPeak = 0;
+    return true;
+}
+
+void CSoundRecorder::BecomeFull() {
+    m_capture.m_bRecording = 0;
+    m_bLost = false;
+    CloseDevice();
+    AbandonAttempt();
+}
+
+void CSoundRecorder::AdoptOrRetry(std::int64_t now) {
+    CSoundCapture& c = m_capture;
+    if (m_pAttempt != nullptr) {
+        if (!m_pAttempt->Done()) return;
+        m_pAttempt->Join();
+        const std::shared_ptr<CReopenAttempt> attempt = std::move(m_pAttempt);
+        if (attempt->Device() != nullptr) {
+            m_link = attempt->Link();
+            m_link->m_window.Attach(c.m_hWndNotify);
+            c.m_hWaveIn = attempt->Device();
+            StartDevice();
+            c.m_bRecording = 1;
+            return;
+        }
+    }
+    if (m_pWorkers == nullptr || now - m_nLastAttemptMs < kReopenEveryMs) return;
+    m_nLastAttemptMs = now;
+    auto attempt = std::make_shared<CReopenAttempt>(waveIn_, c.m_wfx,
+                                                    std::make_shared<CCaptureLink>(clock_, now));
+    ++m_nAttempts;
+    if (CReopenAttempt::Launch(attempt, *m_pWorkers)) m_pAttempt = std::move(attempt);
+}
+
+void CSoundRecorder::AbandonAttempt() {
+    if (m_pAttempt == nullptr) return;
+    m_pAttempt->Abandon();
+    if (m_pRetired != nullptr)
+        m_pRetired->push_back(std::move(m_pAttempt));
+    else
+        m_pAttempt->Join();
+    m_pAttempt.reset();
 }
 
 void CSoundRecorder::Stop() {
     m_capture.m_bRecording = 0;
+    m_bLost = false;
     CloseDevice();
+    AbandonAttempt();
 }
 
 void CSoundRecorder::CloseDevice() {
     CSoundCapture& c = m_capture;
     if (c.m_hWaveIn == nullptr) return;
+    // From here on the device's messages reach nobody.
+    m_link->m_window.Detach();
     waveIn_.Stop(c.m_hWaveIn);
-    // Reset hands back every queued header; their block messages find the
-    // recorder no longer recording, or gone.
+    // Reset hands back every queued header; what they hold is not taken.
     waveIn_.Reset(c.m_hWaveIn);
     for (auto& header : c.m_pHeaders) {
         if (header) waveIn_.UnprepareHeader(c.m_hWaveIn, header.get());
     }
     waveIn_.Close(c.m_hWaveIn);
     c.m_hWaveIn = nullptr;
+    c.m_bQueued.fill(false);
 }

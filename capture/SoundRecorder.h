@@ -1,19 +1,38 @@
-// Captures the microphone for one whole recording into one buffer, two
-// 200 ms blocks circulating between the recorder and the wave-in device.
+// Captures the microphone for one whole recording into one buffer, the
+// 200 ms blocks circulating between the recorder and the wave-in device,
+// and carries the recording through a lost device: silence for the time
+// without sound, and the device opened again on a worker.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "capture/CaptureLink.h"
+#include "capture/ReopenAttempt.h"
 #include "capture/StretchSummaries.h"
 #include "platform/Messages.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
 #include "platform/Window.h"
+#include "platform/Worker.h"
 
 // Posted by the capture callback for each returned block; lParam is the
 // header, which the receiver does not use.
 constexpr unsigned WM_SOUND_BLOCK = plat::kWmUser + 501;
+// Posted by the capture callback when the backend reports the device lost.
+constexpr unsigned WM_SOUND_LOST = plat::kWmUser + 503;
+
+// Two seconds of sound: a window stalled by the two-beep alarm or for 1.5 s
+// leaves the device a buffer to fill.
+constexpr std::size_t kCaptureBlocks = 10;
+
+// The watchdog's figures, on the monotonic clock.
+constexpr std::int64_t kBlockMs = 200;
+constexpr std::int64_t kLostAfterMs = 1000;
+constexpr std::int64_t kFirstBlockWithinMs = 3000;
+constexpr std::int64_t kReopenEveryMs = 1000;
 
 class CSoundRecorder {
 public:
@@ -28,17 +47,19 @@ public:
         std::uint32_t m_nBlockStart = 0;
         std::uint8_t m_bRecording = 0;
         std::int32_t m_nSampleRate = 0;
-        std::array<plat::HeapPtr<plat::WaveHeader>, 2> m_pHeaders;
+        std::array<plat::HeapPtr<plat::WaveHeader>, kCaptureBlocks> m_pHeaders;
         plat::WaveInHandle m_hWaveIn = nullptr;
         plat::WaveFormat m_wfx;
         plat::Window* m_hWndNotify = nullptr;
         // Owners of the headers' data blocks.
-        std::array<plat::HeapPtr<char>, 2> m_pBlockData;
+        std::array<plat::HeapPtr<char>, kCaptureBlocks> m_pBlockData;
         // When each header was last queued, counted from the first: the
         // device fills headers in that order, so of two finished headers the
         // one queued earlier holds the older sound.
-        std::array<std::uint32_t, 2> m_nQueuedAt{};
+        std::array<std::uint32_t, kCaptureBlocks> m_nQueuedAt{};
         std::uint32_t m_nQueueCount = 0;
+        // Which headers the device holds or has handed back untaken.
+        std::array<bool, kCaptureBlocks> m_bQueued{};
         // Kept up to date by TakeBlock so that a repaint of a long recording
         // need not read every sample; unavailable when its memory was refused.
         CStretchSummaries m_stretches;
@@ -51,12 +72,29 @@ public:
     CSoundRecorder(const CSoundRecorder&) = delete;
     CSoundRecorder& operator=(const CSoundRecorder&) = delete;
 
+    // Lets the recorder open the device again after a loss, on workers;
+    // attempts it abandons go to retired, which outlives the recorder and
+    // joins them once they have returned.
+    void EnableReopen(plat::Workers* workers,
+                      std::vector<std::shared_ptr<CReopenAttempt>>* retired);
+
     // Appends the first finished block to the recording and requeues it.
     void TakeBlock();
     // Ends capture and closes the device once.
     void Stop();
+    // The watchdog, run on every tick and on the backend's loss message:
+    // judges the device, appends the silence of a loss, opens the device
+    // again and hands a device back to the recording.
+    void Watch();
+    // True while the sound is lost during a recording.
+    bool Lost() const { return m_bLost; }
+    // Reopen attempts started since the recording began.
+    int ReopenAttempts() const { return m_nAttempts; }
+    // True while an attempt's search has not returned.
+    bool ReopenPending() const { return m_pAttempt != nullptr && !m_pAttempt->Done(); }
 
-    // The device's callback: posts WM_SOUND_BLOCK and touches nothing else.
+    // The device's callback: stamps the block on the device's thread and
+    // posts WM_SOUND_BLOCK, or marks the link lost; touches nothing else.
     static void WaveInProc(plat::WaveInHandle device, unsigned message, std::uintptr_t instance,
                            std::uintptr_t param1, std::uintptr_t param2);
 
@@ -70,7 +108,34 @@ private:
     void CloseDevice();
     // Prepares a header and hands it to the device; false when preparing fails.
     bool Queue(std::size_t index);
+    // Queues every header on a newly opened device and starts it.
+    void StartDevice();
+    bool IsDone(std::size_t index) const;
+    // Headers the device holds, queued and not yet finished.
+    int Held() const;
+    bool DeviceSeemsLost(std::int64_t now) const;
+    void BeginLoss(std::int64_t now);
+    // Appends the silence owed up to the moment given; false when the
+    // recording became full.
+    bool AppendSilence(std::int64_t upTo);
+    // Appends bytes to the recording and keeps the summaries up to date.
+    void Append(const void* bytes, std::uint32_t count);
+    void BecomeFull();
+    void AdoptOrRetry(std::int64_t now);
+    void AbandonAttempt();
 
     plat::Heap& heap_;
     plat::WaveIn& waveIn_;
+    plat::Clock& clock_;
+    std::shared_ptr<CCaptureLink> m_link;
+    std::int64_t m_nHeldSinceMs = 0;
+
+    bool m_bLost = false;
+    std::int64_t m_nSilenceFromMs = 0;
+    std::int64_t m_nSilenceBlocks = 0;
+    std::int64_t m_nLastAttemptMs = 0;
+    int m_nAttempts = 0;
+    plat::Workers* m_pWorkers = nullptr;
+    std::vector<std::shared_ptr<CReopenAttempt>>* m_pRetired = nullptr;
+    std::shared_ptr<CReopenAttempt> m_pAttempt;
 };

@@ -12,24 +12,26 @@ void COrvaneDlg::OnStart() {
     }
     if (m_pRecorder == nullptr) {
         m_pRecorder = std::make_unique<CSoundRecorder>(platform(), &window(), m_nMaxMinutes * 60);
+        m_pRecorder->EnableReopen(platform().workers(), &m_retiredAttempts);
         m_pLevelSource = m_pRecorder.get();
         m_pCapture = &m_pRecorder->m_capture;
         SyncSaveEntry();
     }
-    m_bRunning = 1;
+    SetRunning(true);
     m_bUpdatePaused = false;
     if (m_pRecorder != nullptr) m_nLapBytes = 0;
     DrawFrame();
 }
 
 void COrvaneDlg::OnStopLap() {
-    m_bRunning = 0;
+    // The clock stops; the recording goes on.
+    SetRunning(false);
     if (m_pRecorder != nullptr) m_nLapBytes = static_cast<std::int32_t>(m_pCapture->m_nWritePos);
 }
 
 void COrvaneDlg::OnReset() {
     DrawTime(u"00:00");
-    m_bRunning = 0;
+    SetRunning(false);
     m_bNewStart = true;
     m_marks.fill(0);
     if (m_pRecorder == nullptr) return;
@@ -45,6 +47,7 @@ void COrvaneDlg::FreeRecorder() {
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;
+    WatchSound();  // the title back, if it told of a loss
     SyncSaveEntry();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fake/FakeWaveIn.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace fake {
@@ -78,6 +79,10 @@ unsigned FakeWaveIn::Open(plat::WaveInHandle* handle, unsigned deviceId,
                           const plat::WaveFormat& format, plat::WaveInCallback callback,
                           std::uintptr_t instance) {
     std::unique_lock lock(mutex_);
+    ++opensInProgress_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !openHeld_; });
+    --opensInProgress_;
     unsigned result = 0;
     if (handle == nullptr)
         result = kMmInvalidParam;
@@ -157,7 +162,12 @@ plat::WaveHeader* FakeWaveIn::Finish(Device& device) {
     plat::WaveHeader* header = device.queue.front();
     device.queue.pop_front();
     header->bytesRecorded = device.partialBytes;
-    header->flags = (header->flags & ~kWaveHeaderInQueue) | plat::kWaveHeaderDone;
+    // The done flag is the hand-over: written last, with release, so that a
+    // reader that sees it with acquire sees the block's bytes too.
+    std::atomic_ref<std::uint32_t> flags(header->flags);
+    flags.store(
+        (flags.load(std::memory_order_relaxed) & ~kWaveHeaderInQueue) | plat::kWaveHeaderDone,
+        std::memory_order_release);
     device.partialBytes = 0;
     return header;
 }
@@ -323,6 +333,25 @@ std::thread FakeWaveIn::DeliverFromThread(std::vector<std::vector<std::int16_t>>
             Notify(lock, *device, plat::kWimData, reinterpret_cast<std::uintptr_t>(header));
         }
     });
+}
+
+bool FakeWaveIn::ReportLost() {
+    std::unique_lock lock(mutex_);
+    Device* device = Active();
+    if (device == nullptr) return false;
+    Notify(lock, *device, plat::kWimLost, 0);
+    return true;
+}
+
+void FakeWaveIn::HoldOpen(bool held) {
+    std::lock_guard lock(mutex_);
+    openHeld_ = held;
+    changed_.notify_all();
+}
+
+int FakeWaveIn::OpensInProgress() const {
+    std::lock_guard lock(mutex_);
+    return opensInProgress_;
 }
 
 bool FakeWaveIn::WaitForQueued(std::size_t count, std::chrono::milliseconds timeout) {

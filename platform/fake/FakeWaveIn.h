@@ -87,6 +87,15 @@ public:
     // waitPerBlock. Join the thread.
     std::thread DeliverFromThread(std::vector<std::vector<std::int16_t>> blocks,
                                   std::chrono::milliseconds waitPerBlock = std::chrono::seconds(5));
+    // The backend's report that the device or its server is gone: calls the
+    // callback of the most recently opened device with kWimLost; false when
+    // no device is open.
+    bool ReportLost();
+    // While held, Open blocks (on whatever thread calls it) until released,
+    // as an open that waits for a sound server does.
+    void HoldOpen(bool held);
+    // Opens begun and not yet returned.
+    int OpensInProgress() const;
     // Waits until at least count headers are queued; false at the deadline.
     bool WaitForQueued(std::size_t count, std::chrono::milliseconds timeout);
 
@@ -145,6 +154,8 @@ private:
     int openedId_ = -1;
     plat::WaveFormat lastFormat_{};
     int callbacks_ = 0;
+    bool openHeld_ = false;
+    int opensInProgress_ = 0;
 };
 
 }  // namespace fake

@@ -85,7 +85,9 @@ struct RecordingCase {
 
 // Keeps the case's raw bytes (addresses among them) out of the test names
 // CTest lists, so the names stay the same from build to build.
-void PrintTo(const RecordingCase& recording, std::ostream* out) { *out << recording.name; }
+void PrintTo(const RecordingCase& recording, std::ostream* out) {
+    *out << recording.name;
+}
 
 class FastBins : public ::testing::TestWithParam<RecordingCase> {
 protected:
@@ -275,8 +277,9 @@ struct Session {
         platform.waveIn_.SetDevices(1);
         platform.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", 5);
         wnd = &platform.Open(IDD_ORVANE_DIALOG, dlg);
-        // Header 0, its data, header 1, its data, the recording, the summaries.
-        if (refuseSummaries) platform.heap_.FailAllocation(6);
+        // Each header and its data, the recording, then the summaries.
+        if (refuseSummaries)
+            platform.heap_.FailAllocation(2 * static_cast<int>(kCaptureBlocks) + 2);
         wnd->Click(IDC_START);
     }
     ~Session() {

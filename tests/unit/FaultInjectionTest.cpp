@@ -11,13 +11,17 @@ namespace {
 
 // What a recorder looks like after START, and how much of six blocks the
 // device offers reaches the recording.
+// Blocks offered after START: more than the headers, twice over, so that
+// headers leaving the cycle show.
+constexpr int kBlocksOffered = 2 * static_cast<int>(kCaptureBlocks) + 2;
+
 struct Outcome {
     std::uint8_t opened = 1;
     std::uint8_t allocated = 1;
     std::uint8_t recording = 1;
-    std::size_t queued = 2;  // headers with the device
+    std::size_t queued = kCaptureBlocks;  // headers with the device
     bool reported = false;
-    int blocksTaken = 6;
+    int blocksTaken = kBlocksOffered;
 };
 
 constexpr Outcome kCapturing{};
@@ -37,7 +41,7 @@ struct FaultCase {
     Outcome expected;
 };
 
-// Allocation order of a recorder: header 0, its data, header 1, its data,
+// Allocation order of a recorder: header 0, its data, header 1, its data, ...
 // the recording buffer, the history's stretch summaries.
 template <int... N>
 void FailHeap(fake::FakePlatform& p) {
@@ -65,18 +69,21 @@ void FailStart(fake::FakePlatform& p) {
     p.waveIn_.SetStartFails(true);
 }
 void NoFault(fake::FakePlatform&) {}
+void FailEveryPrepare(fake::FakePlatform& p) {
+    for (std::size_t n = 1; n <= kCaptureBlocks; ++n) p.waveIn_.FailPrepare(static_cast<int>(n));
+}
 
 const FaultCase kCases[] = {
     {"header0Allocation", 1, FailHeap<1>, 0, kNoMemory},
     {"data0Allocation", 1, FailHeap<2>, 0, kNoMemory},
     {"header1Allocation", 1, FailHeap<3>, 0, kNoMemory},
     {"data1Allocation", 1, FailHeap<4>, 0, kNoMemory},
-    {"recordingAllocation", 1, FailHeap<5>, 0, kNoMemory},
-    // Header 0 failing asks for no data block, so the fourth is the recording.
-    {"headerAndRecordingAllocation", 1, FailHeap<1, 4>, 0, kNoMemory},
+    {"recordingAllocation", 1, FailHeap<2 * kCaptureBlocks + 1>, 0, kNoMemory},
+    // Header 0 failing asks for no data block, so the recording comes one sooner.
+    {"headerAndRecordingAllocation", 1, FailHeap<1, 2 * kCaptureBlocks>, 0, kNoMemory},
     {"everyAllocation", 1, FailEveryAllocation, 0, kNoMemory},
     // Without the summaries only repaints are slower: nothing is reported.
-    {"summariesAllocation", 1, FailHeap<6>, 0, kCapturing},
+    {"summariesAllocation", 1, FailHeap<2 * kCaptureBlocks + 2>, 0, kCapturing},
     {"noDevice", 0, NoFault, 0, kNoDevice},
     {"capsOfTheOnlyDevice", 1, FailCaps<0>, 0, kNoDevice},
     {"openOfTheOnlyDevice", 1, FailOpens<0>, 0, kNoDevice},
@@ -89,13 +96,17 @@ const FaultCase kCases[] = {
      },
      0, kNoDevice},
     {"openOfEveryDevice", 3, FailOpens<0, 1, 2>, 0, kNoDevice},
-    {"firstPrepareAtOpen", 1, FailPrepares<1>, 0, {.queued = 1}},
-    {"secondPrepareAtOpen", 1, FailPrepares<2>, 0, {.queued = 1}},
-    {"bothPreparesAtOpen", 1, FailPrepares<1, 2>, 0, kNotQueued},
-    // A header whose requeue fails leaves the cycle; the other carries on alone.
+    {"firstPrepareAtOpen", 1, FailPrepares<1>, 0, {.queued = kCaptureBlocks - 1}},
+    {"secondPrepareAtOpen", 1, FailPrepares<2>, 0, {.queued = kCaptureBlocks - 1}},
+    {"everyPrepareAtOpen", 1, FailEveryPrepare, 0, kNotQueued},
+    // A header whose requeue fails leaves the cycle; the others carry on.
     {"oneRequeue", 1, NoFault, 1, kCapturing},
-    {"bothRequeues", 1, NoFault, 2, {.blocksTaken = 2}},
-    {"prepareAtOpenThenRequeue", 1, FailPrepares<1>, 1, {.queued = 1, .blocksTaken = 1}},
+    {"everyRequeue",
+     1,
+     NoFault,
+     static_cast<int>(kCaptureBlocks),
+     {.blocksTaken = static_cast<int>(kCaptureBlocks)}},
+    {"prepareAtOpenThenRequeue", 1, FailPrepares<1>, 1, {.queued = kCaptureBlocks - 1}},
     // Unnoticed: the recorder records, but no block ever comes back.
     {"addBuffer", 1, FailAddBuffer, 0, {.queued = 0, .blocksTaken = 0}},
     {"start", 1, FailStart, 0, {.blocksTaken = 0}},
@@ -160,10 +171,10 @@ TEST_P(FaultInjection, ClockReportAndResetStaySound) {
         EXPECT_EQ(wnd->MessageBoxes()[0].flags, plat::kMbIconError);
     }
 
-    // Six blocks offered one by one; each one the device can return is
-    // taken and appended whole, in order.
+    // Blocks offered one by one; each one the device can return is taken
+    // and appended whole, in order.
     std::vector<std::int16_t> expected;
-    for (int n = 1; n <= 6; ++n) {
+    for (int n = 1; n <= kBlocksOffered; ++n) {
         if (n <= c.requeueFailures) waveIn().FailPrepare(1);
         if (waveIn().Deliver(Block(n))) {
             const auto block = Block(n);

@@ -42,8 +42,8 @@ TEST_F(Recorder, CapturesFromTheFirstDeviceThatOpens) {
     EXPECT_EQ(r->m_capture.m_wfx.avgBytesPerSec, 44100u);
     EXPECT_EQ(r->m_capture.m_wfx.blockAlign, 2);
     EXPECT_EQ(r->m_capture.m_wfx.bitsPerSample, 16);
-    EXPECT_EQ(waveIn().Queued(), 2u);
-    EXPECT_EQ(Count("start"), 2);
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks);
+    EXPECT_EQ(Count("start"), static_cast<int>(kCaptureBlocks));
 }
 
 TEST_F(Recorder, DeviceSearchSkipsDevicesThatFail) {
@@ -86,8 +86,9 @@ TEST_F(Recorder, DeviceSearchSkipsDevicesThatFail) {
 }
 
 TEST_F(Recorder, AnyFailedAllocationMeansNoDeviceAndEverythingObtainedIsFreed) {
-    // Allocation order: header 0, its data, header 1, its data, the recording.
-    for (int failing = 1; failing <= 5; ++failing) {
+    // Allocation order: header 0, its data, header 1, its data, ..., the recording.
+    const int all = 2 * static_cast<int>(kCaptureBlocks) + 1;
+    for (int failing = 1; failing <= all; ++failing) {
         fake::FakePlatform p;
         p.waveIn_.SetDevices(1);
         COrvaneDlg dialog(p);
@@ -101,7 +102,8 @@ TEST_F(Recorder, AnyFailedAllocationMeansNoDeviceAndEverythingObtainedIsFreed) {
             EXPECT_EQ(recorder.m_capture.m_bRecording, 0) << failing;
             EXPECT_TRUE(p.waveIn_.Calls().empty()) << failing;
             // A failed header has no data block to ask for; every other is attempted.
-            EXPECT_EQ(p.heap_.Allocations() - before, failing == 1 || failing == 3 ? 4 : 5)
+            EXPECT_EQ(p.heap_.Allocations() - before,
+                      failing % 2 == 1 && failing < all ? all - 1 : all)
                 << failing;
         }
         EXPECT_EQ(p.heap_.LiveBlocks(), 0) << failing;
@@ -110,8 +112,7 @@ TEST_F(Recorder, AnyFailedAllocationMeansNoDeviceAndEverythingObtainedIsFreed) {
 }
 
 TEST_F(Recorder, HeadersThatCannotBePreparedAreNotQueued) {
-    waveIn().FailPrepare(1);
-    waveIn().FailPrepare(2);
+    for (std::size_t n = 1; n <= kCaptureBlocks; ++n) waveIn().FailPrepare(static_cast<int>(n));
     auto none = Make();
     EXPECT_EQ(none->m_capture.m_bRecording, 0);
     EXPECT_EQ(none->m_bOpened, 1);
@@ -122,7 +123,7 @@ TEST_F(Recorder, HeadersThatCannotBePreparedAreNotQueued) {
     waveIn().FailPrepare(1);
     auto one = std::make_unique<CSoundRecorder>(platform, wnd, 60);
     EXPECT_EQ(one->m_capture.m_bRecording, 1);
-    EXPECT_EQ(waveIn().Queued(), 1u);
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks - 1);
 }
 
 TEST_F(Recorder, PeakIsTheLargestSignedValueOfTheLatestBlock) {
@@ -142,7 +143,7 @@ TEST_F(Recorder, PeakIsTheLargestSignedValueOfTheLatestBlock) {
         EXPECT_EQ(r->m_capture.m_nBlockStart, written);
         written += static_cast<std::uint32_t>(c.samples.size() * 2);
         EXPECT_EQ(r->m_capture.m_nWritePos, written);
-        EXPECT_EQ(waveIn().Queued(), 2u);  // requeued at once
+        EXPECT_EQ(waveIn().Queued(), kCaptureBlocks);  // requeued at once
     }
     const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
     EXPECT_EQ(samples[4410 * 2], -32768);
@@ -158,7 +159,7 @@ TEST_F(Recorder, AnEmptyBlockMovesOnlyTheBlockStart) {
     EXPECT_EQ(r->m_capture.m_nBlockStart, 8820u);
     EXPECT_EQ(r->m_capture.m_nWritePos, 8820u);
     EXPECT_EQ(r->m_nPeak, 700);
-    EXPECT_EQ(waveIn().Queued(), 2u);
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks);
 }
 
 TEST_F(Recorder, AFullBufferStopsTakingBlocks) {
@@ -170,12 +171,12 @@ TEST_F(Recorder, AFullBufferStopsTakingBlocks) {
     EXPECT_EQ(r->m_capture.m_bRecording, 0);
     EXPECT_EQ(r->m_capture.m_nWritePos, 44100u);
     EXPECT_EQ(r->m_nPeak, 5);
-    EXPECT_EQ(waveIn().Queued(), 1u);  // the overflowing header stays out
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks - 1);  // the overflowing header stays out
     ASSERT_TRUE(waveIn().Deliver(Block(98)));
     wnd->Pump();
     r->TakeBlock();
     EXPECT_EQ(r->m_capture.m_nWritePos, 44100u);
-    EXPECT_EQ(waveIn().Queued(), 0u);
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks - 2);
 }
 
 TEST_F(Recorder, AFifteenMinuteRecordingTakes4500BlocksAndRefusesTheNextWithoutCopying) {
@@ -193,24 +194,25 @@ TEST_F(Recorder, AFifteenMinuteRecordingTakes4500BlocksAndRefusesTheNextWithoutC
     EXPECT_EQ(samples[4500 * 4410 - 1], 3);
 }
 
-// When the window falls two blocks behind, both headers are finished at
+// When the window falls two blocks behind, two headers are finished at
 // once; the recording must keep the sound in the order it was captured,
 // whichever header index holds the older block.
-TEST_F(Recorder, WithBothHeadersDoneTheOlderBlockIsTakenFirstWhateverItsIndex) {
+TEST_F(Recorder, WithTwoHeadersDoneTheOlderBlockIsTakenFirstWhateverItsIndex) {
     auto r = Make();
-    Feed(*r, Block(1));                       // header 0 back in the queue, behind header 1
-    ASSERT_TRUE(waveIn().Deliver(Block(2)));  // header 1, the older
-    ASSERT_TRUE(waveIn().Deliver(Block(3)));  // header 0, the newer
+    // Every header but the last taken and requeued: the last one is now
+    // the oldest in the queue, header 0 next.
+    const auto last = static_cast<std::int16_t>(kCaptureBlocks);
+    for (std::int16_t n = 1; n < last; ++n) Feed(*r, Block(n));
+    ASSERT_TRUE(waveIn().Deliver(Block(last)));      // the last header, the older
+    ASSERT_TRUE(waveIn().Deliver(Block(last + 1)));  // header 0, the newer
     wnd->Pump();
     r->TakeBlock();
-    EXPECT_EQ(r->m_nPeak, 2);
+    EXPECT_EQ(r->m_nPeak, last);
     r->TakeBlock();
-    EXPECT_EQ(r->m_nPeak, 3);
+    EXPECT_EQ(r->m_nPeak, last + 1);
     const auto* samples = reinterpret_cast<const std::int16_t*>(r->m_capture.m_pSamples.get());
-    EXPECT_EQ(samples[0], 1);
-    EXPECT_EQ(samples[4410], 2);
-    EXPECT_EQ(samples[2 * 4410], 3);
-    EXPECT_EQ(waveIn().Queued(), 2u);
+    for (std::int16_t n = 1; n <= last + 1; ++n) EXPECT_EQ(samples[(n - 1) * 4410], n);
+    EXPECT_EQ(waveIn().Queued(), kCaptureBlocks);
 }
 
 TEST_F(Recorder, BlocksTakenInBurstsKeepTheirCaptureOrder) {
@@ -240,7 +242,10 @@ TEST_F(Recorder, StopStopsResetsUnpreparesAndClosesOnce) {
         if (c == "stop" || c == "reset" || c.rfind("unprepare", 0) == 0 || c == "close")
             tail.push_back(c.substr(0, c.find(' ')));
     }
-    EXPECT_EQ(tail, (std::vector<std::string>{"stop", "reset", "unprepare", "unprepare", "close"}));
+    std::vector<std::string> expected{"stop", "reset"};
+    expected.insert(expected.end(), kCaptureBlocks, "unprepare");
+    expected.push_back("close");
+    EXPECT_EQ(tail, expected);
     EXPECT_EQ(waveIn().OpenDevices(), 0);
     // The blocks handed back by the reset change nothing.
     const std::uint32_t written = r->m_capture.m_nWritePos;

@@ -26,8 +26,8 @@ public:
         platform.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", 5);
         platform.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"WaveAmp", waveAmp);
         wnd = &platform.Open(IDD_ORVANE_DIALOG, dlg);
-        // Header 0, its data, header 1, its data, the recording, the summaries.
-        if (!summaries) platform.heap_.FailAllocation(6);
+        // Each header and its data, the recording, then the summaries.
+        if (!summaries) platform.heap_.FailAllocation(2 * static_cast<int>(kCaptureBlocks) + 2);
         wnd->Click(IDC_START);
         EXPECT_EQ(dlg.m_pCapture->m_stretches.Available(), summaries);
         EXPECT_EQ(dlg.m_pCapture->m_bRecording, 1);

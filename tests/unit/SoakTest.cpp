@@ -414,9 +414,10 @@ TEST_P(Soak, RecordingStaysWholeUnderRandomCommands) {
     wnd->Click(IDC_RESET);
     feeder_->Stop();
     wnd->Pump();
-    // Every block the device returned is in a recording, but for the two
+    // Every block the device returned is in a recording, but for the
     // headers each recording's end left with the device.
-    EXPECT_LE(feeder_->Delivered(), taken_ + 2u * static_cast<std::size_t>(recordings_));
+    EXPECT_LE(feeder_->Delivered(),
+              taken_ + kCaptureBlocks * static_cast<std::size_t>(recordings_));
     EXPECT_EQ(heap().LiveBlocks(), 0);
     EXPECT_TRUE(heap().Errors().empty());
     EXPECT_EQ(waveIn().OpenDevices(), 0);

@@ -2,9 +2,9 @@
 
 Wine takes the program's microphone from the PulseAudio daemon. When the
 daemon ends, Wine stops handing back capture blocks, without an error the
-program could see: the recorder keeps recording nothing. The program must
-stay usable all the same, and a recording started after the daemon is back
-must work.
+program could see. The program must notice within 3 s (title, level 0),
+stay usable, go on recording silence, pick the sound up again once a new
+daemon is there, and RESET and a new START must work.
 """
 
 import time
@@ -18,6 +18,9 @@ WM_COMMAND = 0x0111
 IDC_START = 1006
 IDC_RESET = 1008
 IDC_RING1 = 1010
+
+TITLE = "Orvane V0.02"
+LOST_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
 
 
 class SoundServerGone(SessionCase):
@@ -53,36 +56,65 @@ class SoundServerGone(SessionCase):
             return glyphs if accept(glyphs) else None
         return wait.until(shown, timeout, what)
 
-    def test_program_stays_usable_and_records_once_the_server_is_back(self):
+    def test_loss_is_shown_and_the_recording_picks_the_sound_up_again(self):
         self.session.play_tone(volume=0.5)
         self.start(dwords={"MaxTimeLength": 5})
         _, first_paint = self.wait_first_paint()
         zero = first_paint.glyphs()
         self.session.click(IDC_START)
-        loud = self.wait_tone_level(0.5)
+        self.wait_tone_level(0.5)
         column = self.current_column()
         wait.until(lambda: self.current_column() > column, 5, "the history to move on")
 
         self.session.stop_sound_server()
+        lost_at = time.monotonic()
 
-        # Capture stops delivering: the history stops moving on, and the
-        # level keeps the last block's peak (no block of silence comes).
-        stopped_at = self.wait_columns_still()
-        self.assertEqual(self.level(), loud, "a block arrived after the sound server ended")
-        self.assertEqual(self.current_column(), stopped_at)
+        # Within 3 s: the title says so and the level reads 0.
+        wait.until(lambda: self.session.title() == LOST_TITLE, 3,
+                   f"the title {LOST_TITLE!r}", interval=0.1)
+        print(f"loss shown after {time.monotonic() - lost_at:.2f} s")
+        self.wait_level(lambda n: n == 0, "the level to read 0", timeout=2)
 
-        # Still usable: the texts answer, the clock runs, the window is whole.
-        self.assertEqual(self.session.title(), "Orvane V0.02")
+        # Still responsive: a control's text goes there and back.
+        self.session.probe.ask("settext", IDC_RING1, "07:59")
+        self.assertEqual(self.session.text(IDC_RING1), "07:59")
+        self.session.probe.ask("settext", IDC_RING1, "08:00")
         self.assertEqual(self.session.text(IDC_RING1), "08:00")
         running = self.digit_glyphs()
         self.wait_digits(lambda g: g != running, "the clock to run on without the sound server")
+        self.assertEqual(self.error_boxes(), [], "a box opened over the window")
+        # The recording goes on through the loss, with silence.
+        column = self.current_column()
+        wait.until(lambda: self.current_column() > column, 5, "the history to move on in silence")
+
+        # A new daemon: the recording takes its sound.
+        self.session.start_sound_server()
+        self.session.play_tone(volume=0.2)
+        self.wait_tone_level(0.2, timeout=20)
+        wait.until(lambda: self.session.title() == TITLE, 5, "the title to come back")
         self.assertIsNone(self.session.program.process.poll(), "the program ended")
 
-        # RESET frees the silent recorder: "00:00" and an empty chart.
+        # RESET and a new START record.
         self.session.click(IDC_RESET)
         self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
-        self.assertEqual(layout.drawn_columns(self.session.shot(), self.chart), [],
-                         "the chart kept its history after RESET")
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.2)
+        column = self.current_column()
+        wait.until(lambda: self.current_column() > column, 5, "the new history to move on")
+        self.assertEqual(self.error_boxes(), [], "an error box opened for a working device")
+        self.session.keep(self.session.shot(), "recording-after-server-restart.png")
+
+    def test_start_without_a_server_reports_and_a_later_start_records(self):
+        self.session.play_tone(volume=0.5)
+        self.start(dwords={"MaxTimeLength": 5})
+        _, first_paint = self.wait_first_paint()
+        zero = first_paint.glyphs()
+        # One recording first, so that Wine's sound driver is loaded.
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.5)
+        self.session.click(IDC_RESET)
+        self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
+        self.session.stop_sound_server()
 
         # START with no server: Wine has no capture device now, which the
         # program reports with its one error box, and the clock runs.
@@ -102,7 +134,6 @@ class SoundServerGone(SessionCase):
         column = self.current_column()
         wait.until(lambda: self.current_column() > column, 5, "the new history to move on")
         self.assertEqual(self.error_boxes(), [], "an error box opened for a working device")
-        self.session.keep(self.session.shot(), "recording-after-server-restart.png")
 
 
 if __name__ == "__main__":

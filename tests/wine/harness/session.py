@@ -31,7 +31,7 @@ DIALOG_FACE = "ＭＳ ゴシック"
 # where a wider fallback face would cut the last digit.
 FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
 
-MAIN_TITLES = ("Orvane", "Orvane V0.02")
+MAIN_TITLES = ("Orvane", "Orvane V0.02", "Orvane V0.02 — 音声が途切れました。再接続中…")
 
 
 def work_dir():

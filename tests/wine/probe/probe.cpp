@@ -162,11 +162,14 @@ BOOL CALLBACK CollectByTitle(HWND window, LPARAM context)
     return TRUE;
 }
 
-// The main dialog: the template's caption, or the one the program sets
-// once it records.
+// The main dialog: the template's caption, the one the program sets once
+// it records, or the one it shows while the sound is lost.
 HWND FindMain()
 {
-    TitleSearch search{{L"Orvane", L"Orvane V0.02"}, L"#32770", {}};
+    TitleSearch search{{L"Orvane", L"Orvane V0.02",
+                        L"Orvane V0.02 \u2014 \u97F3\u58F0\u304C\u9014\u5207\u308C\u307E"
+                        L"\u3057\u305F\u3002\u518D\u63A5\u7D9A\u4E2D\u2026"},
+                       L"#32770", {}};
     EnumWindows(CollectByTitle, reinterpret_cast<LPARAM>(&search));
     return search.found.empty() ? nullptr : search.found.front();
 }
