@@ -145,13 +145,18 @@ TEST(PulseTones, BeepSoundsTheToneAndReturnsAfterIt) {
 }
 
 // With the clock stopped (KeepReady(false), or never called) no stream is
-// open and a sink that suspends when idle gets to suspend.
-TEST(PulseTones, WithTheClockStoppedTheSinkSuspends) {
+// open and a sink that suspends when idle gets to suspend; with the clock
+// running the stream is open but corked between tones, so it may too.
+TEST(PulseTones, TheSinkSuspendsBetweenTonesAndWithTheClockStopped) {
     struct Case {
         const char* name;
         bool ranTheClock;
+        bool stoppedTheClock;
+        int streams;
     };
-    for (const Case& c : {Case{"never kept ready", false}, Case{"kept ready, then not", true}}) {
+    for (const Case& c :
+         {Case{"never kept ready", false, false, 0}, Case{"kept ready, then not", true, true, 0},
+          Case{"kept ready, between tones", true, false, 1}}) {
         SCOPED_TRACE(c.name);
         PulseDaemon daemon(true);
         ASSERT_TRUE(daemon.Start()) << daemon.Error();
@@ -161,13 +166,15 @@ TEST(PulseTones, WithTheClockStoppedTheSinkSuspends) {
             ASSERT_TRUE(WaitUntil([&] { return tones.Ready(); }, 10s)) << "no stream opened";
             EXPECT_EQ(SinkInputs(daemon), 1);
             tones.Beep(660, 300);
+        }
+        if (c.stoppedTheClock) {
             const auto began = Clock::now();
             tones.KeepReady(false);
             std::printf("[ figure   ] KeepReady(false): %.2f ms\n",
                         Milliseconds(Clock::now() - began));
         }
-        EXPECT_TRUE(WaitUntil([&] { return SinkInputs(daemon) == 0; }, 5s))
-            << "a playback stream stays open";
+        EXPECT_TRUE(WaitUntil([&] { return SinkInputs(daemon) == c.streams; }, 5s))
+            << SinkInputs(daemon) << " playback streams open";
         EXPECT_TRUE(WaitUntil([&] { return daemon.SinkState() == "SUSPENDED"; }, 10s))
             << "the sink stays " << daemon.SinkState();
     }
