@@ -16,6 +16,8 @@ namespace {
 // drain still ends within about 50 ms of the tone's end.
 constexpr std::uint32_t kTargetBytes = 17640;
 constexpr pa_usec_t kRetryMicroseconds = 1000000;
+// How long a tone past its deadline may still sound.
+constexpr pa_usec_t kGiveUpMicroseconds = 1000000;
 
 // Requests whose answer nobody waits for.
 void Forget(pa_operation* operation) {
@@ -53,10 +55,12 @@ bool PulsePlayback::WaitReady(Clock::time_point until) {
 
 bool PulsePlayback::Play(const std::vector<std::int16_t>& samples, Clock::time_point deadline) {
     if (samples.empty()) return false;
-    pa_operation* drain = nullptr;
     {
         PulseLoop::Lock lock(loop_);
         if (!Ready() || stream_ == nullptr) return false;
+        // A tone still waiting on a server that does not answer goes, so
+        // that tones never pile up behind it.
+        Abandon();
         {
             std::lock_guard flags(mutex_);
             drained_ = false;
@@ -67,24 +71,52 @@ bool PulsePlayback::Play(const std::vector<std::int16_t>& samples, Clock::time_p
                             0, PA_SEEK_RELATIVE) != 0)
             return false;
         Forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
-        drain = pa_stream_drain(stream_, &OnDrained, this);
+        drain_ = pa_stream_drain(stream_, &OnDrained, this);
+        if (drain_ == nullptr) {
+            Forget(pa_stream_flush(stream_, nullptr, nullptr));
+            Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+            return false;
+        }
     }
     bool drained = false;
-    if (drain != nullptr) {
+    {
         std::unique_lock lock(mutex_);
         drained =
             changed_.wait_until(lock, deadline, [&] { return drained_ || !ready_; }) && drained_;
     }
+    if (drained) return true;
+    // Late: a slow server still plays the tone to its end (the drain's
+    // answer corks the stream); one that has not answered a second later
+    // has it flushed and the stream corked, so that nothing piles up.
     PulseLoop::Lock lock(loop_);
-    if (drain != nullptr) {
-        if (!drained) pa_operation_cancel(drain);
-        pa_operation_unref(drain);
-    }
-    if (stream_ != nullptr && Ready()) {
-        if (!drained) Forget(pa_stream_flush(stream_, nullptr, nullptr));
-        Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
-    }
-    return drained;
+    if (drain_ != nullptr && giveUp_ == nullptr) giveUp_ = After(kGiveUpMicroseconds, &OnGiveUp);
+    return false;
+}
+
+void PulsePlayback::Abandon() {
+    if (giveUp_ != nullptr) loop_.Api()->time_free(giveUp_);
+    giveUp_ = nullptr;
+    if (drain_ == nullptr) return;
+    pa_operation_cancel(drain_);
+    pa_operation_unref(drain_);
+    drain_ = nullptr;
+    if (stream_ == nullptr) return;
+    Forget(pa_stream_flush(stream_, nullptr, nullptr));
+    Forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
+}
+
+pa_time_event* PulsePlayback::After(std::uint64_t microseconds, TimeCallback callback) {
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), microseconds);
+    return loop_.Api()->time_new(loop_.Api(), &when, callback, this);
+}
+
+void PulsePlayback::OnGiveUp(pa_mainloop_api* api, pa_time_event* event, const timeval*,
+                             void* self) {
+    auto* playback = static_cast<PulsePlayback*>(self);
+    api->time_free(event);
+    playback->giveUp_ = nullptr;
+    playback->Abandon();
 }
 
 void PulsePlayback::OnStart(pa_mainloop_api*, void* self) {
@@ -132,8 +164,13 @@ void PulsePlayback::OnStreamState(pa_stream* stream, void* self) {
     }
 }
 
-void PulsePlayback::OnDrained(pa_stream*, int success, void* self) {
+void PulsePlayback::OnDrained(pa_stream* stream, int success, void* self) {
     auto* playback = static_cast<PulsePlayback*>(self);
+    if (playback->giveUp_ != nullptr) playback->loop_.Api()->time_free(playback->giveUp_);
+    playback->giveUp_ = nullptr;
+    if (playback->drain_ != nullptr) pa_operation_unref(playback->drain_);
+    playback->drain_ = nullptr;
+    Forget(pa_stream_cork(stream, 1, nullptr, nullptr));
     {
         std::lock_guard lock(playback->mutex_);
         playback->drained_ = success != 0;
@@ -180,6 +217,7 @@ void PulsePlayback::OpenStream() {
 
 void PulsePlayback::Drop() {
     SetReady(false);
+    Abandon();
     if (stream_ != nullptr) pa_stream_set_state_callback(stream_, nullptr, nullptr);
     if (context_ != nullptr) {
         pa_context_set_state_callback(context_, nullptr, nullptr);
@@ -192,10 +230,7 @@ void PulsePlayback::Drop() {
 }
 
 void PulsePlayback::RetryLater() {
-    if (retry_ != nullptr) return;
-    timeval when{};
-    pa_timeval_add(pa_gettimeofday(&when), kRetryMicroseconds);
-    retry_ = loop_.Api()->time_new(loop_.Api(), &when, &OnRetry, this);
+    if (retry_ == nullptr) retry_ = After(kRetryMicroseconds, &OnRetry);
 }
 
 void PulsePlayback::SetReady(bool ready) {

@@ -47,10 +47,12 @@ public:
     bool Ready();
     // Waits until Ready or until; returns Ready.
     bool WaitReady(Clock::time_point until);
-    // Plays the samples and returns once the server has played them out;
-    // at the deadline, or when the server goes away meanwhile, returns
-    // anyway and drops what it has not played, so nothing sounds late.
-    // False when nothing could be played or the deadline passed.
+    // Plays the samples and returns once the server has played them out,
+    // or at the deadline, or when the server goes away. A tone past its
+    // deadline still sounds to its end on a slow server; one the server
+    // has not played a second later is flushed, so that tones never pile
+    // up behind a server that does not answer. False when nothing could be
+    // played or the deadline passed.
     bool Play(const std::vector<std::int16_t>& samples, Clock::time_point deadline);
 
 private:
@@ -60,6 +62,9 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
+    static void OnGiveUp(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
+                         void* self);
+    using TimeCallback = void (*)(pa_mainloop_api*, pa_time_event*, const timeval*, void*);
 
     // On the loop's thread.
     void Connect();
@@ -67,6 +72,9 @@ private:
     void Drop();
     void RetryLater();
     void SetReady(bool ready);
+    // Drops the tone that is playing, if any, and corks the stream.
+    void Abandon();
+    pa_time_event* After(std::uint64_t microseconds, TimeCallback callback);
 
     std::string server_;
     unsigned rate_;
@@ -75,6 +83,9 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    // The tone being played: its drain's answer, and when to give it up.
+    pa_operation* drain_ = nullptr;
+    pa_time_event* giveUp_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable changed_;
