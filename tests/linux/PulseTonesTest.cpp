@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -48,15 +49,17 @@ bool WaitUntil(Condition condition, std::chrono::milliseconds deadline) {
 }
 
 // Beeps on a thread of its own, so a beep that hangs fails the test
-// instead of holding it; the time it held its caller.
+// instead of holding it (release then frees the server that holds it); the
+// time it held its caller.
 Clock::duration TimedBeep(lnx::PulseTones& tones, unsigned frequency, unsigned milliseconds,
-                          bool& returned) {
+                          bool& returned, const std::function<void()>& release = {}) {
     auto beep = std::async(std::launch::async, [&] {
         const auto began = Clock::now();
         tones.Beep(frequency, milliseconds);
         return Clock::now() - began;
     });
     returned = beep.wait_for(kHang) == std::future_status::ready;
+    if (!returned && release) release();
     return beep.get();
 }
 
@@ -201,7 +204,7 @@ TEST(PulseTones, BeepWithTheServerStoppedReturns) {
             tones.KeepReady(true);
         }
         bool returned = false;
-        const Clock::duration took = TimedBeep(tones, 660, 300, returned);
+        const Clock::duration took = TimedBeep(tones, 660, 300, returned, [&] { daemon.Resume(); });
         std::printf("[ figure   ] Beep(660, 300), server stopped, %s: %.2f ms\n", c.name,
                     Milliseconds(took));
         EXPECT_TRUE(returned) << "Beep still held its caller after 2 s";
