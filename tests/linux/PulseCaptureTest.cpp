@@ -28,6 +28,13 @@ using testing_pulse::TonePlayer;
 constexpr double kPi = 3.14159265358979323846;
 
 std::size_t ThreadCount() {
+    // A sanitizer's runtime starts a thread of its own with the first
+    // thread: let that happen before anything is counted.
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task"))
@@ -95,9 +102,10 @@ TEST_F(PulseCapture, PlayedToneArrivesWithItsPeakAndPeriod) {
     ASSERT_TRUE(client.QueueAllAndStart());
 
     // The first blocks may hold the silence before the tone reached the
-    // sink; look for three in a row that carry it.
+    // sink, and the sink's start of a new stream can leave a gap: the
+    // three blocks checked come after two in a row that carry the tone.
     int toneBlocks = 0;
-    for (int n = 0; n < 60 && toneBlocks < 3; ++n) {
+    for (int n = 0; n < 60 && toneBlocks < 5; ++n) {
         CaptureClient::Returned block{};
         ASSERT_TRUE(client.Next(block, 5s)) << "no block within 5 s";
         ASSERT_TRUE(block.done) << "a block was announced before its done flag";
@@ -106,14 +114,13 @@ TEST_F(PulseCapture, PlayedToneArrivesWithItsPeakAndPeriod) {
         const int peak = testing_pulse::Peak(samples);
         if (peak < 8000) {
             toneBlocks = 0;
-        } else {
-            ++toneBlocks;
+        } else if (++toneBlocks > 2) {
             EXPECT_NEAR(peak, 16384, 200) << "block " << n;
             EXPECT_NEAR(testing_pulse::Period(samples), kCaptureRate / 440.0, 0.5) << "block " << n;
         }
         client.Requeue(block.header);
     }
-    EXPECT_EQ(toneBlocks, 3);
+    EXPECT_EQ(toneBlocks, 5);
     const CaptureClient::Closing closing = client.CloseTimed();
     EXPECT_EQ(closing.closeResult, 0u);
     EXPECT_TRUE(client.AllBack());

@@ -240,32 +240,35 @@ TEST_F(HeaderQueue, DoneFlagHandsTheBytesToAReaderWithoutALock) {
     queue_.Release();
     for (auto& header : headers_) queue_.Add(&header);
     queue_.SetStarted(true);
-    constexpr int kBlocks = 2000;
-    std::atomic<bool> fed{false};
+    // Paced through a relaxed counter, which orders nothing: only the done
+    // flag may carry the bytes from the feeder to the reader.
+    constexpr int kBlocks = 500;
+    std::atomic<int> taken{0};
     std::thread feeder([&] {
+        const auto until = std::chrono::steady_clock::now() + 10s;
         for (int n = 0; n < kBlocks; ++n) {
             std::vector<std::uint8_t> bytes(kHeaderBytes, static_cast<std::uint8_t>(n));
             queue_.Take(bytes.data(), bytes.size());
+            while (taken.load(std::memory_order_relaxed) < n - 1 &&
+                   std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
         }
-        fed = true;
     });
-    // Some blocks go when the reader falls behind by more than the
-    // backlog; every one it takes must be whole.
-    int taken = 0;
     int wrong = 0;
-    for (bool last = false; !last;) {
-        last = fed;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (taken.load(std::memory_order_relaxed) < kBlocks &&
+           std::chrono::steady_clock::now() < until) {
         for (auto& header : headers_) {
             if ((Flags(header) & plat::kWaveHeaderDone) == 0) continue;
             wrong += header.data[0] != header.data[kHeaderBytes - 1] ? 1 : 0;
-            ++taken;
+            taken.fetch_add(1, std::memory_order_relaxed);
             queue_.Add(&header);
         }
         std::this_thread::yield();
     }
     feeder.join();
     EXPECT_EQ(wrong, 0);
-    EXPECT_GT(taken, 0);
+    EXPECT_EQ(taken.load(), kBlocks);
     queue_.Reset();
 }
 

@@ -23,6 +23,13 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 std::size_t ThreadCount() {
+    // A sanitizer's runtime starts a thread of its own with the first
+    // thread: let that happen before anything is counted.
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task"))
