@@ -58,7 +58,7 @@ protected:
         std::lock_guard lock(mutex_);
         auto* header = reinterpret_cast<plat::WaveHeader*>(param);
         Call call{message, header, 0, false};
-        if (message == plat::kWimData) {
+        if (message == plat::kWimData && readHeaders_) {
             call.done = (Flags(*header) & plat::kWaveHeaderDone) != 0;
             call.bytes = header->bytesRecorded;
         }
@@ -92,6 +92,9 @@ protected:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::vector<Call> calls_;
+    // Off where the reader requeues headers before their calls come, as
+    // the recorder may: the header is then the reader's again.
+    std::atomic<bool> readHeaders_{true};
     std::atomic<bool> holdCalls_{false};
     std::mutex holdMutex_;
     std::condition_variable held_;
@@ -236,6 +239,7 @@ TEST_F(HeaderQueue, FeedingNeverWaitsForTheCallback) {
 // recorder takes it: run under ThreadSanitizer, a flag set without release
 // or read without acquire shows as a race on the header's bytes.
 TEST_F(HeaderQueue, DoneFlagHandsTheBytesToAReaderWithoutALock) {
+    readHeaders_ = false;
     ASSERT_TRUE(queue_.Begin());
     queue_.Release();
     for (auto& header : headers_) queue_.Add(&header);
