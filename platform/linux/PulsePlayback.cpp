@@ -16,8 +16,6 @@ namespace {
 // drain still ends within about 50 ms of the tone's end.
 constexpr std::uint32_t kTargetBytes = 17640;
 constexpr pa_usec_t kRetryMicroseconds = 1000000;
-// How long a tone past its deadline may still sound.
-constexpr pa_usec_t kGiveUpMicroseconds = 1000000;
 
 // Requests whose answer nobody waits for.
 void Forget(pa_operation* operation) {
@@ -84,18 +82,13 @@ bool PulsePlayback::Play(const std::vector<std::int16_t>& samples, Clock::time_p
         drained =
             changed_.wait_until(lock, deadline, [&] { return drained_ || !ready_; }) && drained_;
     }
-    if (drained) return true;
-    // Late: a slow server still plays the tone to its end (the drain's
-    // answer corks the stream); one that has not answered a second later
-    // has it flushed and the stream corked, so that nothing piles up.
-    PulseLoop::Lock lock(loop_);
-    if (drain_ != nullptr && giveUp_ == nullptr) giveUp_ = After(kGiveUpMicroseconds, &OnGiveUp);
-    return false;
+    // Late, the tone still sounds to its end (the drain's answer corks the
+    // stream); a server that does not answer at all plays it when it runs
+    // again, unless the next tone has dropped it by then.
+    return drained;
 }
 
 void PulsePlayback::Abandon() {
-    if (giveUp_ != nullptr) loop_.Api()->time_free(giveUp_);
-    giveUp_ = nullptr;
     if (drain_ == nullptr) return;
     pa_operation_cancel(drain_);
     pa_operation_unref(drain_);
@@ -109,14 +102,6 @@ pa_time_event* PulsePlayback::After(std::uint64_t microseconds, TimeCallback cal
     timeval when{};
     pa_timeval_add(pa_gettimeofday(&when), microseconds);
     return loop_.Api()->time_new(loop_.Api(), &when, callback, this);
-}
-
-void PulsePlayback::OnGiveUp(pa_mainloop_api* api, pa_time_event* event, const timeval*,
-                             void* self) {
-    auto* playback = static_cast<PulsePlayback*>(self);
-    api->time_free(event);
-    playback->giveUp_ = nullptr;
-    playback->Abandon();
 }
 
 void PulsePlayback::OnStart(pa_mainloop_api*, void* self) {
@@ -166,8 +151,6 @@ void PulsePlayback::OnStreamState(pa_stream* stream, void* self) {
 
 void PulsePlayback::OnDrained(pa_stream* stream, int success, void* self) {
     auto* playback = static_cast<PulsePlayback*>(self);
-    if (playback->giveUp_ != nullptr) playback->loop_.Api()->time_free(playback->giveUp_);
-    playback->giveUp_ = nullptr;
     if (playback->drain_ != nullptr) pa_operation_unref(playback->drain_);
     playback->drain_ = nullptr;
     Forget(pa_stream_cork(stream, 1, nullptr, nullptr));

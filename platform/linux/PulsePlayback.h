@@ -49,9 +49,9 @@ public:
     bool WaitReady(Clock::time_point until);
     // Plays the samples and returns once the server has played them out,
     // or at the deadline, or when the server goes away. A tone past its
-    // deadline still sounds to its end on a slow server; one the server
-    // has not played a second later is flushed, so that tones never pile
-    // up behind a server that does not answer. False when nothing could be
+    // deadline still sounds to its end, late, unless the next one comes
+    // first and drops what is left of it, so that tones never pile up
+    // behind a server that does not answer. False when nothing could be
     // played or the deadline passed.
     bool Play(const std::vector<std::int16_t>& samples, Clock::time_point deadline);
 
@@ -62,8 +62,6 @@ private:
     static void OnContextState(pa_context* context, void* self);
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnDrained(pa_stream* stream, int success, void* self);
-    static void OnGiveUp(pa_mainloop_api* api, pa_time_event* event, const timeval* when,
-                         void* self);
     using TimeCallback = void (*)(pa_mainloop_api*, pa_time_event*, const timeval*, void*);
 
     // On the loop's thread.
@@ -83,9 +81,8 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
-    // The tone being played: its drain's answer, and when to give it up.
+    // The answer to the drain of the tone being played.
     pa_operation* drain_ = nullptr;
-    pa_time_event* giveUp_ = nullptr;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -13,8 +13,11 @@ namespace {
 
 constexpr unsigned kRate = 44100;
 constexpr double kAmplitude = 16384.0;
-// What a beep may hold its caller beyond the tone's own length.
+// What a beep may hold its caller beyond the tone's own length, and the
+// part of it kept for the caller's thread to wake up and return: on a busy
+// machine a timed wait ends 20-40 ms late (measured).
 constexpr std::chrono::milliseconds kBeepSlack{200};
+constexpr std::chrono::milliseconds kWakeMargin{40};
 
 }  // namespace
 
@@ -56,9 +59,10 @@ void PulseTones::Beep(unsigned frequencyHz, unsigned milliseconds) {
     const auto began = PulsePlayback::Clock::now();
     if (frequencyHz == 0 || milliseconds == 0) return;
     const std::shared_ptr<PulsePlayback> playback = Playback();
-    if (!playback || !playback->WaitReady(began + kBeepSlack)) return;
+    if (!playback || !playback->WaitReady(began + kBeepSlack - kWakeMargin)) return;
     const std::vector<std::int16_t> samples = ToneSamples(frequencyHz, milliseconds, kRate);
-    playback->Play(samples, began + std::chrono::milliseconds(milliseconds) + kBeepSlack);
+    playback->Play(samples,
+                   began + std::chrono::milliseconds(milliseconds) + kBeepSlack - kWakeMargin);
 }
 
 void PulseTones::Sleep(unsigned milliseconds) {

@@ -10,9 +10,9 @@
 // server does: with no stream ready it waits at most those 200 ms for one
 // and otherwise skips the tone without a word, as Windows skips Beep
 // without a sound device; with the server slow or stopped it returns at
-// that deadline (the tone is flushed if the server has not played it a
-// second later). After the server went away the stream is opened again,
-// once a second, while kept ready.
+// that deadline and the tone sounds late, unless the next beep drops it.
+// After the server went away the stream is opened again, once a second,
+// while kept ready.
 #pragma once
 
 #include <cstdint>

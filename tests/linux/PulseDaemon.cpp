@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,8 +121,13 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     std::vector<char*> argumentPointers = Pointers(arguments);
     std::vector<std::string> entries = Environment(environment);
     std::vector<char*> entryPointers = Pointers(entries);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        // A server dies with the test that started it, also when the test
+        // is killed or aborts (a sanitizer's report, a time-out).
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (out >= 0) {
             dup2(out, 1);

@@ -21,7 +21,9 @@ namespace testing_pulse {
 bool RunCommand(const std::vector<std::string>& argv, std::string* out = nullptr,
                 std::chrono::milliseconds deadline = std::chrono::seconds(5));
 // Starts a program with its environment changed ("NAME=value" sets,
-// "NAME" removes) and its output in log; -1 when it cannot.
+// "NAME" removes) and its output in log; -1 when it cannot. The program is
+// killed when the calling thread ends, so call it from one that outlives
+// the program (the test's own).
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
             const std::string& log);
 // Sends signal (continuing a stopped process first) and waits until the
