@@ -8,6 +8,8 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine32:i386 wine64 xvfb xdotool x11-utils imagemagick
   pulseaudio pulseaudio-utils sox fonts-ipafont-gothic fonts-liberation2
+  # PipeWire with its PulseAudio server, for the linux-pulse tests.
+  pipewire pipewire-pulse wireplumber dbus-daemon
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
   qt6-base-dev libx11-dev libxtst-dev libxcb1-dev dpkg-dev

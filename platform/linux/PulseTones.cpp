@@ -1,21 +1,23 @@
-// Implements PulseTones.
+// Implements PulseTones over PulsePlayback.
 #include "platform/linux/PulseTones.h"
-
-#include <pulse/simple.h>
 
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
+
+#include "platform/linux/PulsePlayback.h"
 
 namespace lnx {
 namespace {
 
 constexpr unsigned kRate = 44100;
 constexpr double kAmplitude = 16384.0;
-// 200 ms of target buffer: most of a tone goes to the server at once, so a
-// busy machine cannot starve it into a gap (50 ms did, under load), and
-// drain still ends within about 50 ms of the tone's end.
-constexpr std::uint32_t kTargetBytes = 17640;
+// What a beep may hold its caller beyond the tone's own length, and the
+// part of it kept for the caller's thread to wake up and return: on a busy
+// machine a timed wait ends 20-40 ms late (measured).
+constexpr std::chrono::milliseconds kBeepSlack{200};
+constexpr std::chrono::milliseconds kWakeMargin{40};
 
 }  // namespace
 
@@ -29,37 +31,38 @@ std::vector<std::int16_t> ToneSamples(unsigned frequencyHz, unsigned millisecond
     return samples;
 }
 
-PulseTones::PulseTones(std::string server) {
-    pa_sample_spec sampleFormat{};
-    sampleFormat.format = PA_SAMPLE_S16LE;
-    sampleFormat.rate = kRate;
-    sampleFormat.channels = 1;
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = kTargetBytes;
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
-    int error = 0;
-    stream_ = pa_simple_new(server.empty() ? nullptr : server.c_str(), "Orvane", PA_STREAM_PLAYBACK,
-                            nullptr, "Alarm", &sampleFormat, nullptr, &attributes, &error);
+PulseTones::PulseTones(std::string server) : server_(std::move(server)) {}
+
+PulseTones::~PulseTones() = default;
+
+std::shared_ptr<PulsePlayback> PulseTones::Playback() {
+    std::lock_guard lock(mutex_);
+    return playback_;
 }
 
-PulseTones::~PulseTones() {
-    if (stream_ != nullptr) pa_simple_free(stream_);
+void PulseTones::KeepReady(bool ready) {
+    std::shared_ptr<PulsePlayback> closing;
+    std::lock_guard lock(mutex_);
+    if (!ready) {
+        closing = std::move(playback_);
+    } else if (!playback_) {
+        playback_ = std::make_shared<PulsePlayback>(server_, kRate);
+    }
+}
+
+bool PulseTones::Ready() {
+    const std::shared_ptr<PulsePlayback> playback = Playback();
+    return playback && playback->Ready();
 }
 
 void PulseTones::Beep(unsigned frequencyHz, unsigned milliseconds) {
-    if (stream_ == nullptr || frequencyHz == 0 || milliseconds == 0) return;
+    const auto began = PulsePlayback::Clock::now();
+    if (frequencyHz == 0 || milliseconds == 0) return;
+    const std::shared_ptr<PulsePlayback> playback = Playback();
+    if (!playback || !playback->WaitReady(began + kBeepSlack - kWakeMargin)) return;
     const std::vector<std::int16_t> samples = ToneSamples(frequencyHz, milliseconds, kRate);
-    int error = 0;
-    if (pa_simple_write(stream_, samples.data(), samples.size() * sizeof(std::int16_t), &error) !=
-            0 ||
-        pa_simple_drain(stream_, &error) != 0) {
-        // The server went away; later tones are skipped.
-        pa_simple_free(stream_);
-        stream_ = nullptr;
-    }
+    playback->Play(samples,
+                   began + std::chrono::milliseconds(milliseconds) + kBeepSlack - kWakeMargin);
 }
 
 void PulseTones::Sleep(unsigned milliseconds) {

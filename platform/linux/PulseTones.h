@@ -1,19 +1,31 @@
-// Tones through one PulseAudio playback stream, opened when the backend
-// starts: a stream per tone can take seconds to open on some servers, which
-// would stretch the alarm's beeps. Beep returns once the server has played
-// the tone out (drain). Without a server, or once it has gone, tones are
-// skipped without a word, as Windows skips them without a sound device.
+// Tones through a PulseAudio playback stream that is open only while the
+// clock runs (KeepReady): opening one can take seconds, which would stretch
+// the alarm's beeps, and an open uncorked stream keeps the sound card awake.
+// The stream is opened in the background and stays corked between tones;
+// with the clock stopped none is open and the sink can suspend. Nothing is
+// opened at start-up.
+//
+// Beep returns once the server has played the tone out, and never holds
+// the caller longer than the tone's length and 200 ms more, whatever the
+// server does: with no stream ready it waits at most those 200 ms for one
+// and otherwise skips the tone without a word, as Windows skips Beep
+// without a sound device; with the server slow or stopped it returns at
+// that deadline and the tone sounds late, unless the next beep drops it.
+// After the server went away the stream is opened again, once a second,
+// while kept ready.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/Services.h"
 
-struct pa_simple;
-
 namespace lnx {
+
+class PulsePlayback;
 
 class PulseTones : public plat::Tones {
 public:
@@ -25,13 +37,20 @@ public:
 
     void Beep(unsigned frequencyHz, unsigned milliseconds) override;
     void Sleep(unsigned milliseconds) override;
-    // The stream stays open from start-up on, so there is nothing to do.
-    void KeepReady(bool) override {}
+    // Opens the stream in the background or lets it go; returns at once.
+    void KeepReady(bool ready) override;
 
-    bool HasStream() const { return stream_ != nullptr; }
+    // Whether a stream is open and would sound a tone at once.
+    bool Ready();
 
 private:
-    pa_simple* stream_ = nullptr;
+    std::shared_ptr<PulsePlayback> Playback();
+
+    std::string server_;
+    std::mutex mutex_;
+    // Shared with a Beep in progress, which closes it if KeepReady(false)
+    // came meanwhile from another thread.
+    std::shared_ptr<PulsePlayback> playback_;
 };
 
 // The samples of a tone at rate, a sine at half of full scale.

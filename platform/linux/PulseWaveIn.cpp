@@ -1,139 +1,59 @@
-// Implements PulseWaveIn: one pa_simple record stream and one capture
-// thread per open device.
+// Implements PulseWaveIn: one record stream, with a loop of its own, and
+// one header queue per open device.
 #include "platform/linux/PulseWaveIn.h"
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
+#include <chrono>
+#include <utility>
 
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <thread>
-#include <vector>
+#include "platform/linux/PulseRecordStream.h"
 
 namespace lnx {
+namespace {
+
+// Open's one wait: the server answers a new stream within tens of
+// milliseconds when it is well; the rest of the second is left for
+// closing what was opened.
+constexpr std::chrono::milliseconds kOpenDeadline{900};
+// Bytes kept for headers the program has not queued yet.
+constexpr std::uint32_t kBacklogSeconds = 10;
+
+}  // namespace
 
 class PulseWaveIn::Device {
 public:
-    Device(pa_simple* stream, std::uint32_t blockAlign, plat::WaveInCallback callback,
-           std::uintptr_t instance)
-        : stream_(stream), blockAlign_(blockAlign), callback_(callback), instance_(instance) {}
-    ~Device() {
-        Shut();
-        pa_simple_free(stream_);
-    }
+    Device(plat::WaveInCallback callback, std::uintptr_t instance, const plat::WaveFormat& format)
+        : callback_(callback),
+          instance_(instance),
+          queue_(
+              [this](unsigned message, std::uintptr_t param) { Notify(message, param); },
+              format.blockAlign,
+              static_cast<std::size_t>(format.samplesPerSec) * format.blockAlign * kBacklogSeconds),
+          stream_([this](const void* data, std::size_t size) { queue_.Take(data, size); },
+                  [this] { queue_.Lose(); }) {}
+    // Ends the stream before the queue, so no bytes arrive at a queue
+    // that is gone.
+    ~Device() { stream_.Close(); }
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
 
     plat::WaveInHandle Handle() { return reinterpret_cast<plat::WaveInHandle>(this); }
-
-    void Begin() {
-        thread_ = std::thread([this] { Capture(); });
-    }
-
-    unsigned Add(plat::WaveHeader* header) {
-        std::lock_guard lock(mutex_);
-        if (failed_) return kMmError;
-        header->flags = (header->flags & ~plat::kWaveHeaderDone) | kWaveHeaderInQueue;
-        header->bytesRecorded = 0;
-        queue_.push_back(header);
-        changed_.notify_all();
-        return 0;
-    }
-
-    unsigned SetStarted(bool started) {
-        std::lock_guard lock(mutex_);
-        if (started && failed_) return kMmError;
-        started_ = started;
-        changed_.notify_all();
-        return 0;
-    }
-
-    void Reset() {
-        std::unique_lock lock(mutex_);
-        started_ = false;
-        while (!queue_.empty()) Return(lock, 0);
-    }
-
-    bool HasQueued() {
-        std::lock_guard lock(mutex_);
-        return !queue_.empty();
-    }
-
-    // Ends the capture thread; the callback is not called after it.
-    void Shut() {
-        {
-            std::lock_guard lock(mutex_);
-            closing_ = true;
-            changed_.notify_all();
-        }
-        if (thread_.joinable()) thread_.join();
-    }
+    PulseHeaderQueue& Queue() { return queue_; }
+    PulseRecordStream& Stream() { return stream_; }
 
     void Notify(unsigned message, std::uintptr_t param) {
         callback_(Handle(), message, instance_, param, 0);
     }
 
 private:
-    // Takes the oldest header off the queue with bytes already in its data,
-    // marks it done and calls back without the lock held.
-    void Return(std::unique_lock<std::mutex>& lock, std::uint32_t bytes) {
-        plat::WaveHeader* header = queue_.front();
-        queue_.pop_front();
-        header->bytesRecorded = bytes;
-        header->flags = (header->flags & ~kWaveHeaderInQueue) | plat::kWaveHeaderDone;
-        lock.unlock();
-        Notify(plat::kWimData, reinterpret_cast<std::uintptr_t>(header));
-        lock.lock();
-    }
-
-    void Capture() {
-        std::vector<std::uint8_t> block;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return closing_ || (started_ && !queue_.empty()); });
-            if (closing_) return;
-            std::uint32_t bytes = queue_.front()->bufferLength;
-            bytes -= bytes % blockAlign_;
-            block.resize(bytes);
-            // The read blocks for one block at most; the header stays the
-            // program's until the bytes are copied in under the lock, so a
-            // Reset meanwhile simply leaves these samples unused.
-            lock.unlock();
-            int error = 0;
-            const bool read =
-                bytes == 0 || pa_simple_read(stream_, block.data(), bytes, &error) == 0;
-            lock.lock();
-            if (closing_) return;
-            if (!read) {
-                failed_ = true;
-                if (started_ && !queue_.empty()) Return(lock, 0);
-                return;
-            }
-            if (!started_ || queue_.empty()) continue;
-            if (bytes > 0) std::memcpy(queue_.front()->data, block.data(), bytes);
-            Return(lock, bytes);
-        }
-    }
-
-    pa_simple* stream_;
-    std::uint32_t blockAlign_;
     plat::WaveInCallback callback_;
     std::uintptr_t instance_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<plat::WaveHeader*> queue_;
-    bool started_ = false;
-    bool closing_ = false;
-    bool failed_ = false;
+    PulseHeaderQueue queue_;
+    PulseRecordStream stream_;
 };
 
 PulseWaveIn::PulseWaveIn(std::string server, std::string source)
     : server_(std::move(server)), source_(std::move(source)) {}
 
-// Each device left open ends its thread without calling back: the program
-// that would receive the calls is going away.
 PulseWaveIn::~PulseWaveIn() = default;
 
 std::shared_ptr<PulseWaveIn::Device> PulseWaveIn::Find(plat::WaveInHandle handle) {
@@ -145,34 +65,23 @@ std::shared_ptr<PulseWaveIn::Device> PulseWaveIn::Find(plat::WaveInHandle handle
 unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
                            const plat::WaveFormat& format, plat::WaveInCallback callback,
                            std::uintptr_t instance) {
+    const auto deadline = std::chrono::steady_clock::now() + kOpenDeadline;
     if (device == nullptr || callback == nullptr) return kMmInvalidParam;
     if (deviceId != 0) return kMmBadDeviceId;
-    const bool sixteen = format.bitsPerSample == 16;
     if (format.formatTag != plat::kWaveFormatPcm ||
-        (format.channels != 1 && format.channels != 2) || (!sixteen && format.bitsPerSample != 8) ||
-        format.samplesPerSec == 0 || format.samplesPerSec > 192000 ||
+        (format.channels != 1 && format.channels != 2) ||
+        (format.bitsPerSample != 16 && format.bitsPerSample != 8) || format.samplesPerSec == 0 ||
+        format.samplesPerSec > 192000 ||
         format.blockAlign != format.channels * format.bitsPerSample / 8)
         return kWaveBadFormat;
 
-    pa_sample_spec sampleFormat{};
-    sampleFormat.format = sixteen ? PA_SAMPLE_S16LE : PA_SAMPLE_U8;
-    sampleFormat.rate = format.samplesPerSec;
-    sampleFormat.channels = static_cast<std::uint8_t>(format.channels);
-    // One 0.2 s fragment at a time; with the defaults blocks come in bursts.
+    auto opened = std::make_shared<Device>(callback, instance, format);
+    if (!opened->Queue().Begin()) return kMmError;
+    // One 0.2 s fragment at a time, so a 200 ms block arrives every 200 ms
+    // instead of in two-second bursts.
     const std::uint32_t fifth = format.samplesPerSec / 5 * format.blockAlign;
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = static_cast<std::uint32_t>(-1);
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
-    attributes.fragsize = fifth;
-    int error = 0;
-    pa_simple* stream = pa_simple_new(server_.empty() ? nullptr : server_.c_str(), "Orvane",
-                                      PA_STREAM_RECORD, source_.empty() ? nullptr : source_.c_str(),
-                                      "Microphone", &sampleFormat, nullptr, &attributes, &error);
-    if (stream == nullptr) return kMmError;
+    if (!opened->Stream().Open(server_, source_, format, fifth, deadline)) return kMmError;
 
-    auto opened = std::make_shared<Device>(stream, format.blockAlign, callback, instance);
     const plat::WaveInHandle handle = opened->Handle();
     {
         std::lock_guard lock(mutex_);
@@ -180,14 +89,14 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     }
     *device = handle;
     opened->Notify(kWimOpen, 0);
-    opened->Begin();
+    opened->Queue().Release();
     return 0;
 }
 
 unsigned PulseWaveIn::PrepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) {
     if (!Find(device)) return kMmInvalidHandle;
     if (header == nullptr || header->data == nullptr) return kMmInvalidParam;
-    header->flags |= kWaveHeaderPrepared;
+    ChangeHeaderFlags(header, 0, kWaveHeaderPrepared);
     return 0;
 }
 
@@ -195,45 +104,55 @@ unsigned PulseWaveIn::AddBuffer(plat::WaveInHandle device, plat::WaveHeader* hea
     const std::shared_ptr<Device> open = Find(device);
     if (!open) return kMmInvalidHandle;
     if (header == nullptr) return kMmInvalidParam;
-    if ((header->flags & kWaveHeaderPrepared) == 0) return kWaveUnprepared;
-    if ((header->flags & kWaveHeaderInQueue) != 0) return kWaveStillPlaying;
-    return open->Add(header);
+    const std::uint32_t flags = HeaderFlags(header);
+    if ((flags & kWaveHeaderPrepared) == 0) return kWaveUnprepared;
+    if ((flags & kWaveHeaderInQueue) != 0) return kWaveStillPlaying;
+    open->Queue().Add(header);
+    return 0;
 }
 
 unsigned PulseWaveIn::Start(plat::WaveInHandle device) {
     const std::shared_ptr<Device> open = Find(device);
-    return open ? open->SetStarted(true) : kMmInvalidHandle;
+    if (!open) return kMmInvalidHandle;
+    open->Queue().SetStarted(true);
+    return 0;
 }
 
 unsigned PulseWaveIn::Stop(plat::WaveInHandle device) {
     const std::shared_ptr<Device> open = Find(device);
-    return open ? open->SetStarted(false) : kMmInvalidHandle;
+    if (!open) return kMmInvalidHandle;
+    open->Queue().SetStarted(false);
+    return 0;
 }
 
 unsigned PulseWaveIn::Reset(plat::WaveInHandle device) {
     const std::shared_ptr<Device> open = Find(device);
     if (!open) return kMmInvalidHandle;
-    open->Reset();
+    open->Queue().Reset();
     return 0;
 }
 
 unsigned PulseWaveIn::UnprepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) {
     if (!Find(device)) return kMmInvalidHandle;
     if (header == nullptr) return kMmInvalidParam;
-    if ((header->flags & kWaveHeaderInQueue) != 0) return kWaveStillPlaying;
-    header->flags &= ~kWaveHeaderPrepared;
+    if ((HeaderFlags(header) & kWaveHeaderInQueue) != 0) return kWaveStillPlaying;
+    ChangeHeaderFlags(header, kWaveHeaderPrepared, 0);
     return 0;
 }
 
 unsigned PulseWaveIn::Close(plat::WaveInHandle device) {
-    std::shared_ptr<Device> open = Find(device);
+    const std::shared_ptr<Device> open = Find(device);
     if (!open) return kMmInvalidHandle;
-    if (open->HasQueued()) return kWaveStillPlaying;
+    if (open->Queue().HasQueued()) return kWaveStillPlaying;
+    // Stopping the queue's thread from within its own call would wait for
+    // itself.
+    if (open->Queue().OnCallingThread()) return kMmError;
     {
         std::lock_guard lock(mutex_);
         devices_.erase(device);
     }
-    open->Shut();
+    open->Stream().Close();
+    open->Queue().Shut();
     open->Notify(kWimClose, 0);
     return 0;
 }

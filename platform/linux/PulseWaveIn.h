@@ -1,17 +1,34 @@
-// Wave-in capture on the PulseAudio simple API (PipeWire desktops serve
+// Wave-in capture on PulseAudio's asynchronous API (PipeWire desktops serve
 // the same API), keeping the Win32 contract the program relies on: queued
-// headers are filled in order from a thread of the device's own, each
-// returned with its byte count, the done flag and a kWimData callback;
-// Reset hands back every queued header; after Close the callback is not
-// called again.
+// headers are filled in order, each returned with its byte count, the done
+// flag and a kWimData call on a thread of the device's own; Reset hands
+// back every queued header; after Close the callback is not called again.
 //
-// The server delivers 0.2 s fragments (fragsize), so a 4410-sample block
-// arrives every 200 ms instead of in two-second bursts. While no header is
-// queued nothing is read and the server keeps the samples, so a slow
-// receiver loses none. No server: Open fails, as a missing device does on
-// Windows. A server that goes away mid-recording: the header being filled
-// comes back done and empty, the thread ends, and the device takes no more
-// headers; Reset and Close then work as ever.
+// Nothing here waits on the server without a deadline. Open waits up to
+// 0.9 s for the stream to record and otherwise fails as a missing device
+// does on Windows; Stop, Reset and Close never talk to the server, so they
+// return at once even with the server stopped (SIGSTOP) or the source
+// suspended. A server that goes away mid-recording (its connection or the
+// stream ends) is reported once through the callback as kWimLost; headers
+// still queued stay queued until Reset hands them back. A later Open
+// connects afresh, so a server started again on the same socket is found.
+//
+// Threads and locks, per open device (PulseRecordStream, PulseHeaderQueue):
+// - libpulse's loop thread runs the stream's callbacks holding the loop's
+//   lock and, inside them, takes the queue's mutex for a moment to store
+//   bytes and mark headers done. Nothing takes those two the other way
+//   round, so they cannot deadlock.
+// - The program's callback is never called with either held: the queue's
+//   own thread calls it with no lock, and Open and Close call it (kWimOpen,
+//   kWimClose) on the caller's thread with no lock. A callback that blocks
+//   on a lock of the program's own therefore never holds up libpulse's
+//   thread, and Close, which stops that thread and then ends the queue's,
+//   waits at most for one callback in progress.
+// - Open may run on a worker thread while the user-interface thread resets
+//   or closes another device: each device has its own loop, and the table
+//   of open devices is locked only to add, find or remove one.
+// Calling Reset or Close from within the callback does not deadlock:
+// Reset then returns without waiting for its calls, and Close is refused.
 #pragma once
 
 #include <map>
@@ -20,6 +37,7 @@
 #include <string>
 
 #include "platform/Services.h"
+#include "platform/linux/PulseHeaderQueue.h"
 
 namespace lnx {
 
@@ -33,14 +51,12 @@ constexpr unsigned kWaveStillPlaying = 33;
 constexpr unsigned kWaveUnprepared = 34;
 constexpr unsigned kWimOpen = 0x3BE;
 constexpr unsigned kWimClose = 0x3BF;
-constexpr std::uint32_t kWaveHeaderPrepared = 0x2;
-constexpr std::uint32_t kWaveHeaderInQueue = 0x10;
 
 class PulseWaveIn : public plat::WaveIn {
 public:
     // server and source empty: the user's default server and source.
     explicit PulseWaveIn(std::string server = {}, std::string source = {});
-    // Closes whatever the program left open.
+    // Closes whatever the program left open, without calling back.
     ~PulseWaveIn() override;
     PulseWaveIn(const PulseWaveIn&) = delete;
     PulseWaveIn& operator=(const PulseWaveIn&) = delete;
@@ -51,13 +67,13 @@ public:
     unsigned Open(plat::WaveInHandle* device, unsigned deviceId, const plat::WaveFormat& format,
                   plat::WaveInCallback callback, std::uintptr_t instance) override;
     unsigned PrepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) override;
+    // Also taken after the server went away; the header then waits for Reset.
     unsigned AddBuffer(plat::WaveInHandle device, plat::WaveHeader* header) override;
     unsigned Start(plat::WaveInHandle device) override;
     unsigned Stop(plat::WaveInHandle device) override;
     unsigned Reset(plat::WaveInHandle device) override;
     unsigned UnprepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) override;
-    // Fails while headers are queued; waits for the capture thread, which
-    // may be in the middle of one block's read.
+    // Fails while headers are queued, and from within the callback.
     unsigned Close(plat::WaveInHandle device) override;
 
     class Device;

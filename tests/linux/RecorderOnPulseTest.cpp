@@ -1,11 +1,14 @@
 // The program's own recorder on the PulseAudio wave-in: with no daemon it
-// ends in its "no device" state, and when the daemon dies mid-recording it
-// keeps what it had, takes nothing more, stops without a hang and frees
-// everything, as under Windows when the sound server goes away.
+// ends in its "no device" state, and whatever the server does mid-recording
+// (its source suspended, the server stopped, killed) the recorder's Stop,
+// which RESET and EXIT run, returns promptly (printed; only a hang fails)
+// and frees everything.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "PulseDaemon.h"
@@ -17,13 +20,27 @@
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 std::size_t ThreadCount() {
+    // A sanitizer's runtime starts a thread of its own with the first
+    // thread: let that happen before anything is counted.
+    static const bool settled = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)settled;
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry :
          std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
     return count;
+}
+
+bool ThreadsBackTo(std::size_t count) {
+    const auto until = Clock::now() + 5s;
+    while (ThreadCount() > count && Clock::now() < until) std::this_thread::sleep_for(5ms);
+    return ThreadCount() <= count;
 }
 
 // The fake platform for everything but capture.
@@ -36,24 +53,21 @@ private:
     lnx::PulseWaveIn pulse_;
 };
 
-class RecorderOnPulse : public testing::Test {
-protected:
-    // Pumps the window until the recorder has taken `bytes` in all, or the
-    // deadline passes; each block message is followed by a TakeBlock, as
-    // the dialog does.
-    bool RecordUntil(fake::FakeWindow& window, CSoundRecorder& recorder, std::uint32_t bytes,
-                     std::chrono::milliseconds deadline) {
-        const auto until = std::chrono::steady_clock::now() + deadline;
-        while (std::chrono::steady_clock::now() < until) {
-            if (window.Pump() > 0) recorder.TakeBlock();
-            if (recorder.m_capture.m_nWritePos >= bytes) return true;
-            std::this_thread::sleep_for(5ms);
-        }
-        return false;
+// Pumps the window until the recorder has taken `bytes` in all, or the
+// deadline passes; each block message is followed by a TakeBlock, as the
+// dialog does.
+bool RecordUntil(fake::FakeWindow& window, CSoundRecorder& recorder, std::uint32_t bytes,
+                 std::chrono::milliseconds deadline) {
+    const auto until = Clock::now() + deadline;
+    while (Clock::now() < until) {
+        if (window.Pump() > 0) recorder.TakeBlock();
+        if (recorder.m_capture.m_nWritePos >= bytes) return true;
+        std::this_thread::sleep_for(5ms);
     }
-};
+    return false;
+}
 
-TEST_F(RecorderOnPulse, NoDaemonMeansNoDeviceAndNothingLeft) {
+TEST(RecorderOnPulse, NoDaemonMeansNoDeviceAndNothingLeft) {
     const std::size_t threads = ThreadCount();
     PulsePlatform platform(testing_pulse::AbsentServer());
     COrvaneDlg dialog(platform);
@@ -66,10 +80,20 @@ TEST_F(RecorderOnPulse, NoDaemonMeansNoDeviceAndNothingLeft) {
         EXPECT_EQ(recorder.m_capture.m_hWaveIn, nullptr);
     }
     EXPECT_EQ(platform.heap_.LiveBlocks(), 0);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsBackTo(threads));
 }
 
-TEST_F(RecorderOnPulse, DaemonDyingMidRecordingStopsTheIntakeWithoutHang) {
+enum class Fault { kSuspendSource, kStopServer, kKillServer };
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+};
+
+class RecorderStop : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(RecorderStop, ReturnsPromptlyAndFreesEverything) {
+    const FaultCase& fault = GetParam();
     testing_pulse::PulseDaemon daemon;
     ASSERT_TRUE(daemon.Start()) << daemon.Error();
     const std::size_t threads = ThreadCount();
@@ -82,22 +106,44 @@ TEST_F(RecorderOnPulse, DaemonDyingMidRecordingStopsTheIntakeWithoutHang) {
         ASSERT_EQ(recorder.m_capture.m_bRecording, 1);
         ASSERT_TRUE(RecordUntil(window, recorder, 3 * 8820, 10s)) << "no blocks recorded";
 
-        daemon.Kill();
-        // Whatever was on its way arrives; then the intake stands still.
-        std::uint32_t before = recorder.m_capture.m_nWritePos;
-        while (RecordUntil(window, recorder, before + 1, 1s))
-            before = recorder.m_capture.m_nWritePos;
-        EXPECT_EQ(recorder.m_capture.m_nWritePos % 8820, 0u) << "a partial block was taken";
-        EXPECT_FALSE(RecordUntil(window, recorder, before + 1, 1s));
-
-        const auto began = std::chrono::steady_clock::now();
-        recorder.Stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - began, 5s) << "stop hung";
+        // Each fault has taken hold when its call returns.
+        switch (fault.fault) {
+            case Fault::kSuspendSource:
+                ASSERT_TRUE(daemon.SuspendSink(true));
+                break;
+            case Fault::kStopServer:
+                daemon.Pause();
+                break;
+            case Fault::kKillServer:
+                daemon.Kill();
+                break;
+        }
+        window.Pump();
+        auto stopping = std::async(std::launch::async, [&] {
+            const auto began = Clock::now();
+            recorder.Stop();
+            return Clock::now() - began;
+        });
+        const bool returned = stopping.wait_for(2s) == std::future_status::ready;
+        if (!returned) daemon.Resume();
+        const auto took = stopping.get();
+        std::printf("[ figure   ] recorder Stop, %s: %.2f ms\n", fault.name,
+                    std::chrono::duration<double, std::milli>(took).count());
+        EXPECT_TRUE(returned) << "Stop still held the window's thread after 2 s";
         EXPECT_EQ(recorder.m_capture.m_hWaveIn, nullptr);
         window.Pump();
     }
+    daemon.Resume();
     EXPECT_EQ(platform.heap_.LiveBlocks(), 0);
-    EXPECT_EQ(ThreadCount(), threads);
+    EXPECT_TRUE(ThreadsBackTo(threads));
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, RecorderStop,
+                         testing::Values(FaultCase{"SourceSuspended", Fault::kSuspendSource},
+                                         FaultCase{"ServerStopped", Fault::kStopServer},
+                                         FaultCase{"ServerKilled", Fault::kKillServer}),
+                         [](const testing::TestParamInfo<FaultCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -1,0 +1,172 @@
+// Implements PulseHeaderQueue.
+#include "platform/linux/PulseHeaderQueue.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <utility>
+
+namespace lnx {
+
+void ChangeHeaderFlags(plat::WaveHeader* header, std::uint32_t clear, std::uint32_t set) {
+    std::atomic_ref<std::uint32_t> flags(header->flags);
+    std::uint32_t old = flags.load(std::memory_order_relaxed);
+    while (!flags.compare_exchange_weak(old, (old & ~clear) | set, std::memory_order_release,
+                                        std::memory_order_relaxed)) {
+    }
+}
+
+std::uint32_t HeaderFlags(plat::WaveHeader* header) {
+    return std::atomic_ref<std::uint32_t>(header->flags).load(std::memory_order_acquire);
+}
+
+PulseHeaderQueue::PulseHeaderQueue(Notify notify, std::uint32_t blockAlign,
+                                   std::size_t backlogBytes)
+    : notify_(std::move(notify)),
+      blockAlign_(blockAlign == 0 ? 1 : blockAlign),
+      backlogBytes_(backlogBytes) {}
+
+PulseHeaderQueue::~PulseHeaderQueue() {
+    End(false);
+}
+
+bool PulseHeaderQueue::Begin() {
+    try {
+        thread_ = std::thread([this] { Deliver(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void PulseHeaderQueue::Release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+    }
+    changed_.notify_all();
+}
+
+void PulseHeaderQueue::Add(plat::WaveHeader* header) {
+    std::lock_guard lock(mutex_);
+    header->bytesRecorded = 0;
+    ChangeHeaderFlags(header, plat::kWaveHeaderDone, kWaveHeaderInQueue);
+    queue_.push_back(header);
+    FillWaiting();
+}
+
+void PulseHeaderQueue::SetStarted(bool started) {
+    std::lock_guard lock(mutex_);
+    started_ = started;
+    if (!started) waiting_.clear();
+}
+
+void PulseHeaderQueue::Take(const void* data, std::size_t size) {
+    std::lock_guard lock(mutex_);
+    if (!started_ || shut_) return;
+    if (data == nullptr) {
+        waiting_.insert(waiting_.end(), size, 0);
+    } else {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        waiting_.insert(waiting_.end(), bytes, bytes + size);
+    }
+    if (waiting_.size() > backlogBytes_) {
+        std::size_t excess = waiting_.size() - backlogBytes_;
+        excess += (blockAlign_ - excess % blockAlign_) % blockAlign_;
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(excess));
+    }
+    FillWaiting();
+}
+
+void PulseHeaderQueue::FillWaiting() {
+    while (!queue_.empty()) {
+        plat::WaveHeader* header = queue_.front();
+        const std::uint32_t bytes = header->bufferLength - header->bufferLength % blockAlign_;
+        if (waiting_.size() < bytes) return;
+        std::copy_n(waiting_.begin(), bytes, header->data);
+        waiting_.erase(waiting_.begin(), waiting_.begin() + bytes);
+        queue_.pop_front();
+        Finish(header, bytes);
+    }
+}
+
+void PulseHeaderQueue::Finish(plat::WaveHeader* header, std::uint32_t bytes) {
+    header->bytesRecorded = bytes;
+    ChangeHeaderFlags(header, kWaveHeaderInQueue, plat::kWaveHeaderDone);
+    Announce(plat::kWimData, reinterpret_cast<std::uintptr_t>(header));
+}
+
+void PulseHeaderQueue::Announce(unsigned message, std::uintptr_t param) {
+    events_.push_back(Event{message, param, ++announced_});
+    changed_.notify_all();
+}
+
+void PulseHeaderQueue::Lose() {
+    std::lock_guard lock(mutex_);
+    if (lost_ || shut_) return;
+    lost_ = true;
+    Announce(plat::kWimLost, 0);
+}
+
+void PulseHeaderQueue::Reset() {
+    std::unique_lock lock(mutex_);
+    started_ = false;
+    waiting_.clear();
+    while (!queue_.empty()) {
+        plat::WaveHeader* header = queue_.front();
+        queue_.pop_front();
+        Finish(header, 0);
+    }
+    if (OnCallingThread() || !thread_.joinable() || held_) return;
+    const std::uint64_t last = announced_;
+    delivered_.wait(lock, [&] { return done_ >= last || shut_; });
+}
+
+bool PulseHeaderQueue::HasQueued() {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty();
+}
+
+bool PulseHeaderQueue::OnCallingThread() const {
+    return thread_.get_id() == std::this_thread::get_id();
+}
+
+void PulseHeaderQueue::Shut() {
+    End(true);
+}
+
+void PulseHeaderQueue::End(bool call) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!shut_) silent_ = !call;
+        shut_ = true;
+    }
+    changed_.notify_all();
+    delivered_.notify_all();
+    if (!thread_.joinable()) return;
+    if (OnCallingThread()) {
+        // Ended from within a call: the thread ends by itself on its return.
+        thread_.detach();
+        return;
+    }
+    thread_.join();
+}
+
+void PulseHeaderQueue::Deliver() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return shut_ || (!held_ && !events_.empty()); });
+        if (events_.empty() || (held_ && !silent_)) return;
+        const Event event = events_.front();
+        events_.pop_front();
+        if (!silent_) {
+            lock.unlock();
+            notify_(event.message, event.param);
+            lock.lock();
+        }
+        done_ = event.number;
+        delivered_.notify_all();
+    }
+}
+
+}  // namespace lnx
