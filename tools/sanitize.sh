@@ -3,10 +3,10 @@
 # first error any sanitizer finds:
 #   asan        every unit test under AddressSanitizer and
 #               UndefinedBehaviorSanitizer
-#   tsan        the unit tests whose wave-in device delivers from a thread
-#               of its own (names matching Thread or Soak) under
-#               ThreadSanitizer, with the suppressions in
-#               tools/tsan-suppressions.txt
+#   tsan        every unit test under ThreadSanitizer (devices that deliver
+#               from threads of their own, saves and reopening attempts on
+#               workers), with no suppression (tools/tsan-suppressions.txt
+#               stays empty)
 #   tsan-pulse  the PulseAudio capture and tone tests (label linux-pulse),
 #               each against a private sound server, under ThreadSanitizer;
 #               only races inside libpulse, which is not instrumented, are

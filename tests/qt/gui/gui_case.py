@@ -6,9 +6,12 @@ from harness.case import SessionCase
 
 
 class NativeCase(SessionCase):
+    sound_kind = "pulseaudio"
+
     @classmethod
     def setUpClass(cls):
-        cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__)
+        cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__,
+                                           sound_kind=cls.sound_kind)
         try:
             cls.session.start()
         except BaseException:

@@ -32,7 +32,8 @@ from harness.processes import tagged_pids as _tagged_pids  # noqa: E402,F401
 
 import xinput                                          # noqa: E402
 
-MAIN_TITLES = ("Orvane", "Orvane V0.02")
+LOST_SOUND_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
+MAIN_TITLES = ("Orvane", "Orvane V0.02", LOST_SOUND_TITLE)
 
 
 def work_dir():
@@ -62,8 +63,11 @@ class Program:
 
 
 class NativeSession(DesktopSession):
-    def __init__(self, audio=False, name="session"):
+    def __init__(self, audio=False, name="session", sound_kind="pulseaudio"):
+        """`sound_kind`: the sound server of the session, "pulseaudio" (the
+        PulseAudio daemon) or "pipewire" (PipeWire and its PulseAudio server)."""
         self.audio = audio
+        self.sound_kind = sound_kind
         self.name = name
         self.work = work_dir()
         self.exe = program_path()
@@ -92,7 +96,7 @@ class NativeSession(DesktopSession):
         env["XDG_CONFIG_HOME"] = str(self.config)
         self.x = xinput.Display(self.display)
         if self.audio:
-            self.desktop.start_sound_server(default_source="vsink.monitor")
+            self.desktop.start_sound_server(default_source="vsink.monitor", kind=self.sound_kind)
 
     # ----- the program --------------------------------------------------
 

@@ -16,6 +16,7 @@ from harness import digits, layout, wait
 from harness.wavfile import frequency_of, read_wav
 
 import native
+import saving
 
 IDOK = 1
 IDC_LEVEL = 1002
@@ -267,17 +268,6 @@ class Save(NativeCase):
     user would, and the file read back with Python's own wave module."""
     audio = True  # plays 440 Hz at volume 0.5 for the whole class
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
-
-    def visible_windows(self):
-        pid = str(self.session.program.process.pid)
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                env=self.session.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=30, check=False)
-        return result.stdout.split()
-
     def test_a_recorded_tone_is_saved_through_the_context_menu(self):
         folder = native.work_dir() / "saves"
         folder.mkdir(parents=True, exist_ok=True)
@@ -291,25 +281,7 @@ class Save(NativeCase):
         started = time.monotonic()
         wait.until(lambda: time.monotonic() - started >= 3, 8, "3 s of recording")
 
-        # The context menu, opened on the chart (no control there), shows
-        # as a second window of the program; its save entry is the last.
-        windows = len(self.visible_windows())
-        ox, oy = self.session.program.origin
-        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
-                     str(oy + self.chart.top + 20), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
-        self.xdotool("key", "Up", "Return")
-        wait.until(lambda: self.session.ask("modal") != "-", 10, "the file dialog")
-        # Its name box has the focus, holding the suggested name.
-        self.xdotool("key", "ctrl+a")
-        self.xdotool("type", "--delay", "5", str(path))
-        confirmed = time.monotonic()
-        self.xdotool("key", "Return")
-        # The file appears under its name only by the final rename; the
-        # temporary file beside it is gone by then.
-        wait.until(lambda: path.exists() and not list(folder.glob(".orvane-*.part")), 30,
-                   "talk.wav to be saved")
-        wait.until(lambda: self.session.ask("modal") == "-", 10, "the file dialog to close")
+        confirmed = saving.save_recording(self.session, self.chart, path)
 
         params, samples = read_wav(path)
         self.assertEqual((params.nchannels, params.sampwidth, params.framerate,

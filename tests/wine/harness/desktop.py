@@ -19,12 +19,13 @@ anything still carrying the session's tags, and removes the folder.
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 from pathlib import Path
 
-from . import processes, wait
+from . import pipewire, processes, wait
 
 SCREEN = (1024, 768)
 # What sun_path holds, less its closing NUL.
@@ -109,6 +110,8 @@ class Desktop:
         self.env = None
         self.display = None
         self.xvfb = self.bus = self.pulse = self.tone = None
+        self.pipewire = None
+        self.sound_kind = "pulseaudio"
         self._tones = 0
 
     # ----- set-up -------------------------------------------------------
@@ -179,11 +182,23 @@ class Desktop:
     def _pulse_socket(self):
         return self.runtime / "xdg" / "pulse" / "native"
 
-    def start_sound_server(self, default_source=None):
-        """A PulseAudio daemon with the null sink vsink; `default_source`
-        (such as "vsink.monitor") is made the default source."""
+    def start_sound_server(self, default_source=None, kind=None):
+        """A sound server with the null sink vsink; `default_source` (such
+        as "vsink.monitor") is made the default source. `kind` is
+        "pulseaudio" (the PulseAudio daemon) or "pipewire" (PipeWire with
+        its PulseAudio server); by default the kind started last, at first
+        the daemon."""
         if self.pulse is not None:
             return
+        self.sound_kind = kind or self.sound_kind
+        if self.sound_kind == "pipewire":
+            self._start_pipewire()
+        else:
+            self._start_pulseaudio()
+        if default_source:
+            self._make_default(default_source)
+
+    def _start_pulseaudio(self):
         if shutil.which("pulseaudio") is None:
             raise SetupError("pulseaudio is missing: install pulseaudio pulseaudio-utils")
         self.pulse = self.spawn(
@@ -196,20 +211,61 @@ class Desktop:
                    "the PulseAudio socket")
         if self.pulse.poll() is not None:
             raise SetupError(f"pulseaudio ended at once; see {self.logs}")
-        if default_source:
-            subprocess.run(["pactl", "set-default-source", default_source], env=self.env,
+
+    def _start_pipewire(self):
+        missing = [tool for tool in pipewire.NEEDED if shutil.which(tool) is None]
+        if missing:
+            raise SetupError("missing for PipeWire: " + " ".join(missing) +
+                             "; install pipewire pipewire-pulse wireplumber")
+        if self.pipewire is None:
+            self.pipewire = pipewire.PipeWire(self)
+            self.pipewire.start()
+        else:
+            self.pipewire.start_pulse_server()
+        self.pulse = self.pipewire.pulse
+
+    def _make_default(self, source):
+        """Make `source` the default; PipeWire keeps the default in its
+        session manager's metadata, which may take a moment."""
+        def made():
+            subprocess.run(["pactl", "set-default-source", source], env=self.env,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30,
                            check=False)
+            info = subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=30, check=False).stdout
+            return f"Default Source: {source}\n".encode() in info
+        wait.until(made, 30, f"{source} to be the default source")
 
     def stop_sound_server(self):
-        """End the daemon (and the tone that fed it), as when the sound
-        server goes away under a running program."""
+        """End the sound server (and the tone that fed it), as when the
+        sound server goes away under a running program. Under PipeWire
+        only its PulseAudio server ends, killed as in a crash."""
         self.stop_tone()
-        processes.end_child(self.pulse)
+        if self.pipewire is not None:
+            self.pipewire.kill_pulse_server()
+        else:
+            processes.end_child(self.pulse)
+            # A new daemon must not find the old one's socket and lock.
+            if self.runtime is not None:
+                shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
         self.pulse = None
-        # A new daemon must not find the old one's socket and lock.
-        if self.runtime is not None:
-            shutil.rmtree(self.runtime / "xdg" / "pulse", ignore_errors=True)
+
+    def kill_sound_server(self):
+        """SIGKILL the sound server the program talks to (the PulseAudio
+        daemon, or PipeWire's PulseAudio server), as in a crash."""
+        processes.kill_child(self.pulse)
+        self.stop_sound_server()
+
+    def pause_sound_server(self, paused):
+        """SIGSTOP (True) or SIGCONT (False) the server the program talks to."""
+        self.pulse.send_signal(signal.SIGSTOP if paused else signal.SIGCONT)
+
+    def suspend_sink(self, suspended):
+        """`pactl suspend-sink vsink 1|0`: the microphone (the sink's monitor)
+        sleeps with it."""
+        subprocess.run(["pactl", "suspend-sink", "vsink", "1" if suspended else "0"],
+                       env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30, check=True)
 
     def play_tone(self, seconds=120, frequency=440, volume=0.5, effects=()):
         """Play a sine tone into the null sink (see DesktopSession.play_tone)."""
@@ -242,6 +298,9 @@ class Desktop:
         """End the tone, the sound server, the display and the bus (the
         session ends its program first), then remove the folder."""
         self.stop_sound_server()
+        if self.pipewire is not None:
+            self.pipewire.stop()
+            self.pipewire = None
         processes.end_child(self.xvfb)
         self.xvfb = None
         processes.end_child(self.bus)

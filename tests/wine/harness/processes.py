@@ -77,3 +77,11 @@ def end_child(process, timeout=10):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait(timeout=timeout)
+
+
+def kill_child(process, timeout=10):
+    """SIGKILL a child started with subprocess, as a crash would end it, and reap it."""
+    if process is None or process.poll() is not None:
+        return
+    process.kill()
+    process.wait(timeout=timeout)
