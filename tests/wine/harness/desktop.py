@@ -3,9 +3,10 @@ the native ones.
 
 It owns a short private folder made with mkdtemp (the session's runtime
 folder), an Xvfb display on a number Xvfb itself picks as free, a D-Bus
-session bus of its own, and, on request, a PulseAudio daemon with a null
-sink "vsink" whose monitor is the program's microphone, and tones played
-into that sink.
+session bus of its own, and, on request, a sound server (the PulseAudio
+daemon, or PipeWire with its PulseAudio server) with a null sink "vsink"
+whose monitor is the program's microphone, tones played into that sink,
+and the server's faults: stopped, killed, its sink suspended.
 
 Every socket of the session lives in the runtime folder, never under the
 checkout: a Unix socket path holds at most 107 bytes, and a checkout may
