@@ -7,7 +7,7 @@ import time
 from harness import wait
 
 
-def _xdotool(session, *args):
+def xdotool(session, *args):
     return subprocess.run(["xdotool", *args], env=session.env, stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
 
@@ -29,16 +29,16 @@ def save_recording(session, chart, path):
     # as a second window of the program; its save entry is the last.
     windows = len(visible_windows(session))
     ox, oy = session.program.origin
-    _xdotool(session, "mousemove", "--sync", str(ox + chart.left + 20),
+    xdotool(session, "mousemove", "--sync", str(ox + chart.left + 20),
              str(oy + chart.top + 20), "click", "3")
     wait.until(lambda: len(visible_windows(session)) > windows, 10, "the context menu")
-    _xdotool(session, "key", "Up", "Return")
+    xdotool(session, "key", "Up", "Return")
     wait.until(lambda: session.ask("modal") != "-", 10, "the file dialog")
     # Its name box has the focus, holding the suggested name.
-    _xdotool(session, "key", "ctrl+a")
-    _xdotool(session, "type", "--delay", "5", str(path))
+    xdotool(session, "key", "ctrl+a")
+    xdotool(session, "type", "--delay", "5", str(path))
     confirmed = time.monotonic()
-    _xdotool(session, "key", "Return")
+    xdotool(session, "key", "Return")
     # The file appears under its name only by the final rename; the
     # temporary file beside it is gone by then.
     wait.until(lambda: path.exists() and not list(folder.glob(".orvane-*.part")), 30,

@@ -280,6 +280,28 @@ class SoundFaults:
               f"the process ended after {ended * 1000:.0f} ms")
         self.assertEqual(process.returncode, 0)
 
+    def test_window_and_start_with_the_server_stopped(self):
+        """Nothing but START waits for the sound server, and START gives
+        up within a second and says so in its box, as for no device."""
+        self.begin_fault(FAULTS["stopped"])
+        launched = time.monotonic()
+        self.start(dwords={"MaxTimeLength": 5})
+        _, self.zero = self.wait_first_paint()
+        print(f"the window painted {time.monotonic() - launched:.2f} s after the launch, "
+              f"with the server stopped")
+        box = self.timed_click(IDC_START, lambda: self.session.ask("modal") == "ERROR",
+                               'the capture failure box "ERROR"')
+        print(f"START with the server stopped: its box after {box * 1000:.0f} ms")
+        # The box has the focus; Enter is its OK.
+        saving.xdotool(self.session, "key", "Return")
+        wait.until(lambda: self.session.ask("modal") == "-", 10, "the box to close")
+        self.session.click(IDC_RESET)
+        wait.until(self.shows_zero, 10, "RESET to show 00:00")
+
+        self.end_fault()
+        self.session.click(IDC_START)
+        self.wait_tone("the tone's level after START with the server back")
+
     def test_recording_survives_a_suspended_sink(self):
         self.check_recording_survives(FAULTS["suspended"])
 
