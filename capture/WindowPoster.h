@@ -4,19 +4,21 @@
 // window ends; that waits only for a post already begun, never for work.
 #pragma once
 
-#include <atomic>
+#include <mutex>
 
 #include "platform/Window.h"
 
 class CWindowPoster {
 public:
-    void Attach(plat::Window* window) { m_pWindow.store(window); }
+    void Attach(plat::Window* window);
     // From then on no post reaches the window.
     void Detach();
     // Posts if the window is still there; false otherwise.
     bool Post(unsigned message, plat::WParam wParam, plat::LParam lParam);
 
 private:
-    std::atomic<plat::Window*> m_pWindow{nullptr};
-    std::atomic<int> m_nPosting{0};
+    // Held across a post, which takes microseconds, so that Detach returns
+    // only once no thread can still be posting to the window.
+    std::mutex m_mutex;
+    plat::Window* m_pWindow = nullptr;
 };

@@ -44,7 +44,9 @@ public:
 class Tones {
 public:
     virtual ~Tones() = default;
-    // Returns only when the tone has ended; blocks the calling thread.
+    // Returns when the tone has ended, blocking the calling thread for its
+    // length; a sound system that stalls holds it at most 200 ms longer,
+    // and a tone it cannot play is skipped without a word.
     virtual void Beep(unsigned frequencyHz, unsigned milliseconds) = 0;
     virtual void Sleep(unsigned milliseconds) = 0;
     // True while the clock runs, so that a beep may be asked for: whatever

@@ -16,21 +16,13 @@ import unittest
 from pathlib import Path
 
 from wine_prefix import SETTINGS_KEY, UNINSTALL_KEY, WinePrefix, machine_of, wait
+from harness.project import project_version
 
 HERE = Path(__file__).resolve().parent
 REPO = HERE.parent.parent
 MAKE_INSTALLER = REPO / "packaging" / "windows" / "make-installer.sh"
 ARCH = os.environ.get("ORVANE_ARCH", "i686")
 WORK = Path(os.environ.get("ORVANE_PACKAGES_WORK", REPO / "build" / "native" / "tests" / "packages"))
-
-
-def project_version():
-    """The project's version: CMake hands it in; run by hand, the tree has it."""
-    configured = os.environ.get("ORVANE_VERSION")
-    if configured:
-        return configured
-    cmake = (REPO / "CMakeLists.txt").read_text()
-    return re.search(r"project\(Orvane VERSION ([0-9.]+)", cmake).group(1)
 
 
 VERSION = project_version()

@@ -3,7 +3,7 @@
 One session owns a private desktop (harness/desktop.py: a short private
 runtime folder, an Xvfb display on a free number chosen by Xvfb itself, a
 session bus of its own and an optional PulseAudio daemon with a null sink
-whose monitor is the program's microphone), a settings folder of its own,
+whose monitor is the program's microphone), a settings folder and a home of its own,
 and the program, started with its window inspector (ORVANE_PROBE=1) on
 standard input and output. close() ends each process by its id, then
 sweeps for anything still carrying the session's tag. The helpers look like
@@ -94,6 +94,13 @@ class NativeSession(DesktopSession):
         self.config = self.runtime / "config"
         self.config.mkdir()
         env["XDG_CONFIG_HOME"] = str(self.config)
+        # A home of the session's own: nothing the program or Qt keeps
+        # (caches, state, recent folders) lands in the real one.
+        home = self.runtime / "home"
+        home.mkdir()
+        env.update({"HOME": str(home), "XDG_CACHE_HOME": str(home / ".cache"),
+                    "XDG_DATA_HOME": str(home / ".local" / "share"),
+                    "XDG_STATE_HOME": str(home / ".local" / "state")})
         self.x = xinput.Display(self.display)
         if self.audio:
             self.desktop.start_sound_server(default_source="vsink.monitor", kind=self.sound_kind)

@@ -15,16 +15,9 @@ import unittest
 from pathlib import Path
 
 import native
+from harness.project import project_version
 
 X_SOCKETS = Path("/tmp/.X11-unix")
-
-
-def project_version():
-    configured = os.environ.get("ORVANE_VERSION")
-    if configured:
-        return configured
-    text = (native.REPO / "CMakeLists.txt").read_text()
-    return re.search(r"project\(Orvane VERSION (\S+)", text).group(1)
 
 
 def _listening(address):

@@ -20,21 +20,13 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 import native
+from harness.project import project_version
 from debian_root import ThrowawayRoot
 from gui_case import NativeCase
 from harness import layout
 
 sys.path.insert(0, str(native.REPO / "tools"))
 import make_icon  # noqa: E402
-
-
-def project_version():
-    """The project's version: CMake hands it in; run by hand, the tree has it."""
-    configured = os.environ.get("ORVANE_VERSION")
-    if configured:
-        return configured
-    cmake = (native.REPO / "CMakeLists.txt").read_text()
-    return re.search(r"project\(Orvane VERSION ([0-9.]+)", cmake).group(1)
 
 
 VERSION = project_version()
