@@ -199,7 +199,7 @@ class SoundFaults:
             print(f"{fault.name}: sound back {time.monotonic() - back_at:.2f} s after the server")
             wait.until(lambda: time.monotonic() - back_at >= 5, 8, "5 s more of recording")
 
-        folder = native.work_dir() / "saves" / type(self).__name__
+        folder = native.work_dir() / "saves-through-faults" / type(self).__name__
         folder.mkdir(parents=True, exist_ok=True)
         path = folder / f"{fault.key}.wav"
         path.unlink(missing_ok=True)
