@@ -208,12 +208,17 @@ class SoundFaults:
         self.check_offsets(windows_of(samples), peak, lost_at - started,
                            None if silent_for_good else back_at - started, confirmed - started)
 
-    def check_offsets(self, peaks, peak, lost, back, saved):
+    def check_offsets(self, peaks, level, lost, back, saved):
         """The recording, 100 ms at a time: the tone until the loss, silence
         from it until the server was back, the tone again after, and as
-        long as the clock ran."""
+        long as the clock ran. `level` is what the level text read for the
+        tone; the tone's peak is taken from the recording itself."""
         def seconds(index):
             return index / 10
+
+        sounding = sorted(p for p in peaks if p >= SILENT)
+        self.assertTrue(sounding, "no sound in the recording")
+        peak = sounding[len(sounding) // 2]
 
         def is_tone(p):
             return abs(p - peak) <= 0.05 * peak
@@ -224,7 +229,8 @@ class SoundFaults:
             return (stretch and all(p >= 0.8 * peak for p in stretch)
                     and sum(map(is_tone, stretch)) >= 0.9 * len(stretch))
 
-        print("recording, 100 ms a character (T tone, . silence, ? other): " +
+        print(f"the tone's level read {level}, its peak in the recording {peak}; "
+              "recording, 100 ms a character (T tone, . silence, ? other): " +
               "".join("T" if is_tone(p) else "." if p < SILENT else "?" for p in peaks))
         self.assertAlmostEqual(len(peaks) / 10, saved, delta=EDGE,
                                msg="the recording is not as long as the clock ran")
