@@ -16,9 +16,13 @@ struct CopyNameParts {
     CopyKind kind = CopyKind::Running;
     plat::LocalTime start;
     std::uint32_t processId = 0;
+    // Above 0 for a second recording of one process within one second,
+    // whose first copy still has its name.
+    std::uint32_t sequence = 0;
 };
 
-// "recording-20261217-143015-4242.wav", "last-20261217-143015-4242.wav".
+// "recording-20261217-143015-4242.wav", "last-20261217-143015-4242.wav",
+// "recording-20261217-143015-4242-1.wav".
 plat::WString CopyName(const CopyNameParts& parts);
 // False for any name the program does not make, which it then leaves alone.
 bool ParseCopyName(const plat::WString& name, CopyNameParts& parts);

@@ -36,6 +36,11 @@ plat::LResult SaveDoneEntry(plat::Dialog& dialog, const plat::Message& message) 
     return 0;
 }
 
+plat::LResult OfferCopiesEntry(plat::Dialog& dialog, const plat::Message&) {
+    static_cast<COrvaneDlg&>(dialog).OnOfferCopies();
+    return 0;
+}
+
 const plat::MessageEntry kMessageTable[] = {
     {plat::kWmSysCommand, 0, 0, &SysCommandEntry},
     {plat::kWmPaint, 0, 0, &plat::Command<&COrvaneDlg::OnPaint>},
@@ -51,6 +56,7 @@ const plat::MessageEntry kMessageTable[] = {
      &plat::Command<&COrvaneDlg::OnPauseToggle>},
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
     {WM_SAVE_DONE, 0, 0, &SaveDoneEntry},
+    {WM_OFFER_COPIES, 0, 0, &OfferCopiesEntry},
 };
 
 }  // namespace
@@ -63,6 +69,7 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
 // before the recording's buffer and the files service go.
 COrvaneDlg::~COrvaneDlg() {
     WaitForSaves();
+    WaitForCopies();
 }
 
 std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const {
@@ -91,7 +98,9 @@ bool COrvaneDlg::OnInitDialog() {
     m_strRing2Time = u"10:00";
     m_bKeyScan = true;
     m_nWaveAmp = 100;
+    m_bKeepCopy = true;
     LoadSettings();
+    PrepareCopies();
 
     InitDrawing();
 
@@ -106,12 +115,14 @@ bool COrvaneDlg::OnInitDialog() {
 plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     if (timerId != m_nTimerID) return 0;
     ReleaseFinishedAttempts();
+    ReleaseFinishedCopies();
     WatchSound();
+    FeedCopy();
     if (m_pLevelSource != nullptr && m_pCapture->m_bRecording == 1) {
         char level[32];
         std::snprintf(level, sizeof level, "Level %d", static_cast<int>(m_pLevelSource->m_nPeak));
         m_strLevel = Widen(level);
-        window().SetTitle(m_bLossShown ? kSoundLostTitle : kTitle);
+        window().SetTitle(CurrentTitle());
         DrawLevelBar(m_pLevelSource->m_nPeak);
         DrawHistory();
     }
@@ -158,6 +169,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
     }
     if (m_bSaveEntry && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
+        return;
+    }
+    if (m_bLastCopyEntry && (commandId & 0xFFF0) == IDM_SAVELASTRECORDING) {
+        OnSaveLastRecording();
         return;
     }
     Default();

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "app/CopyNames.h"
+#include "capture/RecordingCopy.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
@@ -28,6 +30,10 @@ constexpr unsigned IDS_SAVERECORDING = 103;
 constexpr unsigned IDM_SAVERECORDING = 0x0030;
 // Posted by the save's worker when it is done; wParam is the save's number.
 constexpr unsigned WM_SAVE_DONE = plat::kWmUser + 502;
+// Posted to itself at start, so that copies a crash left are offered over
+// the window once it shows.
+constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 503;
+constexpr unsigned IDM_SAVELASTRECORDING = 0x0040;
 
 constexpr int IDC_LEVEL = 1002;
 constexpr int IDC_KEYCODE = 1003;
@@ -44,6 +50,20 @@ constexpr const char16_t* kTitle = u"Orvane V0.02";
 // While the sound is lost and the device is being opened again.
 constexpr const char16_t* kSoundLostTitle = u"Orvane V0.02 — 音声が途切れました。再接続中…";
 
+// A recording's copy that ended normally, whose worker may still be
+// completing it on the disk.
+struct CRetiredCopy {
+    std::unique_ptr<CRecordingCopy> m_pCopy;
+    std::unique_ptr<plat::Worker> m_pWorker;
+};
+
+// A copy left by a recording that did not end normally, found at start.
+struct CCrashedCopy {
+    plat::WString m_strName;
+    CopyNameParts m_parts;
+    std::uint32_t m_nDataBytes = 0;
+};
+
 // A save stopped by RESET, EXIT or Close, whose worker may still be
 // finishing its chunk and removing its file. It keeps the recording's
 // buffer that the worker reads, so RESET frees the recorder at once and
@@ -51,6 +71,8 @@ constexpr const char16_t* kSoundLostTitle = u"Orvane V0.02 — 音声が途切�
 // order: the worker is joined before the writer and the buffer go.
 struct CRetiredSave {
     plat::HeapPtr<std::uint8_t> m_pSamples;
+    // Or the copy on disk it reads.
+    std::unique_ptr<plat::CopyFile> m_pSource;
     std::unique_ptr<CWavWriter> m_pWriter;
     std::unique_ptr<plat::Worker> m_pWorker;
 };
@@ -102,6 +124,22 @@ public:
     // buffer, without waiting: its worker removes its file meanwhile. Only
     // as the recorder goes.
     void CancelSave();
+
+    // The recording's copy (RecordingCopies.cpp).
+    void PrepareCopies();
+    void StartCopy();
+    void FeedCopy();
+    void EndCopy();
+    void ReleaseFinishedCopies();
+    void WaitForCopies();
+    void SyncLastCopyEntry();
+    void ShowCopyNotice(const plat::WString& notice);
+    void OnOfferCopies();
+    // Saves the next crashed copy the user agreed to save, if any.
+    void SaveNextCrashedCopy();
+    void OnSaveLastRecording();
+    // Starts a save from a copy on disk; false when none could start.
+    bool SaveFromCopy(const plat::WString& name, const plat::LocalTime& start);
 
     plat::Icon m_hIcon;
     std::unique_ptr<CSoundRecorder> m_pRecorder;
@@ -174,6 +212,28 @@ public:
     // Whether the title shows that the sound is lost.
     bool m_bLossShown = false;
 
+    // The copy on disk of the running recording (KeepCopy, on by default),
+    // the bytes of the recording handed to it so far, and its worker.
+    bool m_bKeepCopy = true;
+    std::unique_ptr<CRecordingCopy> m_pCopy;
+    std::unique_ptr<plat::Worker> m_pCopyWorker;
+    std::uint32_t m_nCopiedBytes = 0;
+    // Copies that ended, joined once their workers are done.
+    std::vector<CRetiredCopy> m_retiredCopies;
+    // Whether the copy folder could be used, and why not.
+    bool m_bCopyFolderReady = false;
+    plat::WString m_strCopyFolderProblem;
+    // What the title says of the copy while recording; empty when all is well.
+    plat::WString m_strCopyNotice;
+    // The last recording kept, ended normally; empty when there is none.
+    plat::WString m_strLastCopy;
+    bool m_bLastCopyEntry = false;
+    bool m_bLastCopyEnabled = false;
+    // Copies left by a crash, offered at start; the one being saved.
+    std::vector<CCrashedCopy> m_crashedCopies;
+    std::unique_ptr<plat::CopyFile> m_pSavingFrom;
+    plat::WString m_strSavingFrom;
+
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
     void DoDataExchange(plat::DataExchange& exchange) override;
@@ -206,4 +266,7 @@ private:
     void ReleaseFinishedAttempts();
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
+    // The title for the moment: a lost sound first, then the copy's notice.
+    plat::WString CurrentTitle() const;
+
 };

@@ -75,16 +75,31 @@ void COrvaneDlg::OnSaveDone(plat::WParam save) {
     m_pSaveWorker->Join();
     m_pSaveWorker.reset();
     const std::unique_ptr<CWavWriter> writer = std::move(m_pWavWriter);
+    const bool fromCopy = m_pSavingFrom != nullptr;
+    m_pSavingFrom.reset();
     SyncSaveEntry();
+    SyncLastCopyEntry();
     if (writer->Result() == CWavWriter::Outcome::Failed)
         ReportSaveFailure(writer->Path(), writer->Error().reason);
+    if (!fromCopy) return;
+    // A copy a crash left is removed once it is saved; the last recording
+    // stays until the next START.
+    if (writer->Result() == CWavWriter::Outcome::Saved && m_strSavingFrom != m_strLastCopy &&
+        platform().copies() != nullptr)
+        platform().copies()->Remove(m_strSavingFrom);
+    m_strSavingFrom.clear();
+    SaveNextCrashedCopy();
 }
 
 void COrvaneDlg::CancelSave() {
     if (m_pSaveWorker == nullptr) return;
     m_pWavWriter->Cancel();
     CRetiredSave retired;
-    if (m_pCapture != nullptr) retired.m_pSamples = std::move(m_pCapture->m_pSamples);
+    if (m_pSavingFrom != nullptr) {
+        retired.m_pSource = std::move(m_pSavingFrom);
+    } else if (m_pCapture != nullptr) {
+        retired.m_pSamples = std::move(m_pCapture->m_pSamples);
+    }
     retired.m_pWriter = std::move(m_pWavWriter);
     retired.m_pWorker = std::move(m_pSaveWorker);
     m_retiredSaves.push_back(std::move(retired));

@@ -49,4 +49,5 @@ void COrvaneDlg::LoadSettings() {
     if (readNumber(u"DisableKeyScan", number) && number == 1) m_bKeyScan = false;
     readTime(u"Ring1Time", m_strRing1Time);
     readTime(u"Ring2Time", m_strRing2Time);
+    if (readNumber(u"KeepCopy", number)) m_bKeepCopy = number != 0;
 }

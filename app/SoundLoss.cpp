@@ -10,7 +10,7 @@ void COrvaneDlg::WatchSound() {
     if (lost == m_bLossShown) return;
     m_bLossShown = lost;
     if (!HasWindow()) return;
-    window().SetTitle(lost ? kSoundLostTitle : kTitle);
+    window().SetTitle(CurrentTitle());
     if (!lost) return;
     window().RequestAttention();
     m_strLevel = u"Level 0";

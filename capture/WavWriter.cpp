@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,10 @@ CWavWriter::CWavWriter(plat::Files& files, plat::WString path, const std::uint8_
       samples_(samples),
       dataBytes_(dataBytes),
       format_(format) {}
+
+CWavWriter::CWavWriter(plat::Files& files, plat::WString path, plat::CopyFile& copy,
+                       std::uint32_t dataBytes, PcmFormat format)
+    : files_(files), path_(std::move(path)), copy_(&copy), dataBytes_(dataBytes), format_(format) {}
 
 plat::WString CWavWriter::TempName(std::uint64_t random) {
     plat::WString name = u".orvane-";
@@ -101,9 +106,23 @@ bool CWavWriter::WriteAll(plat::OutputFile& file) {
     const WavHeader header = BuildWavHeader(format_, dataBytes_);
     if (!Write(file, header.data(), header.size())) return false;
     std::uint32_t written = 0;
+    std::vector<std::uint8_t> buffer(copy_ != nullptr ? kChunkBytes : 0);
     while (written < dataBytes_) {
         const std::size_t chunk = std::min<std::size_t>(kChunkBytes, dataBytes_ - written);
-        if (!Write(file, samples_ + written, chunk)) return false;
+        const std::uint8_t* data = samples_ + written;
+        if (copy_ != nullptr) {
+            std::size_t read = 0;
+            if (!copy_->ReadAt(kWavHeaderBytes + written, buffer.data(), chunk, read, error_))
+                return false;
+            // The copy's length was read before the save began; a file
+            // shorter now was cut by someone else.
+            if (read != chunk) {
+                error_ = plat::FileError{38, u"録音のコピーが途中で終わっています。"};
+                return false;
+            }
+            data = buffer.data();
+        }
+        if (!Write(file, data, chunk)) return false;
         written += static_cast<std::uint32_t>(chunk);
     }
     return true;

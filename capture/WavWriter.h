@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "capture/WavHeader.h"
+#include "platform/CopyFolder.h"
 #include "platform/Files.h"
 #include "platform/Types.h"
 
@@ -28,6 +29,10 @@ public:
     // The samples are read, not copied: the bytes below dataBytes must stay
     // as they are and alive until Run has returned.
     CWavWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
+               std::uint32_t dataBytes, PcmFormat format);
+    // The samples are read from a recording's copy on disk instead, from
+    // just after its header; the copy must stay open until Run has returned.
+    CWavWriter(plat::Files& files, plat::WString path, plat::CopyFile& copy,
                std::uint32_t dataBytes, PcmFormat format);
     CWavWriter(const CWavWriter&) = delete;
     CWavWriter& operator=(const CWavWriter&) = delete;
@@ -62,7 +67,8 @@ private:
     plat::Files& files_;
     plat::WString path_;
     plat::WString tempPath_;
-    const std::uint8_t* samples_;
+    const std::uint8_t* samples_ = nullptr;
+    plat::CopyFile* copy_ = nullptr;
     std::uint32_t dataBytes_;
     PcmFormat format_;
     std::atomic<bool> cancel_{false};

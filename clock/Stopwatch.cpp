@@ -16,6 +16,7 @@ void COrvaneDlg::OnStart() {
         m_pLevelSource = m_pRecorder.get();
         m_pCapture = &m_pRecorder->m_capture;
         SyncSaveEntry();
+        StartCopy();
     }
     SetRunning(true);
     m_bUpdatePaused = false;
@@ -42,8 +43,10 @@ void COrvaneDlg::OnReset() {
 void COrvaneDlg::FreeRecorder() {
     m_pCapture->m_bRecording = 0;
     m_pRecorder->Stop();
-    // A save in progress reads the recording buffer on its worker's thread.
-    CancelSave();
+    EndCopy();
+    // A save in progress reads the recording buffer on its worker's thread;
+    // one from a copy on disk goes on.
+    if (m_pSavingFrom == nullptr) CancelSave();
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;

@@ -33,9 +33,19 @@ constexpr int kVkLMenu = 0xA4;
 constexpr int kVkRMenu = 0xA5;
 constexpr int kVkRight = 0x27;
 
-// Message box flags and results.
+// Message box flags and results (the buttons in the low four bits, the
+// icon in the next four).
+constexpr unsigned kMbOkCancel = 0x1;
+constexpr unsigned kMbYesNoCancel = 0x3;
+constexpr unsigned kMbButtonsMask = 0xF;
 constexpr unsigned kMbIconError = 0x10;
+constexpr unsigned kMbIconQuestion = 0x20;
+constexpr unsigned kMbIconWarning = 0x30;
+constexpr unsigned kMbIconMask = 0xF0;
 constexpr int kIdOkResult = 1;
+constexpr int kIdCancelResult = 2;
+constexpr int kIdYesResult = 6;
+constexpr int kIdNoResult = 7;
 
 // Text layout flags for Surface::DrawText.
 constexpr unsigned kDtLeft = 0x0;

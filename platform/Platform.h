@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/CopyFolder.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/Surface.h"
@@ -34,6 +35,8 @@ public:
     // its own; the program then offers no way to save a recording.
     virtual Files* files() { return nullptr; }
     virtual Workers* workers() { return nullptr; }
+    // Null on a backend that keeps no copy of a running recording.
+    virtual CopyFolder* copies() { return nullptr; }
 
     // Module resources; an empty text when the string is missing.
     virtual WString LoadString(unsigned id) = 0;

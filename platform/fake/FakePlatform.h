@@ -13,6 +13,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeCopyFolder.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeGraphics.h"
 #include "platform/fake/FakeHeap.h"
@@ -46,6 +47,7 @@ public:
     plat::WaveIn& waveIn() override { return waveIn_; }
     plat::Files* files() override { return filesOffered_ ? &files_ : nullptr; }
     plat::Workers* workers() override { return &workers_; }
+    plat::CopyFolder* copies() override { return copiesOffered_ ? &copies_ : nullptr; }
 
     plat::WString LoadString(unsigned id) override;
     plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
@@ -77,6 +79,9 @@ public:
     void SetTimerFails(bool fails) { timerFails_ = fails; }
     // Models a backend that cannot save files.
     void SetFilesOffered(bool offered) { filesOffered_ = offered; }
+    // Off unless a test asks: the program then keeps a copy of each recording.
+    void SetCopiesOffered(bool offered) { copiesOffered_ = offered; }
+    FakeCopyFolder& fakeCopies() { return copies_; }
 
     void SetString(unsigned id, plat::WString text) { strings_[id] = std::move(text); }
     void SetSystemIconSize(plat::Size size) { iconSize_ = size; }
@@ -96,6 +101,7 @@ public:
     FakeHeap heap_;
     FakeWaveIn waveIn_;
     FakeFiles files_;
+    FakeCopyFolder copies_;
     FakeWorkers workers_;
 
 private:
@@ -104,6 +110,7 @@ private:
     bool hasSystemMenu_ = true;
     bool timerFails_ = false;
     bool filesOffered_ = true;
+    bool copiesOffered_ = false;
     std::map<unsigned, plat::WString> strings_;
     plat::Size iconSize_{32, 32};
     std::vector<int> modalRuns_;

@@ -8,10 +8,12 @@
 
 namespace plat::qt {
 
-LinuxPlatform::LinuxPlatform(const std::string& soundServer, std::string settingsFolder)
+LinuxPlatform::LinuxPlatform(const std::string& soundServer, std::string settingsFolder,
+                             std::unique_ptr<lnx::PosixCopyFolder> copies)
     : tones_(soundServer),
       registry_(std::move(settingsFolder)),
       waveIn_(soundServer),
+      copies_(std::move(copies)),
       platform_(Wire()) {}
 
 Services LinuxPlatform::Wire() {
@@ -24,6 +26,7 @@ Services LinuxPlatform::Wire() {
     services.waveIn = &waveIn_;
     services.files = &files_;
     services.workers = &workers_;
+    services.copies = copies_.get();
     services.windowSurface = [this](int width, int height, Color fill) {
         return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
             width, height, fill, graphics_.Counter(), graphics_.Fonts()));

@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     if (!FontsPresent()) return 1;
 
-    plat::qt::LinuxPlatform linuxPlatform({}, lnx::ConfigDirectory());
+    plat::qt::LinuxPlatform linuxPlatform({}, lnx::ConfigDirectory(),
+                                          lnx::PosixCopyFolder::FromEnvironment());
     const std::unique_ptr<plat::qt::Probe> probe = plat::qt::Probe::FromEnvironment();
     if (plat::App* app = plat::App::Current()) app->Run(linuxPlatform.Platform());
     return 0;

@@ -36,6 +36,7 @@ struct Services {
     WaveIn* waveIn = nullptr;
     Files* files = nullptr;
     Workers* workers = nullptr;
+    CopyFolder* copies = nullptr;
     WindowSurfaceMaker windowSurface;
 };
 
@@ -57,6 +58,7 @@ public:
     WaveIn& waveIn() override { return *services_.waveIn; }
     Files* files() override { return services_.files; }
     Workers* workers() override { return services_.workers; }
+    CopyFolder* copies() override { return services_.copies; }
     WString LoadString(unsigned id) override;
     Icon LoadIcon(unsigned id) override;
     Size SystemIconSize() override { return Size{kIconPixels, kIconPixels}; }

@@ -268,10 +268,44 @@ std::unique_ptr<PaintCycle> QtWindow::BeginPaint() {
 
 int QtWindow::MessageBox(const WString& text, const WString& caption, unsigned flags) {
     Flush();
-    QMessageBox box((flags & kMbIconError) != 0 ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    ToQString(caption), ToQString(text), QMessageBox::Ok, widget_.get());
-    box.exec();
-    return kIdOkResult;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (flags & kMbIconMask) {
+        case kMbIconError:
+            icon = QMessageBox::Critical;
+            break;
+        case kMbIconQuestion:
+            icon = QMessageBox::Question;
+            break;
+        case kMbIconWarning:
+            icon = QMessageBox::Warning;
+            break;
+        default:
+            break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (flags & kMbButtonsMask) {
+        case kMbOkCancel:
+            buttons = QMessageBox::Ok | QMessageBox::Cancel;
+            break;
+        case kMbYesNoCancel:
+            buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            break;
+        default:
+            break;
+    }
+    QMessageBox box(icon, ToQString(caption), ToQString(text), buttons, widget_.get());
+    // Closing the box is its Cancel, where it has one.
+    if ((buttons & QMessageBox::Cancel) != 0) box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Cancel:
+            return kIdCancelResult;
+        case QMessageBox::Yes:
+            return kIdYesResult;
+        case QMessageBox::No:
+            return kIdNoResult;
+        default:
+            return kIdOkResult;
+    }
 }
 
 void QtWindow::OnCommand(int controlId, unsigned code) {

@@ -148,6 +148,7 @@ struct NameCase {
     CopyKind kind;
     plat::LocalTime start;
     std::uint32_t processId;
+    std::uint32_t sequence = 0;
 };
 
 const NameCase kNames[] = {
@@ -157,6 +158,7 @@ const NameCase kNames[] = {
      {2026, 12, 17, 14, 30, 15},
      4242},
     {u"last-20270101-000000-1.wav", true, CopyKind::Last, {2027, 1, 1, 0, 0, 0}, 1},
+    {u"last-20270101-000000-1-3.wav", true, CopyKind::Last, {2027, 1, 1, 0, 0, 0}, 1, 3},
     {u"recording-20261217-235959-4294967295.wav",
      true,
      CopyKind::Running,
@@ -169,6 +171,8 @@ const NameCase kNames[] = {
     {u"recording-20261217-246015-42.wav", false, {}, {}, 0},
     {u"Recording-20261217-143015-42.wav", false, {}, {}, 0},
     {u"talk.wav", false, {}, {}, 0},
+    {u"recording-20261217-143015-042.wav", false, {}, {}, 0},
+    {u"recording-20261217-143015-42-0.wav", false, {}, {}, 0},
     {u"recording-２0261217-143015-42.wav", false, {}, {}, 0},
 };
 
@@ -187,6 +191,7 @@ TEST(CopyNames, ReadBackAsMadeAndOthersLeftAlone) {
         EXPECT_EQ(parts.start.minute, c.start.minute);
         EXPECT_EQ(parts.start.second, c.start.second);
         EXPECT_EQ(parts.processId, c.processId);
+        EXPECT_EQ(parts.sequence, c.sequence);
         EXPECT_EQ(CopyName(parts), plat::WString(c.name));
     }
 }
