@@ -131,6 +131,8 @@ public:
     void FeedCopy();
     void EndCopy();
     void ReleaseFinishedCopies();
+    // A copy completed as the last recording, the one kept.
+    void KeepAsLast(const plat::WString& name);
     void WaitForCopies();
     void SyncLastCopyEntry();
     void ShowCopyNotice(const plat::WString& notice);

@@ -196,6 +196,8 @@ void COrvaneDlg::FeedCopy() {
 }
 
 void COrvaneDlg::EndCopy() {
+    // The notice was of this recording.
+    ShowCopyNotice({});
     if (!m_pCopy) return;
     FeedCopy();
     m_pCopy->Finish();
@@ -212,15 +214,30 @@ void COrvaneDlg::ReleaseFinishedCopies() {
             continue;
         }
         it->m_pWorker->Join();
-        if (!it->m_pCopy->Failed()) m_strLastCopy = it->m_pCopy->LastName();
+        if (!it->m_pCopy->Failed()) KeepAsLast(it->m_pCopy->LastName());
         it = m_retiredCopies.erase(it);
     }
     SyncLastCopyEntry();
 }
 
+void COrvaneDlg::KeepAsLast(const plat::WString& name) {
+    // One last recording at most: one completed after a newer recording
+    // began goes, through that recording's worker.
+    if (m_pCopy) {
+        m_pCopy->RemoveLater(name);
+        return;
+    }
+    if (!m_strLastCopy.empty() && m_strLastCopy != name && platform().copies() != nullptr)
+        platform().copies()->Remove(m_strLastCopy);
+    m_strLastCopy = name;
+}
+
 void COrvaneDlg::WaitForCopies() {
     EndCopy();
-    for (CRetiredCopy& retired : m_retiredCopies) retired.m_pWorker->Join();
+    for (CRetiredCopy& retired : m_retiredCopies) {
+        retired.m_pWorker->Join();
+        if (!retired.m_pCopy->Failed()) KeepAsLast(retired.m_pCopy->LastName());
+    }
     m_retiredCopies.clear();
 }
 

@@ -22,6 +22,11 @@ void CRecordingCopy::HandOver(const std::uint8_t* data, std::size_t bytes) {
     pending_.insert(pending_.end(), data, data + bytes);
 }
 
+void CRecordingCopy::RemoveLater(const plat::WString& name) {
+    const std::lock_guard lock(mutex_);
+    toRemove_.push_back(name);
+}
+
 void CRecordingCopy::Finish() {
     {
         const std::lock_guard lock(mutex_);
@@ -50,11 +55,14 @@ void CRecordingCopy::Run() {
 }
 
 void CRecordingCopy::WriteBatch() {
-    if (failed_.load() || !file_) return;
+    std::vector<plat::WString> toRemove;
     {
         const std::lock_guard lock(mutex_);
         batch_.swap(pending_);
+        toRemove.swap(toRemove_);
     }
+    for (const plat::WString& name : toRemove) folder_.Remove(name);
+    if (failed_.load() || !file_) return;
     const std::uint64_t at = written_.load();
     // A RIFF file holds at most 4 GB; a recording is far shorter, but a
     // copy never writes what its header could not describe.

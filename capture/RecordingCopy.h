@@ -47,6 +47,9 @@ public:
     // From the user-interface thread: the bytes recorded since the last
     // call. Never waits for the disk.
     void HandOver(const std::uint8_t* data, std::size_t bytes);
+    // Another copy's file for the worker to remove at its next batch: a
+    // last recording that was completed after this recording began.
+    void RemoveLater(const plat::WString& name);
     // The recording ended normally: the worker writes the rest, flushes,
     // renames the copy to its last name and closes it.
     void Finish();
@@ -75,6 +78,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::uint8_t> pending_;
+    std::vector<plat::WString> toRemove_;
     bool finishing_ = false;
 
     // The worker's own: the batch being written and the batches since the
