@@ -72,7 +72,7 @@ struct CCrashedCopy {
 struct CRetiredSave {
     plat::HeapPtr<std::uint8_t> m_pSamples;
     // Or the copy on disk it reads.
-    std::unique_ptr<plat::CopyFile> m_pSource;
+    std::unique_ptr<plat::OpenCopy> m_pSource;
     std::unique_ptr<CWavWriter> m_pWriter;
     std::unique_ptr<plat::Worker> m_pWorker;
 };
@@ -233,7 +233,7 @@ public:
     bool m_bLastCopyEnabled = false;
     // Copies left by a crash, offered at start; the one being saved.
     std::vector<CCrashedCopy> m_crashedCopies;
-    std::unique_ptr<plat::CopyFile> m_pSavingFrom;
+    std::unique_ptr<plat::OpenCopy> m_pSavingFrom;
     plat::WString m_strSavingFrom;
 
 protected:
@@ -270,5 +270,4 @@ private:
     void SetRunning(bool running);
     // The title for the moment: a lost sound first, then the copy's notice.
     plat::WString CurrentTitle() const;
-
 };

@@ -48,7 +48,7 @@ std::uint32_t FieldAt(const std::uint8_t* bytes) {
 
 // The samples a copy holds, its header mended from the file's length when
 // a crash cut it short of the last rewrite; false when it is unreadable.
-bool MendedDataBytes(plat::CopyFile& file, std::uint32_t& dataBytes) {
+bool MendedDataBytes(plat::OpenCopy& file, std::uint32_t& dataBytes) {
     plat::FileError error;
     std::uint64_t size = 0;
     if (!file.Size(size, error) || size < kWavHeaderBytes) return false;
@@ -100,7 +100,7 @@ void COrvaneDlg::PrepareCopies() {
             continue;
         }
         plat::CopyOpenError openError;
-        std::unique_ptr<plat::CopyFile> file = folder->Open(name, openError);
+        std::unique_ptr<plat::OpenCopy> file = folder->Open(name, openError);
         // Held: a running instance is writing it.
         if (!file) continue;
         CCrashedCopy crashed{name, parts, 0};
@@ -149,7 +149,7 @@ void COrvaneDlg::StartCopy() {
     parts.processId = folder->ProcessId();
     // A RESET and a new START within the second find the first copy's
     // name still taken until its worker has renamed it.
-    std::unique_ptr<plat::CopyFile> file;
+    std::unique_ptr<plat::OpenCopy> file;
     plat::WString name;
     for (parts.sequence = 0; !file && parts.sequence < kCopyNameAttempts; ++parts.sequence) {
         name = CopyName(parts);
@@ -289,7 +289,7 @@ bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& 
         RecordingFileName(CDateTime::FromLocalTime(start)), u"WAV ファイル (*.wav)", u"wav");
     if (path.empty() || m_pSaveWorker != nullptr) return false;
     plat::CopyOpenError openError;
-    std::unique_ptr<plat::CopyFile> file = folder->Open(name, openError);
+    std::unique_ptr<plat::OpenCopy> file = folder->Open(name, openError);
     std::uint32_t dataBytes = 0;
     if (!file || !MendedDataBytes(*file, dataBytes)) {
         ReportSaveFailure(path, openError.error.reason.empty() ? u"録音のコピーを読めません"

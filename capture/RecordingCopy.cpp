@@ -5,7 +5,7 @@
 #include <chrono>
 #include <utility>
 
-CRecordingCopy::CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::CopyFile> file,
+CRecordingCopy::CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file,
                                plat::WString name, plat::WString lastName,
                                plat::WString removeFirst, PcmFormat format)
     : folder_(folder),

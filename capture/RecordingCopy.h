@@ -30,7 +30,7 @@ public:
     // lastName is what the copy is called once the recording ends
     // normally; removeFirst, if not empty, is the previous last recording,
     // which the worker removes before it writes anything.
-    CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::CopyFile> file,
+    CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file,
                    plat::WString name, plat::WString lastName, plat::WString removeFirst,
                    PcmFormat format);
     CRecordingCopy(const CRecordingCopy&) = delete;
@@ -69,7 +69,7 @@ private:
     void End();
 
     plat::CopyFolder& folder_;
-    std::unique_ptr<plat::CopyFile> file_;
+    std::unique_ptr<plat::OpenCopy> file_;
     plat::WString name_;
     plat::WString lastName_;
     plat::WString removeFirst_;

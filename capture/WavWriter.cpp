@@ -46,7 +46,7 @@ CWavWriter::CWavWriter(plat::Files& files, plat::WString path, const std::uint8_
       dataBytes_(dataBytes),
       format_(format) {}
 
-CWavWriter::CWavWriter(plat::Files& files, plat::WString path, plat::CopyFile& copy,
+CWavWriter::CWavWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
                        std::uint32_t dataBytes, PcmFormat format)
     : files_(files), path_(std::move(path)), copy_(&copy), dataBytes_(dataBytes), format_(format) {}
 

@@ -32,7 +32,7 @@ public:
                std::uint32_t dataBytes, PcmFormat format);
     // The samples are read from a recording's copy on disk instead, from
     // just after its header; the copy must stay open until Run has returned.
-    CWavWriter(plat::Files& files, plat::WString path, plat::CopyFile& copy,
+    CWavWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
                std::uint32_t dataBytes, PcmFormat format);
     CWavWriter(const CWavWriter&) = delete;
     CWavWriter& operator=(const CWavWriter&) = delete;
@@ -68,7 +68,7 @@ private:
     plat::WString path_;
     plat::WString tempPath_;
     const std::uint8_t* samples_ = nullptr;
-    plat::CopyFile* copy_ = nullptr;
+    plat::OpenCopy* copy_ = nullptr;
     std::uint32_t dataBytes_;
     PcmFormat format_;
     std::atomic<bool> cancel_{false};

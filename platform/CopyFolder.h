@@ -18,9 +18,9 @@ namespace plat {
 // An open copy, held locked by this process until destroyed (an advisory
 // lock on Linux, a share mode that lets others read only on Windows).
 // Destroying it closes it without a flush.
-class CopyFile {
+class OpenCopy {
 public:
-    virtual ~CopyFile() = default;
+    virtual ~OpenCopy() = default;
     // Writes the bytes at offset, past the end as well; after a failure
     // part of them may be written.
     virtual bool WriteAt(std::uint64_t offset, const void* data, std::size_t bytes,
@@ -60,10 +60,10 @@ public:
     // Makes a new private file (0600) of that name, never one that exists
     // and never through a link, holds it locked, and flushes the folder
     // once so that the name outlives a power cut.
-    virtual std::unique_ptr<CopyFile> Create(const WString& name, FileError& error) = 0;
+    virtual std::unique_ptr<OpenCopy> Create(const WString& name, FileError& error) = 0;
     // Opens a copy for reading and mending, locked, unless a running
     // program holds it (error.held) or it is not a plain file of the user's.
-    virtual std::unique_ptr<CopyFile> Open(const WString& name, CopyOpenError& error) = 0;
+    virtual std::unique_ptr<OpenCopy> Open(const WString& name, CopyOpenError& error) = 0;
     virtual bool Remove(const WString& name) = 0;
     // The bytes the user may still write on the folder's disk.
     virtual bool FreeBytes(std::uint64_t& bytes, FileError& error) = 0;

@@ -14,13 +14,13 @@ const plat::FileError kNotPrepared{3, u"指定されたパスが見つかりま�
 
 }  // namespace
 
-class FakeCopyFile final : public plat::CopyFile {
+class FakeOpenCopy final : public plat::OpenCopy {
 public:
-    FakeCopyFile(FakeCopyFolder& folder, plat::WString name)
+    FakeOpenCopy(FakeCopyFolder& folder, plat::WString name)
         : folder_(folder), name_(std::move(name)) {}
-    ~FakeCopyFile() override { folder_.Released(name_); }
-    FakeCopyFile(const FakeCopyFile&) = delete;
-    FakeCopyFile& operator=(const FakeCopyFile&) = delete;
+    ~FakeOpenCopy() override { folder_.Released(name_); }
+    FakeOpenCopy(const FakeOpenCopy&) = delete;
+    FakeOpenCopy& operator=(const FakeOpenCopy&) = delete;
 
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t bytes,
                  plat::FileError& error) override {
@@ -67,7 +67,7 @@ std::vector<plat::WString> FakeCopyFolder::Names() {
     return names;
 }
 
-std::unique_ptr<plat::CopyFile> FakeCopyFolder::Create(const plat::WString& name,
+std::unique_ptr<plat::OpenCopy> FakeCopyFolder::Create(const plat::WString& name,
                                                        plat::FileError& error) {
     const std::lock_guard lock(mutex_);
     if (!prepared_) {
@@ -80,10 +80,10 @@ std::unique_ptr<plat::CopyFile> FakeCopyFolder::Create(const plat::WString& name
     }
     files_[name].held = true;
     ++folderFlushes_;
-    return std::make_unique<FakeCopyFile>(*this, name);
+    return std::make_unique<FakeOpenCopy>(*this, name);
 }
 
-std::unique_ptr<plat::CopyFile> FakeCopyFolder::Open(const plat::WString& name,
+std::unique_ptr<plat::OpenCopy> FakeCopyFolder::Open(const plat::WString& name,
                                                      plat::CopyOpenError& error) {
     const std::lock_guard lock(mutex_);
     const auto found = files_.find(name);
@@ -96,7 +96,7 @@ std::unique_ptr<plat::CopyFile> FakeCopyFolder::Open(const plat::WString& name,
         return nullptr;
     }
     found->second.held = true;
-    return std::make_unique<FakeCopyFile>(*this, name);
+    return std::make_unique<FakeOpenCopy>(*this, name);
 }
 
 bool FakeCopyFolder::Remove(const plat::WString& name) {

@@ -27,9 +27,9 @@ public:
         return u"C:\\Users\\user\\AppData\\Local\\VARN2012\\Orvane\\";
     }
     std::vector<plat::WString> Names() override;
-    std::unique_ptr<plat::CopyFile> Create(const plat::WString& name,
+    std::unique_ptr<plat::OpenCopy> Create(const plat::WString& name,
                                            plat::FileError& error) override;
-    std::unique_ptr<plat::CopyFile> Open(const plat::WString& name,
+    std::unique_ptr<plat::OpenCopy> Open(const plat::WString& name,
                                          plat::CopyOpenError& error) override;
     bool Remove(const plat::WString& name) override;
     bool FreeBytes(std::uint64_t& bytes, plat::FileError& error) override;
@@ -53,7 +53,7 @@ public:
     int FolderFlushes() const;
 
 private:
-    friend class FakeCopyFile;
+    friend class FakeOpenCopy;
     struct File {
         std::vector<std::uint8_t> bytes;
         bool held = false;

@@ -69,13 +69,13 @@ int OpenOwnFolder(int parent, const char* name, plat::FileError& error) {
     return folder;
 }
 
-class PosixCopyFile final : public plat::CopyFile {
+class PosixOpenCopy final : public plat::OpenCopy {
 public:
-    PosixCopyFile(int folder, int descriptor, std::string name)
+    PosixOpenCopy(int folder, int descriptor, std::string name)
         : folder_(folder), descriptor_(descriptor), name_(std::move(name)) {}
-    ~PosixCopyFile() override { ::close(descriptor_); }
-    PosixCopyFile(const PosixCopyFile&) = delete;
-    PosixCopyFile& operator=(const PosixCopyFile&) = delete;
+    ~PosixOpenCopy() override { ::close(descriptor_); }
+    PosixOpenCopy(const PosixOpenCopy&) = delete;
+    PosixOpenCopy& operator=(const PosixOpenCopy&) = delete;
 
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t bytes,
                  plat::FileError& error) override {
@@ -244,7 +244,7 @@ std::vector<plat::WString> PosixCopyFolder::Names() {
     return names;
 }
 
-std::unique_ptr<plat::CopyFile> PosixCopyFolder::Create(const plat::WString& name,
+std::unique_ptr<plat::OpenCopy> PosixCopyFolder::Create(const plat::WString& name,
                                                         plat::FileError& error) {
     const int folder = Folder();
     std::string file;
@@ -262,10 +262,10 @@ std::unique_ptr<plat::CopyFile> PosixCopyFolder::Create(const plat::WString& nam
     // Nobody else can hold a file this process has just made.
     ::flock(descriptor, LOCK_EX | LOCK_NB);
     ::fsync(folder);
-    return std::make_unique<PosixCopyFile>(folder, descriptor, file);
+    return std::make_unique<PosixOpenCopy>(folder, descriptor, file);
 }
 
-std::unique_ptr<plat::CopyFile> PosixCopyFolder::Open(const plat::WString& name,
+std::unique_ptr<plat::OpenCopy> PosixCopyFolder::Open(const plat::WString& name,
                                                       plat::CopyOpenError& error) {
     const int folder = Folder();
     std::string file;
@@ -290,7 +290,7 @@ std::unique_ptr<plat::CopyFile> PosixCopyFolder::Open(const plat::WString& name,
         ::close(descriptor);
         return nullptr;
     }
-    return std::make_unique<PosixCopyFile>(folder, descriptor, file);
+    return std::make_unique<PosixOpenCopy>(folder, descriptor, file);
 }
 
 bool PosixCopyFolder::Remove(const plat::WString& name) {

@@ -29,9 +29,9 @@ public:
     bool Prepare(plat::FileError& error) override;
     plat::WString Path() const override;
     std::vector<plat::WString> Names() override;
-    std::unique_ptr<plat::CopyFile> Create(const plat::WString& name,
+    std::unique_ptr<plat::OpenCopy> Create(const plat::WString& name,
                                            plat::FileError& error) override;
-    std::unique_ptr<plat::CopyFile> Open(const plat::WString& name,
+    std::unique_ptr<plat::OpenCopy> Open(const plat::WString& name,
                                          plat::CopyOpenError& error) override;
     bool Remove(const plat::WString& name) override;
     bool FreeBytes(std::uint64_t& bytes, plat::FileError& error) override;

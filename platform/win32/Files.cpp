@@ -11,9 +11,7 @@
 #include "platform/win32/Win.h"
 
 namespace plat::win32 {
-namespace {
 
-// The system's reason for the last error, without the line break it ends with.
 FileError LastError() {
     FileError error;
     error.code = ::GetLastError();
@@ -36,6 +34,8 @@ FileError LastError() {
     }
     return error;
 }
+
+namespace {
 
 class Win32OutputFile final : public OutputFile {
 public:

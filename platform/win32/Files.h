@@ -26,6 +26,10 @@ public:
 // \\?\UNC\server\share\...), which lifts the limit.
 WString SystemPath(const WString& path);
 
+// The system's reason for the last error (GetLastError), in the user's
+// language, without the line break it ends with.
+FileError LastError();
+
 class Win32Workers final : public Workers {
 public:
     std::unique_ptr<Worker> Start(std::function<void()> work) override;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/win32/CopyFolder.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Graphics.h"
 #include "platform/win32/Services.h"
@@ -33,6 +34,7 @@ public:
     WaveIn& waveIn() override { return waveIn_; }
     Files* files() override { return &files_; }
     Workers* workers() override { return &workers_; }
+    CopyFolder* copies() override { return &copies_; }
 
     WString LoadString(unsigned id) override;
     Icon LoadIcon(unsigned id) override;
@@ -52,6 +54,7 @@ private:
     Win32WaveIn waveIn_;
     Win32Files files_;
     Win32Workers workers_;
+    Win32CopyFolder copies_;
 };
 
 }  // namespace plat::win32

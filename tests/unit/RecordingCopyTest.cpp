@@ -48,7 +48,7 @@ protected:
 
     std::unique_ptr<CRecordingCopy> MakeCopy(const plat::WString& removeFirst = {}) {
         plat::FileError error;
-        std::unique_ptr<plat::CopyFile> file = folder_.Create(kName, error);
+        std::unique_ptr<plat::OpenCopy> file = folder_.Create(kName, error);
         EXPECT_TRUE(file);
         return std::make_unique<CRecordingCopy>(folder_, std::move(file), kName, kLastName,
                                                 removeFirst, kFormat);
