@@ -118,9 +118,18 @@ class NativeSession(DesktopSession):
             lines = [f"{name}={value}" for name, value in values.items()]
             (folder / "Orvane.conf").write_text("\n".join(lines) + "\n", encoding="utf-8")
 
-    def start_program(self, dwords=None, strings=None, timeout=30):
+    def copies_folder(self):
+        """Where the program keeps the copy of a recording."""
+        return Path(self.env["XDG_STATE_HOME"]) / "VARN2012" / "Orvane"
+
+    def start_program(self, dwords=None, strings=None, timeout=30, keep_copies=False):
+        """Start the program with these settings. The copies an earlier run
+        left (a test ends the program as a crash would) are removed first,
+        so that none is offered, unless `keep_copies`."""
         self.stop_program()
         self.write_settings(dwords, strings)
+        if not keep_copies:
+            shutil.rmtree(self.copies_folder().parent, ignore_errors=True)
         with self._log("orvane") as err:
             process = subprocess.Popen([str(self.exe)], env=self.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=err, bufsize=0)

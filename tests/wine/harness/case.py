@@ -47,8 +47,8 @@ class SessionCase(unittest.TestCase):
 
     # ----- helpers ------------------------------------------------------
 
-    def start(self, dwords=None, strings=None):
-        program = self.session.start_program(dwords, strings)
+    def start(self, dwords=None, strings=None, keep_copies=False):
+        program = self.session.start_program(dwords, strings, keep_copies=keep_copies)
         self.chart = layout.Chart(*program.client_size)
         return program
 

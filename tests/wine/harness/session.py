@@ -130,9 +130,22 @@ class Session(DesktopSession):
         for name, value in (strings or {}).items():
             self.probe.ask("regsz", SETTINGS_KEY, name, value)
 
-    def start_program(self, dwords=None, strings=None, timeout=60):
+    def copies_folder(self):
+        """Where Orvane.exe keeps the copy of a recording: the prefix's
+        %LOCALAPPDATA%\\VARN2012\\Orvane."""
+        users = self.prefix / "drive_c" / "users"
+        profiles = [p for p in users.iterdir() if p.name != "Public"] if users.is_dir() else []
+        base = profiles[0] if profiles else users / "user"
+        return base / "AppData" / "Local" / "VARN2012" / "Orvane"
+
+    def start_program(self, dwords=None, strings=None, timeout=60, keep_copies=False):
+        """Start Orvane.exe with these settings. The copies an earlier run
+        left (a test ends the program as a crash would) are removed first,
+        so that none is offered, unless `keep_copies`."""
         self.stop_program()
         self.write_settings(dwords, strings)
+        if not keep_copies:
+            shutil.rmtree(self.copies_folder().parent, ignore_errors=True)
         process = self._spawn([self.loader, str(self.exe)], "orvane", cwd=str(self.exe.parent))
 
         def window():
