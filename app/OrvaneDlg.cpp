@@ -82,8 +82,9 @@ bool COrvaneDlg::OnInitDialog() {
             wnd.AppendSystemMenuSeparator();
             wnd.AppendSystemMenuItem(IDM_ABOUTBOX, about);
         }
-        AddSaveEntry();
+        // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
+        AddSaveEntry();
     }
     wnd.SetIcon(m_hIcon, true);
     wnd.SetIcon(m_hIcon, false);

@@ -48,7 +48,7 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
     EXPECT_TRUE(menu[0].separator);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[1].text, u"バージョン情報 Orvane(&A)...");
-    // The speaker's display's entry comes last.
+    // The speaker's display's entry follows it.
     EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SPEAKER, kSpeakerMenuText}));
 
     // The first exchange runs before the defaults, so the edits start empty.

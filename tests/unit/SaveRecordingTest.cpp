@@ -121,13 +121,13 @@ TEST(RecordingFileName, NamesTheStartMinute) {
     EXPECT_EQ(RecordingFileName(invalid), u"Orvane.wav");
 }
 
-TEST_F(SaveRecording, TheEntryFollowsAboutAndIsGreyWithoutARecording) {
+TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
     OpenAndChoose(kPath);
     const auto& menu = wnd->SystemMenu();
     ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
-    EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
-    EXPECT_EQ(menu[3].id, IDM_SPEAKER);
+    EXPECT_EQ(menu[2].id, IDM_SPEAKER);
+    EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
     EXPECT_FALSE(SaveEnabled()) << "before the first START";
 
     wnd->Click(IDC_START);
