@@ -204,23 +204,8 @@ void CSpeakerDisplay::Remember() {
 
 void CSpeakerDisplay::OnTopPaint(plat::Surface& surface, const plat::Rect& client) {
     ++m_nPaints;
-    const int width = client.right - client.left;
-    const int height = client.bottom - client.top;
-    if (width <= 0 || height <= 0) return;
-    // Composed off-screen and copied in one block, so the window never
-    // shows the emptied area between the fill and the digits.
-    std::unique_ptr<plat::Surface> memory = surface.CreateCompatibleSurface();
-    const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(width, height);
-    const plat::Selection bitmapSelection = memory->Select(bitmap);
-    const plat::Rect area{0, 0, width, height};
-    memory->FillSolidRect(area, m_crBackground);
-    memory->SetTextColor(SpeakerColor(m_face.phase));
     // Rendered at the size it is shown, never scaled afterwards.
-    const plat::Font font = m_platform.graphics().CreateFont(
-        {u"Arial", SpeakerFontHeight(m_face.text, width, height), 700});
-    const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(m_face.text, area, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
-    surface.BitBlt(client.left, client.top, width, height, *memory, 0, 0);
+    DrawSpeakerFace(m_platform.graphics(), surface, client, m_face, m_crBackground);
 }
 
 void CSpeakerDisplay::OnTopKey(int virtualKey) {

@@ -2,6 +2,9 @@
 #include "view/SpeakerFace.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "platform/Messages.h"
 
 namespace {
 
@@ -104,6 +107,26 @@ int SpeakerFontHeight(const plat::WString& text, int width, int height) {
         static_cast<std::int64_t>(width) * kFillPercent * kCellUnits / (100 * advance);
     const std::int64_t byHeight = static_cast<std::int64_t>(height) * kFillPercent / 100;
     return static_cast<int>(std::max<std::int64_t>(1, std::min(byWidth, byHeight)));
+}
+
+void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                     const SpeakerFace& face, plat::Color background) {
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) return;
+    // Composed off-screen and copied in one block, so the window never
+    // shows the emptied area between the fill and the digits.
+    std::unique_ptr<plat::Surface> memory = surface.CreateCompatibleSurface();
+    const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(width, height);
+    const plat::Selection bitmapSelection = memory->Select(bitmap);
+    const plat::Rect area{0, 0, width, height};
+    memory->FillSolidRect(area, background);
+    memory->SetTextColor(SpeakerColor(face.phase));
+    const plat::Font font =
+        graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
+    const plat::Selection fontSelection = memory->Select(font);
+    memory->DrawText(face.text, area, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+    surface.BitBlt(client.left, client.top, width, height, *memory, 0, 0);
 }
 
 namespace {

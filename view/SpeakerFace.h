@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Surface.h"
 #include "platform/TopWindow.h"
 #include "platform/Types.h"
 
@@ -38,6 +39,12 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
 // the same advances) so that text fills a client area of width x height,
 // with a margin, and fits it in both directions.
 int SpeakerFontHeight(const plat::WString& text, int width, int height);
+
+// Draws the face on the whole client area of surface: the background, and
+// the text centred in the digits' face and weight at the size that fills
+// it, rendered at that size. Nothing outside client is touched.
+void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                     const SpeakerFace& face, plat::Color background);
 
 // The screen a window belongs on: the one named rememberedName when it is
 // still there, else the one holding the centre of rememberedRect, else the
