@@ -90,7 +90,8 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
         face.text = MinutesSeconds(left / 60, left % 60);
     } else {
         const std::int64_t over = elapsed - second;
-        face.text = u"+" + MinutesSeconds(over / 60, over % 60);
+        face.text = MinutesSeconds(over / 60, over % 60);
+        face.text.insert(face.text.begin(), u'+');
     }
     return face;
 }
