@@ -141,7 +141,16 @@ bool IniRegistry::WriteCurrentUserValues(const plat::WString& path,
     const std::string folder = directory_ + "/" + maker;
     if (::mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) return false;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    const std::string file = folder + "/" + program + ".conf";
+    std::string file = folder + "/" + program + ".conf";
+    // A settings file that links elsewhere is updated where it lies, and
+    // the link stays.
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char* target = ::realpath(file.c_str(), nullptr);
+        if (target == nullptr) return false;
+        file = target;
+        std::free(target);
+    }
     std::string text;
     if (!ReadWhole(file, text)) return false;
     IniAssignments assignments;
