@@ -23,8 +23,9 @@ PLACE = (0, 600, 400, 160)
 
 
 def glyph_runs(shot, rect):
-    """The speaker's digits as glyphs: runs of columns holding a pixel other
-    than the background, read at the client's top left corner."""
+    """The speaker's digits as glyph shapes, whatever their colour: runs of
+    columns holding a pixel other than the background, read at the
+    client's top left corner."""
     x, y, w, h = rect
     background = shot.screen_pixel(x + 1, y + 1)
     rows = [[shot.screen_pixel(x + dx, y + dy) for dx in range(w)] for dy in range(h)]
@@ -35,7 +36,8 @@ def glyph_runs(shot, rect):
             start = c
             while c < w and ink[c]:
                 c += 1
-            glyphs.append(digits.Glyph(tuple(tuple(row[start:c]) for row in rows), False))
+            shape = tuple(tuple(p != background for p in row[start:c]) for row in rows)
+            glyphs.append(digits.Glyph(shape, False))
         else:
             c += 1
     return glyphs
