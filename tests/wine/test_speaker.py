@@ -1,13 +1,15 @@
 """The speaker's display of the real Orvane.exe: its entry in the system
 menu opens a second top-level window where the stored values put it, with
 the same text as the main window's digits, green at first and red after
-the second alarm time."""
+the second alarm time, and full screen with F11 and again at the next
+start."""
 
 import time
 import unittest
 
 from harness import digits, probe, wait
 from harness.case import ClockReader, SessionCase
+from harness.desktop import SCREEN
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
@@ -20,6 +22,8 @@ RED = (210, 0, 0)
 # The client area the stored values ask for: below the main window, so
 # that its digits stay readable.
 PLACE = (0, 600, 400, 160)
+FULL = (0, 0) + SCREEN  # left, top, right, bottom
+SC_CLOSE = 0xF060
 
 
 def glyph_runs(shot, rect):
@@ -107,6 +111,20 @@ class SpeakerDisplay(SessionCase):
                 self.assertTrue(shown[i] == zero, f"glyph {i} of {main!r} is not its zero")
         self.assertTrue(shown[2] == colon)
         self.assertIn(RED, self.colours())
+
+        # F11 makes it cover the screen; the next start opens it so again,
+        # from the values it wrote to the registry.
+        self.session.press_key_in(SPEAKER_TITLE, "F11")
+        wait.until(lambda: self.window_rect() == FULL, 10, "the speaker's display full screen")
+        self.session.syscommand(SC_CLOSE)
+        self.wait_program_end()
+        self.session.start_program(keep_settings=True)
+        wait.until(lambda: self.window_rect() == FULL, 20,
+                   "the speaker's display reopened full screen")
+
+    def window_rect(self):
+        hwnd = self.speaker_window()
+        return tuple(int(v) for v in self.session.probe.ask("rect", hwnd)[0].split("\t"))
 
 
 if __name__ == "__main__":
