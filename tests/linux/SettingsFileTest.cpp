@@ -257,17 +257,14 @@ const std::vector<plat::StoredValue> kWritten = {
 };
 
 const WriteCase kWrites[] = {
-    {"no file yet", std::nullopt,
-     "SpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
+    {"no file yet", std::nullopt, "SpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
     {"after the five settings",
      "MaxTimeLength=30\nWaveAmp=50\nDisableKeyScan=1\nRing1Time=07:30\nRing2Time=09:00\n",
      "MaxTimeLength=30\nWaveAmp=50\nDisableKeyScan=1\nRing1Time=07:30\nRing2Time=09:00\n"
      "SpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
-    {"a value set again in place, whatever its case",
-     "; mine\nspeakeropen = 0\nRing1Time=07:30\n",
+    {"a value set again in place, whatever its case", "; mine\nspeakeropen = 0\nRing1Time=07:30\n",
      "; mine\nSpeakerOpen=1\nRing1Time=07:30\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
-    {"other sections stay other",
-     "[General]\nRing1Time=07:30\n\n[Window]\nSpeakerOpen=7\n",
+    {"other sections stay other", "[General]\nRing1Time=07:30\n\n[Window]\nSpeakerOpen=7\n",
      "[General]\nRing1Time=07:30\nSpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"
      "\n[Window]\nSpeakerOpen=7\n"},
 };

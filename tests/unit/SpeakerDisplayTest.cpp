@@ -265,6 +265,8 @@ void ExpectRect(const plat::Rect& r, const plat::Rect& expected) {
 TEST(SpeakerScreen, FullScreenIsTheScreensGeometryAndIsReopenedAsItWas) {
     fake::FakePlatform p;
     p.screens = kTwoScreens;
+    p.registry_.SetDword(kSettingsKey, u"MaxTimeLength", 30);
+    p.registry_.SetString(kSettingsKey, u"Ring1Time", u"07:30");
     {
         SpeakerRig rig(p);
         rig.ChooseSpeakerEntry();
@@ -303,10 +305,20 @@ TEST(SpeakerScreen, FullScreenIsTheScreensGeometryAndIsReopenedAsItWas) {
         rig.ChooseSpeakerEntry();
         ASSERT_NE(p.TopWindow(), nullptr);
         ExpectRect(p.TopWindow()->Placement(), plat::Rect{480, 270, 1440, 810});
+        // The settings beside the memory are read as before, and untouched.
+        EXPECT_EQ(rig.dlg->m_nMaxMinutes, 30);
+        EXPECT_EQ(rig.dlg->m_strRing1Time, u"07:30");
+        EXPECT_EQ(rig.dlg->m_strRing2Time, u"10:00");
     }
-    // The five settings are not among the values written.
-    const std::u16string key = kSettingsKey;
     EXPECT_GT(p.registry_.WriteCalls(), 0);
+    auto key = p.registry_.OpenCurrentUserKey(kSettingsKey);
+    std::uint8_t bytes[32] = {};
+    std::uint32_t size = sizeof bytes;
+    EXPECT_FALSE(key->QueryValue(u"Ring2Time", bytes, size)) << "a default is never written";
+    size = sizeof bytes;
+    ASSERT_TRUE(key->QueryValue(u"MaxTimeLength", bytes, size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(bytes[0], 30);
 }
 
 TEST(SpeakerScreen, MemoryReadsBackWhatWasWrittenAndIgnoresNonsense) {
