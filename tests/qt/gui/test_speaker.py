@@ -1,8 +1,9 @@
 """The speaker's display of the built native orvane on a private Xvfb
 display: opened from the right-click menu where it was remembered, the same
-text as the main window, green before the first alarm time and red after
-the second, full screen on the screen's exact geometry with F11, and open
-again, full screen, at the next start."""
+text as the main window, green before the first alarm time, amber, then red
+after the second, counting down from its own menu, full screen on the
+screen's exact geometry with F11, and open again as it was at the next
+start."""
 
 import subprocess
 import time
@@ -109,6 +110,15 @@ class Speaker(NativeCase):
         self.assertEqual(self.speaker()[2], main)
         self.assertRegex(main, r"^00:[12]\d$")
 
+        # Its own context menu's second entry counts down: the time over
+        # the second alarm time, with a "+".
+        windows = len(self.visible_windows())
+        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the speaker's menu")
+        self.xdotool("key", "Down", "Down", "Return")
+        over = int(main[3:]) - 15
+        wait.until(lambda: self.speaker()[2] == f"+00:{over:02d}", 10, "the time over, counting down")
+
         # F11 on the speaker's window: full screen on the screen's geometry.
         window = self.speaker_window()
         self.session.x.focus(window)
@@ -127,8 +137,9 @@ class Speaker(NativeCase):
         self.assertIn("Ring1Time=00:12", settings)
         self.assertIn("Ring2Time=00:15", settings)
         self.session.start_program(keep_settings=True)
+        # Counting down, as it was left: the whole time until the second alarm.
         wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN and
-                   s[2] == "00:00", 15, "the speaker's display reopened full screen")
+                   s[2] == "00:15", 15, "the speaker's display reopened full screen")
 
 
 if __name__ == "__main__":
