@@ -36,6 +36,9 @@ class Speaker(NativeCase):
         x, y, w, h, full, _paints, text = answer.split("\t")
         return (int(x), int(y), int(w), int(h)), full == "1", text
 
+    def paints(self):
+        return int(self.session.ask("speaker").split("\t")[5])
+
     def colours_in(self, rect):
         x, y, w, h = rect
         shot = self.session.shot()
@@ -109,6 +112,9 @@ class Speaker(NativeCase):
                               "the main display to stand still")
         self.assertEqual(self.speaker()[2], main)
         self.assertRegex(main, r"^00:[12]\d$")
+        # Nothing changes while stopped, so the ticks draw nothing on it.
+        self.assertEqual(len(wait.changes_during(self.paints, 2.0)), 1,
+                         "the speaker's display was drawn again with nothing changed")
 
         # Its own context menu's second entry counts down: the time over
         # the second alarm time, with a "+".
