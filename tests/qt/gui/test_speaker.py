@@ -136,6 +136,16 @@ class Speaker(NativeCase):
         self.assertEqual(corners, {BACKGROUND}, "the whole screen is the speaker's")
         wait.until(lambda: RED in self.colours_in((0, 0) + SCREEN), 10, "red full screen")
 
+        # Esc brings it back where it was; a double click makes it full screen again.
+        self.xdotool("key", "Escape")
+        wait.until(lambda: (s := self.speaker()) and not s[1] and s[0] == PLACE, 10,
+                   "the speaker's display back in its place")
+        # Elsewhere than the right click went: --sync waits for a move.
+        self.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 3), "click",
+                     "--repeat", "2", "--delay", "80", "1")
+        wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN, 10,
+                   "the speaker's display full screen after a double click")
+
         # The next start opens it again as it was.
         self.session.request_close()
         self.wait_program_end()
