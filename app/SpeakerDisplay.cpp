@@ -117,10 +117,10 @@ void CSpeakerDisplay::Open() {
 
 void CSpeakerDisplay::Close() {
     if (m_pWindow == nullptr) return;
-    Remember();
+    KeepPlace();
     m_pWindow.reset();
     m_memory.open = false;
-    Remember();
+    Write();
 }
 
 void CSpeakerDisplay::Shutdown() {
@@ -192,6 +192,11 @@ void CSpeakerDisplay::SyncMenu() {
 }
 
 void CSpeakerDisplay::Remember() {
+    KeepPlace();
+    Write();
+}
+
+void CSpeakerDisplay::KeepPlace() {
     if (m_pWindow != nullptr && !m_memory.fullScreen) {
         const plat::Rect now = m_pWindow->Placement();
         if (now.right > now.left && now.bottom > now.top) m_memory.rect = now;
@@ -199,6 +204,9 @@ void CSpeakerDisplay::Remember() {
         const plat::Screen* screen = ChooseScreen(screens, u"", m_memory.rect);
         if (screen != nullptr) m_memory.screen = screen->name;
     }
+}
+
+void CSpeakerDisplay::Write() {
     m_platform.registry().WriteCurrentUserValues(m_strSettingsKey, SpeakerMemoryValues(m_memory));
 }
 

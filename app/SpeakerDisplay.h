@@ -87,7 +87,10 @@ private:
 
     void Place();
     void SyncMenu();
-    // Keeps the window's place in the memory, then writes the memory.
+    // Keeps the framed window's place and screen in the memory.
+    void KeepPlace();
+    // Writes the memory beside the settings; a failure loses nothing else.
+    void Write();
     void Remember();
 
     plat::Platform& m_platform;
