@@ -10,7 +10,7 @@ import time
 import unittest
 
 from gui_case import NativeCase
-from harness import digits, wait
+from harness import wait
 from harness.case import ClockReader
 from harness.desktop import SCREEN
 
