@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/linux/LinuxGraphics.h"
@@ -87,6 +89,42 @@ TEST(SpeakerRaster, DigitsFillTheWindowCentredInThePhasesColour) {
         EXPECT_NEAR(left - client.left, client.right - right, slack);
         EXPECT_NEAR(top - client.top, client.bottom - bottom, 3 + c.height / 25);
     }
+}
+
+}  // namespace
+
+namespace {
+
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Resizing the speaker's display asks for a new digit size at every step:
+// the fonts kept stay bounded, and the main display's digits, used all the
+// while, stay among them.
+TEST(SpeakerRaster, ResizingKeepsABoundedNumberOfFonts) {
+    lnx::LinuxGraphics graphics;
+    lnx::LinuxSurface surface(700, 300, kOutside, graphics.Counter(), graphics.Fonts());
+    const plat::FontDescription mainDigits{u"Arial", 124, 700};
+    const int before = OpenDescriptors();
+    std::set<int> heights;
+    for (int width = 200; width < 700; width += 2) {
+        graphics.CreateFont(mainDigits);
+        const plat::Rect client{0, 0, width, width * 3 / 7};
+        heights.insert(SpeakerFontHeight(u"12:34", client.right, client.bottom));
+        DrawSpeakerFace(graphics, surface, client, SpeakerFace{u"12:34", SpeakerPhase::AfterFirst},
+                        kBackground);
+    }
+    ASSERT_GT(heights.size(), 100u);
+    // A few fonts at a time, whatever number of sizes went by (each holds
+    // its glyphs: about 1.5 MB for the digits at 800 pixels).
+    EXPECT_LE(graphics.Fonts()->OpenFonts(), 20u);
+    EXPECT_LE(OpenDescriptors(), before + 2);
+    ASSERT_NE(graphics.Fonts()->Find(mainDigits), nullptr);
+    EXPECT_EQ(graphics.Fonts()->Find(mainDigits)->CellHeight(), 124);
 }
 
 }  // namespace
