@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "app/SpeakerDisplay.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
@@ -75,6 +76,8 @@ public:
 
     // Stored settings.
     void LoadSettings();
+    // The speaker's display's memory, read beside the settings.
+    void LoadSpeakerSettings();
 
     // Stopwatch.
     void UpdateClock();
@@ -87,6 +90,8 @@ public:
     void DrawHistory();
     void DrawLevelBar(std::int32_t level);
     void DrawTime(plat::WString text);
+    // Hands the time and the alarm texts to the speaker's display.
+    void ShowSpeaker();
     int LevelHeight(std::int32_t magnitude) const;
 
     // The capture failure report.
@@ -173,6 +178,11 @@ public:
     std::vector<std::shared_ptr<CReopenAttempt>> m_retiredAttempts;
     // Whether the title shows that the sound is lost.
     bool m_bLossShown = false;
+
+    // The speaker's display and the whole seconds since the first START
+    // that it shows; frozen by STOP(Lap), zero after RESET.
+    CSpeakerDisplay m_speaker;
+    std::int64_t m_nElapsedSeconds = 0;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;

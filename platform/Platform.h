@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/Surface.h"
+#include "platform/TopWindow.h"
 #include "platform/Types.h"
 #include "platform/Worker.h"
 
@@ -34,6 +37,14 @@ public:
     // its own; the program then offers no way to save a recording.
     virtual Files* files() { return nullptr; }
     virtual Workers* workers() { return nullptr; }
+
+    // A second top-level window reporting to events, hidden until shown;
+    // null on a backend that has none. The screens of the desktop, the
+    // primary first; empty when they cannot be told.
+    virtual std::unique_ptr<TopWindow> CreateTopWindow(TopWindowEvents& /*events*/) {
+        return nullptr;
+    }
+    virtual std::vector<Screen> Screens() { return {}; }
 
     // Module resources; an empty text when the string is missing.
     virtual WString LoadString(unsigned id) = 0;

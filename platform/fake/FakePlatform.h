@@ -19,6 +19,7 @@
 #include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeTones.h"
+#include "platform/fake/FakeTopWindow.h"
 #include "platform/fake/FakeWaveIn.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/FakeWorkers.h"
@@ -46,6 +47,17 @@ public:
     plat::WaveIn& waveIn() override { return waveIn_; }
     plat::Files* files() override { return filesOffered_ ? &files_ : nullptr; }
     plat::Workers* workers() override { return &workers_; }
+
+    std::unique_ptr<plat::TopWindow> CreateTopWindow(plat::TopWindowEvents& events) override;
+    std::vector<plat::Screen> Screens() override { return screens; }
+    // The screens the desktop has, the primary first.
+    std::vector<plat::Screen> screens{{u"SCREEN-1", plat::Rect{0, 0, 1920, 1080}}};
+    // The live top-level window the program made last, or null.
+    FakeTopWindow* TopWindow() const {
+        return topWindows_->live.empty() ? nullptr : topWindows_->live.back();
+    }
+    int TopWindowsCreated() const { return topWindows_->created; }
+    void SetTopWindowsOffered(bool offered) { topWindowsOffered_ = offered; }
 
     plat::WString LoadString(unsigned id) override;
     plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
@@ -104,6 +116,8 @@ private:
     bool hasSystemMenu_ = true;
     bool timerFails_ = false;
     bool filesOffered_ = true;
+    bool topWindowsOffered_ = true;
+    std::shared_ptr<TopWindowList> topWindows_ = std::make_shared<TopWindowList>();
     std::map<unsigned, plat::WString> strings_;
     plat::Size iconSize_{32, 32};
     std::vector<int> modalRuns_;

@@ -118,9 +118,12 @@ class NativeSession(DesktopSession):
             lines = [f"{name}={value}" for name, value in values.items()]
             (folder / "Orvane.conf").write_text("\n".join(lines) + "\n", encoding="utf-8")
 
-    def start_program(self, dwords=None, strings=None, timeout=30):
+    def start_program(self, dwords=None, strings=None, timeout=30, keep_settings=False):
+        """Starts the program on a settings file with exactly these values,
+        or, with keep_settings, on the file as the last run left it."""
         self.stop_program()
-        self.write_settings(dwords, strings)
+        if not keep_settings:
+            self.write_settings(dwords, strings)
         with self._log("orvane") as err:
             process = subprocess.Popen([str(self.exe)], env=self.env, stdin=subprocess.PIPE,
                                        stdout=subprocess.PIPE, stderr=err, bufsize=0)

@@ -130,9 +130,12 @@ class Session(DesktopSession):
         for name, value in (strings or {}).items():
             self.probe.ask("regsz", SETTINGS_KEY, name, value)
 
-    def start_program(self, dwords=None, strings=None, timeout=60):
+    def start_program(self, dwords=None, strings=None, timeout=60, keep_settings=False):
+        """Start on exactly these stored values, or, with keep_settings, on
+        the values the last run left."""
         self.stop_program()
-        self.write_settings(dwords, strings)
+        if not keep_settings:
+            self.write_settings(dwords, strings)
         process = self._spawn([self.loader, str(self.exe)], "orvane", cwd=str(self.exe.parent))
 
         def window():
