@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/AboutDlg.h"
+#include "app/StoredSettings.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ const plat::MessageEntry kMessageTable[] = {
 }  // namespace
 
 COrvaneDlg::COrvaneDlg(plat::Platform& platform)
-    : plat::Dialog(platform, IDD_ORVANE_DIALOG), m_hIcon(platform.LoadIcon(IDR_MAINFRAME)) {}
+    : plat::Dialog(platform, IDD_ORVANE_DIALOG),
+      m_hIcon(platform.LoadIcon(IDR_MAINFRAME)),
+      m_speaker(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
@@ -86,6 +89,8 @@ bool COrvaneDlg::OnInitDialog() {
             wnd.AppendSystemMenuSeparator();
             wnd.AppendSystemMenuItem(IDM_ABOUTBOX, about);
         }
+        // The save entry stays the last, where the hand expects it.
+        wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
         AddSaveEntry();
     }
     wnd.SetIcon(m_hIcon, true);
@@ -109,6 +114,11 @@ bool COrvaneDlg::OnInitDialog() {
     m_nLastSecond = 99;
     m_bMarkRequest = false;
     m_marks.fill(0);
+
+    LoadSpeakerSettings();
+    m_speaker.SetBackground(DialogBackground());
+    ShowSpeaker();
+    if (m_speaker.Memory().open) m_speaker.Open();
     return true;
 }
 
@@ -128,6 +138,7 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     }
     ScanHotKeys();
     UpdateClock();
+    ShowSpeaker();
     if (!m_bUpdatePaused) UpdateData(false);
     return 0;
 }
@@ -167,6 +178,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         about.DoModal();
         return;
     }
+    if ((commandId & 0xFFF0) == IDM_SPEAKER) {
+        m_speaker.Toggle();
+        return;
+    }
     if (m_bSaveEntry && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
         return;
@@ -197,6 +212,7 @@ void COrvaneDlg::OnPauseToggle() {
 
 void COrvaneDlg::OnAlarmTimeChange() {
     UpdateData(true);
+    ShowSpeaker();
 }
 
 plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat::LParam lParam) {
@@ -212,6 +228,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         SetRunning(false);
         if (m_pRecorder != nullptr) FreeRecorder();
         m_saveNotice.Detach();
+        m_speaker.Shutdown();
     }
     return plat::Dialog::WindowProc(message, wParam, lParam);
 }

@@ -11,6 +11,7 @@
 
 #include "app/CopyNames.h"
 #include "capture/RecordingCopy.h"
+#include "app/SpeakerDisplay.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
@@ -97,6 +98,8 @@ public:
 
     // Stored settings.
     void LoadSettings();
+    // The speaker's display's memory, read beside the settings.
+    void LoadSpeakerSettings();
 
     // Stopwatch.
     void UpdateClock();
@@ -109,6 +112,8 @@ public:
     void DrawHistory();
     void DrawLevelBar(std::int32_t level);
     void DrawTime(plat::WString text);
+    // Hands the time and the alarm texts to the speaker's display.
+    void ShowSpeaker();
     int LevelHeight(std::int32_t magnitude) const;
 
     // The capture failure report.
@@ -235,6 +240,10 @@ public:
     std::vector<CCrashedCopy> m_crashedCopies;
     std::unique_ptr<plat::OpenCopy> m_pSavingFrom;
     plat::WString m_strSavingFrom;
+    // The speaker's display and the whole seconds since the first START
+    // that it shows; frozen by STOP(Lap), zero after RESET.
+    CSpeakerDisplay m_speaker;
+    std::int64_t m_nElapsedSeconds = 0;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;

@@ -3,7 +3,6 @@
 #include "app/StoredSettings.h"
 
 namespace {
-constexpr char16_t kSettingsKey[] = u"Software\\VARN2012\\Orvane";
 constexpr std::uint32_t kNumberBytes = 4;
 constexpr std::uint32_t kTimeBytes = 20;
 }  // namespace
@@ -50,4 +49,12 @@ void COrvaneDlg::LoadSettings() {
     readTime(u"Ring1Time", m_strRing1Time);
     readTime(u"Ring2Time", m_strRing2Time);
     if (readNumber(u"KeepCopy", number)) m_bKeepCopy = number != 0;
+}
+
+void COrvaneDlg::LoadSpeakerSettings() {
+    std::unique_ptr<plat::RegistryKey> key = platform().registry().OpenCurrentUserKey(kSettingsKey);
+    if (key == nullptr) return;
+    SpeakerMemory memory;
+    ReadSpeakerMemory(*key, memory);
+    m_speaker.SetMemory(memory);
 }

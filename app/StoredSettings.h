@@ -6,6 +6,9 @@
 
 #include "platform/Types.h"
 
+// The key of the stored settings under the current user's hive.
+constexpr const char16_t* kSettingsKey = u"Software\\VARN2012\\Orvane";
+
 constexpr std::int32_t ClampMaxMinutes(std::int32_t minutes) {
     return minutes > 120 ? 120 : (minutes < 5 ? 5 : minutes);
 }

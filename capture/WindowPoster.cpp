@@ -1,17 +1,20 @@
 // Implements CWindowPoster.
 #include "capture/WindowPoster.h"
 
-void CWindowPoster::Attach(plat::Window* window) {
-    const std::lock_guard lock(m_mutex);
-    m_pWindow = window;
-}
-
 void CWindowPoster::Detach() {
-    const std::lock_guard lock(m_mutex);
-    m_pWindow = nullptr;
+    m_pWindow.store(nullptr);
+    // A thread that read the window before it was taken away is posting
+    // now; the window must outlive that post, which takes microseconds.
+    while (m_nPosting.load() != 0) {
+    }
 }
 
 bool CWindowPoster::Post(unsigned message, plat::WParam wParam, plat::LParam lParam) {
-    const std::lock_guard lock(m_mutex);
-    return m_pWindow != nullptr && m_pWindow->Post(message, wParam, lParam);
+    // Counted before the window is read: Detach then sees either no window
+    // read, or this post under way.
+    m_nPosting.fetch_add(1);
+    bool posted = false;
+    if (plat::Window* window = m_pWindow.load()) posted = window->Post(message, wParam, lParam);
+    m_nPosting.fetch_sub(1);
+    return posted;
 }

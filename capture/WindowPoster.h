@@ -4,21 +4,19 @@
 // window ends; that waits only for a post already begun, never for work.
 #pragma once
 
-#include <mutex>
+#include <atomic>
 
 #include "platform/Window.h"
 
 class CWindowPoster {
 public:
-    void Attach(plat::Window* window);
+    void Attach(plat::Window* window) { m_pWindow.store(window); }
     // From then on no post reaches the window.
     void Detach();
     // Posts if the window is still there; false otherwise.
     bool Post(unsigned message, plat::WParam wParam, plat::LParam lParam);
 
 private:
-    // Held across a post, which takes microseconds, so that Detach returns
-    // only once no thread can still be posting to the window.
-    std::mutex m_mutex;
-    plat::Window* m_pWindow = nullptr;
+    std::atomic<plat::Window*> m_pWindow{nullptr};
+    std::atomic<int> m_nPosting{0};
 };

@@ -140,3 +140,20 @@ plat::WString CDateTime::FormatMinutesSeconds() const {
     std::snprintf(text, sizeof text, "%02d:%02d", fields.minute, fields.second);
     return plat::WString(text, text + 5);
 }
+
+namespace {
+
+// The OLE value as a plain count of days: before the epoch the day is
+// negative but the time of day still counts forward.
+double LinearDays(double value) {
+    if (value >= 0.0) return value;
+    const double day = std::trunc(value);
+    return day - (value - day);
+}
+
+}  // namespace
+
+std::int64_t ElapsedSeconds(const CDateTime& start, const CDateTime& now) {
+    if (start.m_status != DateTimeStatus::Valid || now.m_status != DateTimeStatus::Valid) return 0;
+    return std::llround((LinearDays(now.m_dt) - LinearDays(start.m_dt)) * 86400.0);
+}

@@ -48,5 +48,9 @@ public:
     DateTimeStatus m_status = DateTimeStatus::Valid;
 };
 
+// Whole seconds from start to now, both valid; the values' negative-day
+// encoding is undone first.
+std::int64_t ElapsedSeconds(const CDateTime& start, const CDateTime& now);
+
 // Days from 1899-12-30 to a date of the proleptic Gregorian calendar.
 std::int64_t DaysFromOleEpoch(int year, int month, int day);

@@ -35,6 +35,8 @@ void COrvaneDlg::OnReset() {
     SetRunning(false);
     m_bNewStart = true;
     m_marks.fill(0);
+    m_nElapsedSeconds = 0;
+    ShowSpeaker();
     if (m_pRecorder == nullptr) return;
     FreeRecorder();
     DrawFrame();
@@ -54,9 +56,14 @@ void COrvaneDlg::FreeRecorder() {
     SyncSaveEntry();
 }
 
+void COrvaneDlg::ShowSpeaker() {
+    m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time);
+}
+
 void COrvaneDlg::UpdateClock() {
     if (m_bRunning != 1) return;
     CDateTime now = CDateTime::Now(platform().clock());
+    m_nElapsedSeconds = ElapsedSeconds(m_dtStart, now);
     now -= m_spanStart;
     m_strTime = now.FormatMinutesSeconds();
     const int second = now.GetSecond();

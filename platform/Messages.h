@@ -52,6 +52,7 @@ constexpr unsigned kDtLeft = 0x0;
 constexpr unsigned kDtTop = 0x0;
 constexpr unsigned kDtCenter = 0x1;
 constexpr unsigned kDtRight = 0x2;
+constexpr unsigned kDtVCenter = 0x4;
 constexpr unsigned kDtSingleLine = 0x20;
 
 constexpr unsigned MakeCommandWParam(int id, unsigned code) {

@@ -3,11 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/CopyFolder.h"
 #include "platform/Files.h"
 #include "platform/Services.h"
 #include "platform/Surface.h"
+#include "platform/TopWindow.h"
 #include "platform/Types.h"
 #include "platform/Worker.h"
 
@@ -37,6 +40,14 @@ public:
     virtual Workers* workers() { return nullptr; }
     // Null on a backend that keeps no copy of a running recording.
     virtual CopyFolder* copies() { return nullptr; }
+
+    // A second top-level window reporting to events, hidden until shown;
+    // null on a backend that has none. The screens of the desktop, the
+    // primary first; empty when they cannot be told.
+    virtual std::unique_ptr<TopWindow> CreateTopWindow(TopWindowEvents& /*events*/) {
+        return nullptr;
+    }
+    virtual std::vector<Screen> Screens() { return {}; }
 
     // Module resources; an empty text when the string is missing.
     virtual WString LoadString(unsigned id) = 0;

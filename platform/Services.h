@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Types.h"
 
@@ -65,11 +66,27 @@ public:
     virtual bool QueryValue(const WString& name, void* buffer, std::uint32_t& size) = 0;
 };
 
+// A value to store: a number (as REG_DWORD) or, when isText, a text (as
+// REG_SZ, with its terminating zero).
+struct StoredValue {
+    WString name;
+    bool isText = false;
+    std::uint32_t number = 0;
+    WString text;
+};
+
 class Registry {
 public:
     virtual ~Registry() = default;
     // Opens a key under the current user's hive for reading; null on failure.
     virtual std::unique_ptr<RegistryKey> OpenCurrentUserKey(const WString& path) = 0;
+    // Writes values under a key of the current user's hive, creating the
+    // key; every other value of the key stays as it is. False when they
+    // could not all be written.
+    virtual bool WriteCurrentUserValues(const WString& /*path*/,
+                                        const std::vector<StoredValue>& /*values*/) {
+        return false;
+    }
 };
 
 class Heap {

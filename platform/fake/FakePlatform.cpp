@@ -38,6 +38,11 @@ int FakePlatform::RunModal(int templateId, plat::Dialog& dialog) {
     return result;
 }
 
+std::unique_ptr<plat::TopWindow> FakePlatform::CreateTopWindow(plat::TopWindowEvents& events) {
+    if (!topWindowsOffered_) return nullptr;
+    return std::make_unique<FakeTopWindow>(events, topWindows_, graphics_.Counter());
+}
+
 plat::WString FakePlatform::LoadString(unsigned id) {
     const auto found = strings_.find(id);
     return found == strings_.end() ? plat::WString() : found->second;

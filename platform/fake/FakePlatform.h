@@ -20,6 +20,7 @@
 #include "platform/fake/FakeKeyboard.h"
 #include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeTones.h"
+#include "platform/fake/FakeTopWindow.h"
 #include "platform/fake/FakeWaveIn.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/FakeWorkers.h"
@@ -48,6 +49,17 @@ public:
     plat::Files* files() override { return filesOffered_ ? &files_ : nullptr; }
     plat::Workers* workers() override { return &workers_; }
     plat::CopyFolder* copies() override { return copiesOffered_ ? &copies_ : nullptr; }
+
+    std::unique_ptr<plat::TopWindow> CreateTopWindow(plat::TopWindowEvents& events) override;
+    std::vector<plat::Screen> Screens() override { return screens; }
+    // The screens the desktop has, the primary first.
+    std::vector<plat::Screen> screens{{u"SCREEN-1", plat::Rect{0, 0, 1920, 1080}}};
+    // The live top-level window the program made last, or null.
+    FakeTopWindow* TopWindow() const {
+        return topWindows_->live.empty() ? nullptr : topWindows_->live.back();
+    }
+    int TopWindowsCreated() const { return topWindows_->created; }
+    void SetTopWindowsOffered(bool offered) { topWindowsOffered_ = offered; }
 
     plat::WString LoadString(unsigned id) override;
     plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
@@ -111,6 +123,8 @@ private:
     bool timerFails_ = false;
     bool filesOffered_ = true;
     bool copiesOffered_ = false;
+    bool topWindowsOffered_ = true;
+    std::shared_ptr<TopWindowList> topWindows_ = std::make_shared<TopWindowList>();
     std::map<unsigned, plat::WString> strings_;
     plat::Size iconSize_{32, 32};
     std::vector<int> modalRuns_;

@@ -97,6 +97,20 @@ void FakeRegistry::SetValue(const std::u16string& path, const std::u16string& na
     hive_->keys[Fold(path)][Fold(name)] = Value{type, std::move(bytes)};
 }
 
+bool FakeRegistry::WriteCurrentUserValues(const plat::WString& path,
+                                          const std::vector<plat::StoredValue>& values) {
+    ++writeCalls_;
+    if (writeFails_) return false;
+    for (const plat::StoredValue& value : values) {
+        if (value.isText) {
+            SetString(path, value.name, value.text, true);
+        } else {
+            SetDword(path, value.name, value.number);
+        }
+    }
+    return true;
+}
+
 void FakeRegistry::SetDword(const std::u16string& path, const std::u16string& name,
                             std::uint32_t value) {
     std::vector<std::uint8_t> bytes(4);

@@ -34,6 +34,10 @@ public:
 
     // Null when the key is missing or opening is made to fail.
     std::unique_ptr<plat::RegistryKey> OpenCurrentUserKey(const plat::WString& path) override;
+    // Stores each value as SetDword or SetString would; fails, storing
+    // nothing, while writes are made to fail.
+    bool WriteCurrentUserValues(const plat::WString& path,
+                                const std::vector<plat::StoredValue>& values) override;
 
     // Key paths and value names compare without regard to ASCII case, as in
     // Windows. Setting a value creates its key.
@@ -48,6 +52,8 @@ public:
     void SetValue(const std::u16string& path, const std::u16string& name, std::uint32_t type,
                   std::vector<std::uint8_t> bytes);
     void SetOpenFails(bool fails);
+    void SetWriteFails(bool fails) { writeFails_ = fails; }
+    int WriteCalls() const { return writeCalls_; }
     void SetQueryFails(const std::u16string& name, bool fails);
 
     // Keys opened and not yet closed.
@@ -64,6 +70,8 @@ public:
 
 private:
     std::shared_ptr<Hive> hive_;
+    bool writeFails_ = false;
+    int writeCalls_ = 0;
 };
 
 }  // namespace fake

@@ -1,7 +1,12 @@
 // Implements IniRegistry and its keys.
 #include "platform/linux/IniRegistry.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -69,6 +74,107 @@ std::string ConfigDirectory() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return std::string(home) + "/.config";
     return {};
+}
+
+namespace {
+
+std::string Utf8Of(const plat::WString& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t point = text[i];
+        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            point = 0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (point >= 0xD800 && point < 0xE000) {
+            point = 0xFFFD;
+        }
+        if (point < 0x80) {
+            out.push_back(static_cast<char>(point));
+        } else if (point < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (point >> 6)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        } else if (point < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (point >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (point >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// A value as a line of the file holds it: numbers in decimal, signed as
+// the program reads them back; texts in double quotes, which they cannot
+// hold themselves, nor line ends.
+std::string IniValueText(const plat::StoredValue& value) {
+    if (!value.isText) return std::to_string(static_cast<std::int32_t>(value.number));
+    std::string text;
+    for (char c : Utf8Of(value.text)) {
+        if (c != '"' && c != '\n' && c != '\r') text.push_back(c);
+    }
+    return "\"" + text + "\"";
+}
+
+bool ReadWhole(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return errno == ENOENT;
+    text.assign(kMaxFileBytes, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return false;
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    // A file too large to read whole is not rewritten from its first part.
+    return text.size() < kMaxFileBytes;
+}
+
+}  // namespace
+
+bool IniRegistry::WriteCurrentUserValues(const plat::WString& path,
+                                         const std::vector<plat::StoredValue>& values) {
+    std::string maker;
+    std::string program;
+    if (directory_.empty() || !SplitKeyPath(path, maker, program)) return false;
+    const std::string folder = directory_ + "/" + maker;
+    if (::mkdir(directory_.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    std::string file = folder + "/" + program + ".conf";
+    // A settings file that links elsewhere is updated where it lies, and
+    // the link stays.
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        char* target = ::realpath(file.c_str(), nullptr);
+        if (target == nullptr) return false;
+        file = target;
+        std::free(target);
+    }
+    std::string text;
+    if (!ReadWhole(file, text)) return false;
+    IniAssignments assignments;
+    for (const plat::StoredValue& value : values) {
+        const std::string name = Utf8Of(value.name);
+        if (name.empty() || name.find_first_of("=[;#\n\r") != std::string::npos) return false;
+        assignments.emplace_back(name, IniValueText(value));
+    }
+    const std::string updated = SetIniValues(text, assignments);
+    const std::string temporary = file + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(updated.data(), static_cast<std::streamsize>(updated.size()));
+        out.flush();
+        if (!out) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+    }
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::unique_ptr<plat::RegistryKey> IniRegistry::OpenCurrentUserKey(const plat::WString& path) {

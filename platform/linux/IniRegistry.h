@@ -22,6 +22,11 @@ public:
     // The file is read when the key is opened, as the program reads its
     // settings once at start.
     std::unique_ptr<plat::RegistryKey> OpenCurrentUserKey(const plat::WString& path) override;
+    // Rewrites the file with the values set, every other line kept: written
+    // beside it and renamed over it, so it is whole or untouched. The
+    // folder is made when missing.
+    bool WriteCurrentUserValues(const plat::WString& path,
+                                const std::vector<plat::StoredValue>& values) override;
 
 private:
     std::string directory_;

@@ -121,6 +121,48 @@ plat::WString FoldName(const plat::WString& name) {
     return folded;
 }
 
+std::string SetIniValues(std::string_view fileText, const IniAssignments& assignments) {
+    std::vector<std::string> lines;
+    while (!fileText.empty()) {
+        const std::size_t end = fileText.find('\n');
+        lines.emplace_back(
+            fileText.substr(0, end == std::string_view::npos ? fileText.size() : end));
+        fileText.remove_prefix(end == std::string_view::npos ? fileText.size() : end + 1);
+    }
+    std::vector<bool> done(assignments.size(), false);
+    bool inGeneral = true;
+    // Where the general part's values end: before the first other section.
+    std::size_t generalEnd = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = Trim(lines[i]);
+        if (!line.empty() && line.front() == '[') {
+            inGeneral = line == "[General]" || line == "[general]";
+            if (!inGeneral && generalEnd == lines.size()) generalEnd = i;
+            continue;
+        }
+        if (!inGeneral || line.empty() || line.front() == ';' || line.front() == '#') continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos) continue;
+        const plat::WString name = FoldName(Utf16FromUtf8(Trim(line.substr(0, equals))));
+        for (std::size_t k = 0; k < assignments.size(); ++k) {
+            if (FoldName(Utf16FromUtf8(assignments[k].first)) != name) continue;
+            lines[i] = assignments[k].first + "=" + assignments[k].second;
+            done[k] = true;
+        }
+    }
+    std::vector<std::string> added;
+    for (std::size_t k = 0; k < assignments.size(); ++k) {
+        if (!done[k]) added.push_back(assignments[k].first + "=" + assignments[k].second);
+    }
+    // A blank line closing the general part stays after the added values.
+    std::size_t at = generalEnd;
+    while (at > 0 && Trim(lines[at - 1]).empty() && generalEnd < lines.size()) --at;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 IniValues ParseIniValues(std::string_view fileText) {
     IniValues values;
     bool inGeneral = true;

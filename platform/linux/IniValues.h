@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Types.h"
@@ -22,6 +23,13 @@ namespace lnx {
 // (; or #) and lines without '=' are skipped. A later line wins.
 using IniValues = std::map<plat::WString, std::vector<std::uint8_t>>;
 IniValues ParseIniValues(std::string_view fileText);
+
+// The file's text with each named value set: a line of the same name in
+// the general part is replaced in place, a missing one is added at the end
+// of the general part. Every other line stays as it was. Values are
+// written as they are (quote a text that must stay text).
+using IniAssignments = std::vector<std::pair<std::string, std::string>>;
+std::string SetIniValues(std::string_view fileText, const IniAssignments& assignments);
 
 // UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 plat::WString Utf16FromUtf8(std::string_view text);

@@ -6,11 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/qt/DialogWidget.h"
+#include "platform/qt/QtTopWindow.h"
 
 namespace plat::qt {
 namespace {
@@ -84,6 +86,29 @@ std::string Probe::Answer(const std::string& command) const {
     if (verb == "modal") {
         QWidget* modal = QApplication::activeModalWidget();
         return modal != nullptr && modal != dialog ? Escaped(modal->windowTitle()) : "-";
+    }
+    if (verb == "speaker") {
+        QtTopWindow* speaker = QtTopWindow::Current();
+        if (speaker == nullptr || !speaker->Widget().isVisible()) return "-";
+        QWidget& widget = speaker->Widget();
+        const double ratio = widget.devicePixelRatioF();
+        const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
+        std::ostringstream out;
+        out << qRound(origin.x() * ratio) << '\t' << qRound(origin.y() * ratio) << '\t'
+            << qRound(widget.width() * ratio) << '\t' << qRound(widget.height() * ratio) << '\t'
+            << (speaker->IsFullScreen() ? 1 : 0) << '\t' << speaker->Paints() << '\t'
+            << Escaped(QString::fromStdU16String(speaker->LastText()));
+        return out.str();
+    }
+    if (verb == "screens") {
+        std::ostringstream out;
+        for (QScreen* screen : QApplication::screens()) {
+            const QRect g = screen->geometry();
+            if (out.tellp() > 0) out << '\t';
+            out << Escaped(screen->name()) << '\t' << g.x() << '\t' << g.y() << '\t' << g.width()
+                << '\t' << g.height();
+        }
+        return out.str();
     }
     if (dialog == nullptr) return "error no window";
     if (verb == "title") return Escaped(dialog->windowTitle());

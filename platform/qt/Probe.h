@@ -8,6 +8,10 @@
 //   rect <id>        a control's x, y, width, height, visible and enabled
 //   paints           how many times the main dialog was painted to the screen
 //   modal            the title of the modal window in front, or "-"
+//   speaker          the speaker's display: x, y, width, height of its client
+//                    in screen pixels, 1 when full screen, its paints and the
+//                    last text drawn; "-" when it is closed
+//   screens          each screen's name, x, y, width and height, one per tab group
 #pragma once
 
 #include <QObject>

@@ -1,9 +1,11 @@
 #include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "platform/Dialog.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/QtTopWindow.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/qt/XcbFocusWatch.h"
 
@@ -49,6 +51,26 @@ int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     dialog.Attach(nullptr);
     innermost_ = outer;
     return result;
+}
+
+std::unique_ptr<TopWindow> QtPlatform::CreateTopWindow(TopWindowEvents& events) {
+    return std::make_unique<QtTopWindow>(*this, events);
+}
+
+std::vector<Screen> QtPlatform::Screens() {
+    std::vector<Screen> screens;
+    QList<QScreen*> all = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        all.removeAll(primary);
+        all.prepend(primary);
+    }
+    for (QScreen* screen : all) {
+        const QRect g = screen->geometry();
+        screens.push_back(Screen{screen->name().toStdU16String(),
+                                 Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}});
+    }
+    return screens;
 }
 
 WString QtPlatform::LoadString(unsigned id) {

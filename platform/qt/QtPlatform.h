@@ -63,6 +63,9 @@ public:
     Icon LoadIcon(unsigned id) override;
     Size SystemIconSize() override { return Size{kIconPixels, kIconPixels}; }
     void InitCommonControls(std::uint32_t, std::uint32_t) override {}
+    std::unique_ptr<TopWindow> CreateTopWindow(TopWindowEvents& events) override;
+    // Qt's screens by name, in desktop pixels, the primary first.
+    std::vector<Screen> Screens() override;
 
     std::unique_ptr<raster::RasterSurface> MakeWindowSurface(int width, int height, Color fill);
     // The picture of an icon handle; a null icon for an unknown one.

@@ -6,6 +6,7 @@
 #include "platform/win32/Platform.h"
 
 #include "platform/win32/ModalRun.h"
+#include "platform/win32/Win32TopWindow.h"
 
 namespace plat::win32 {
 
@@ -20,6 +21,17 @@ int Win32Platform::RunModal(int templateId, Dialog& dialog) {
     // already, this only makes sure no dangling pointer is left behind.
     if (run.window) dialog.Attach(nullptr);
     return static_cast<int>(result);
+}
+
+std::unique_ptr<TopWindow> Win32Platform::CreateTopWindow(TopWindowEvents& events) {
+    HICON icon = ::LoadIconW(instance_, MAKEINTRESOURCEW(128));
+    auto window = std::make_unique<Win32TopWindow>(instance_, events, icon);
+    if (window->hwnd() == nullptr) return nullptr;
+    return window;
+}
+
+std::vector<Screen> Win32Platform::Screens() {
+    return MonitorScreens();
 }
 
 WString Win32Platform::LoadString(unsigned id) {

@@ -40,6 +40,8 @@ public:
     Icon LoadIcon(unsigned id) override;
     Size SystemIconSize() override;
     void InitCommonControls(std::uint32_t structSize, std::uint32_t classes) override;
+    std::unique_ptr<TopWindow> CreateTopWindow(TopWindowEvents& events) override;
+    std::vector<Screen> Screens() override;
 
 private:
     HINSTANCE instance_;

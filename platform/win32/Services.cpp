@@ -76,6 +76,31 @@ std::unique_ptr<RegistryKey> Win32Registry::OpenCurrentUserKey(const WString& pa
     return std::make_unique<Win32RegistryKey>(key);
 }
 
+bool Win32Registry::WriteCurrentUserValues(const WString& path,
+                                           const std::vector<StoredValue>& values) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, Wide(path), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                          &key, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const Win32RegistryKey owner(key);  // closes it
+    bool all = true;
+    for (const StoredValue& value : values) {
+        LONG result = ERROR_SUCCESS;
+        if (value.isText) {
+            const DWORD bytes = static_cast<DWORD>((value.text.size() + 1) * sizeof(char16_t));
+            result = ::RegSetValueExW(key, Wide(value.name), 0, REG_SZ,
+                                      reinterpret_cast<const BYTE*>(value.text.c_str()), bytes);
+        } else {
+            const DWORD number = value.number;
+            result = ::RegSetValueExW(key, Wide(value.name), 0, REG_DWORD,
+                                      reinterpret_cast<const BYTE*>(&number), sizeof number);
+        }
+        all = all && result == ERROR_SUCCESS;
+    }
+    return all;
+}
+
 void* Win32Heap::AllocZeroed(std::size_t bytes) {
     return ::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
 }

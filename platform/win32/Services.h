@@ -32,6 +32,9 @@ public:
 class Win32Registry final : public Registry {
 public:
     std::unique_ptr<RegistryKey> OpenCurrentUserKey(const WString& path) override;
+    // RegCreateKeyExW and RegSetValueExW, as REG_DWORD or REG_SZ.
+    bool WriteCurrentUserValues(const WString& path,
+                                const std::vector<StoredValue>& values) override;
 };
 
 class Win32Heap final : public Heap {

@@ -238,3 +238,95 @@ INSTANTIATE_TEST_SUITE_P(Environment, ConfigDirectoryTest,
                                          DirectoryCase{nullptr, nullptr, ""}));
 
 }  // namespace
+
+namespace {
+
+// Writing the speaker's display's values beside the settings a user wrote:
+// their lines are set in place or added to the general part, and every
+// other line stays as it was.
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no folder, no file
+    std::string after;
+};
+
+const std::vector<plat::StoredValue> kWritten = {
+    {u"SpeakerOpen", false, 1, u""},
+    {u"SpeakerScreen", true, 0, u"HDMI-1"},
+    {u"SpeakerLeft", false, static_cast<std::uint32_t>(-1280), u""},
+};
+
+const WriteCase kWrites[] = {
+    {"no file yet", std::nullopt, "SpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
+    {"after the five settings",
+     "MaxTimeLength=30\nWaveAmp=50\nDisableKeyScan=1\nRing1Time=07:30\nRing2Time=09:00\n",
+     "MaxTimeLength=30\nWaveAmp=50\nDisableKeyScan=1\nRing1Time=07:30\nRing2Time=09:00\n"
+     "SpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
+    {"a value set again in place, whatever its case", "; mine\nspeakeropen = 0\nRing1Time=07:30\n",
+     "; mine\nSpeakerOpen=1\nRing1Time=07:30\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"},
+    {"other sections stay other", "[General]\nRing1Time=07:30\n\n[Window]\nSpeakerOpen=7\n",
+     "[General]\nRing1Time=07:30\nSpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n"
+     "\n[Window]\nSpeakerOpen=7\n"},
+};
+
+class SettingsWriteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/orvane-write-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+    fs::path File() const { return root_ / "VARN2012" / "Orvane.conf"; }
+    std::string Read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path root_;
+};
+
+TEST_F(SettingsWriteTest, SetsItsValuesAndKeepsEveryOtherLine) {
+    for (const WriteCase& c : kWrites) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_ / "VARN2012");
+        if (c.before) {
+            fs::create_directories(root_ / "VARN2012");
+            std::ofstream(File(), std::ios::binary) << *c.before;
+        }
+        lnx::IniRegistry registry(root_.string());
+        ASSERT_TRUE(registry.WriteCurrentUserValues(kKey, kWritten));
+        EXPECT_EQ(Read(File()), c.after);
+        EXPECT_FALSE(fs::exists(root_ / "VARN2012" / "Orvane.conf.new"));
+
+        // Read back as the program reads: a number, negative too, and a text.
+        auto key = registry.OpenCurrentUserKey(kKey);
+        ASSERT_NE(key, nullptr);
+        std::uint8_t number[4] = {};
+        std::uint32_t size = sizeof number;
+        ASSERT_TRUE(key->QueryValue(u"SpeakerLeft", number, size));
+        EXPECT_EQ(Bytes(number, number + 4), (Bytes{0x00, 0xFB, 0xFF, 0xFF}));
+    }
+}
+
+TEST_F(SettingsWriteTest, ALinkedFileIsUpdatedWhereItLies) {
+    fs::create_directories(root_ / "VARN2012");
+    const fs::path target = root_ / "kept.conf";
+    std::ofstream(target) << "Ring1Time=07:30\n";
+    fs::create_symlink(target, File());
+    lnx::IniRegistry registry(root_.string());
+    ASSERT_TRUE(registry.WriteCurrentUserValues(kKey, kWritten));
+    EXPECT_TRUE(fs::is_symlink(File()));
+    EXPECT_EQ(Read(target),
+              "Ring1Time=07:30\nSpeakerOpen=1\nSpeakerScreen=\"HDMI-1\"\nSpeakerLeft=-1280\n");
+}
+
+TEST_F(SettingsWriteTest, AFolderWhereTheFileShouldBeIsLeftAloneAndReported) {
+    fs::create_directories(File() / "inside");
+    lnx::IniRegistry registry(root_.string());
+    EXPECT_FALSE(registry.WriteCurrentUserValues(kKey, kWritten));
+    EXPECT_TRUE(fs::is_directory(File() / "inside"));
+    EXPECT_FALSE(fs::exists(root_ / "VARN2012" / "Orvane.conf.new"));
+    EXPECT_FALSE(lnx::IniRegistry("").WriteCurrentUserValues(kKey, kWritten));
+}
+
+}  // namespace

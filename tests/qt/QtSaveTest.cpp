@@ -320,10 +320,11 @@ protected:
 TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
         const QList<QAction*> actions = window.MenuActions();
-        ASSERT_EQ(actions.size(), 3);
+        ASSERT_EQ(actions.size(), 4);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
-        EXPECT_EQ(actions[2], SaveAction(window));
+        EXPECT_EQ(actions[2]->text(), QString::fromUtf16(kSpeakerMenuText));
+        EXPECT_EQ(actions[3], SaveAction(window));
         QAction* save = SaveAction(window);
         ASSERT_NE(save, nullptr);
         EXPECT_FALSE(save->isEnabled());

@@ -44,10 +44,12 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
     EXPECT_TRUE(dlg->m_penDotRed.HasHandle());
 
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 2u);
+    ASSERT_EQ(menu.size(), 3u);
     EXPECT_TRUE(menu[0].separator);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[1].text, u"バージョン情報 Orvane(&A)...");
+    // The speaker's display's entry follows it.
+    EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SPEAKER, kSpeakerMenuText}));
 
     // The first exchange runs before the defaults, so the edits start empty.
     EXPECT_EQ(wnd->ControlText(IDC_RING1), u"");
@@ -56,7 +58,9 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
 
 TEST_F(DialogInit, NoAboutEntryWithoutItsTextOrASystemMenu) {
     Open();
-    EXPECT_TRUE(wnd->SystemMenu().empty());
+    // Only the speaker's display's entry, whose text is the program's own.
+    ASSERT_EQ(wnd->SystemMenu().size(), 1u);
+    EXPECT_EQ(wnd->SystemMenu()[0].id, IDM_SPEAKER);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");

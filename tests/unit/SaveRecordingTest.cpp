@@ -121,12 +121,13 @@ TEST(RecordingFileName, NamesTheStartMinute) {
     EXPECT_EQ(RecordingFileName(invalid), u"Orvane.wav");
 }
 
-TEST_F(SaveRecording, TheEntryFollowsAboutAndIsGreyWithoutARecording) {
+TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
     OpenAndChoose(kPath);
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 3u);
+    ASSERT_EQ(menu.size(), 4u);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
-    EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
+    EXPECT_EQ(menu[2].id, IDM_SPEAKER);
+    EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
     EXPECT_FALSE(SaveEnabled()) << "before the first START";
 
     wnd->Click(IDC_START);
@@ -150,7 +151,7 @@ TEST_F(SaveRecording, TheEntryFollowsAboutAndIsGreyWithoutARecording) {
 TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     platform.SetString(IDS_SAVERECORDING, u"");
     Open();
-    ASSERT_EQ(wnd->SystemMenu().size(), 2u);
+    ASSERT_EQ(wnd->SystemMenu().size(), 3u);  // separator, About, the speaker's display
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");
@@ -158,7 +159,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     other.SetFilesOffered(false);
     COrvaneDlg dialog(other);
     fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
-    EXPECT_EQ(window.SystemMenu().size(), 2u);
+    EXPECT_EQ(window.SystemMenu().size(), 3u);
 }
 
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {

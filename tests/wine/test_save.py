@@ -160,7 +160,8 @@ class Saving(SessionCase):
         items = self.session.probe.ask("sysmenu")
         self.assertEqual(probe.fields(items[-1]), ["item", "0x0030", SAVE_ENTRY],
                          f"the system menu holds {items}")
-        self.assertEqual(probe.fields(items[-2]), ["item", "0x0010", ABOUT_ENTRY])
+        # The speaker's display's entry stands between the two.
+        self.assertEqual(probe.fields(items[-3]), ["item", "0x0010", ABOUT_ENTRY])
         # Before any recording the command opens no dialog: the About box,
         # asked for after it, is the only box that comes.
         self.session.syscommand(IDM_SAVERECORDING)

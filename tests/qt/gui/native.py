@@ -122,12 +122,16 @@ class NativeSession(DesktopSession):
         """Where the program keeps the copy of a recording."""
         return Path(self.env["XDG_STATE_HOME"]) / "VARN2012" / "Orvane"
 
-    def start_program(self, dwords=None, strings=None, timeout=30, keep_copies=False):
-        """Start the program with these settings. The copies an earlier run
-        left (a test ends the program as a crash would) are removed first,
-        so that none is offered, unless `keep_copies`."""
+    def start_program(self, dwords=None, strings=None, timeout=30, keep_settings=False,
+                      keep_copies=False):
+        """Starts the program on a settings file with exactly these values,
+        or, with keep_settings, on the file as the last run left it. The
+        copies an earlier run left (a test ends the program as a crash
+        would) are removed first, so that none is offered, unless
+        keep_copies."""
         self.stop_program()
-        self.write_settings(dwords, strings)
+        if not keep_settings:
+            self.write_settings(dwords, strings)
         if not keep_copies:
             shutil.rmtree(self.copies_folder().parent, ignore_errors=True)
         with self._log("orvane") as err:

@@ -138,12 +138,15 @@ class Session(DesktopSession):
         base = profiles[0] if profiles else users / "user"
         return base / "AppData" / "Local" / "VARN2012" / "Orvane"
 
-    def start_program(self, dwords=None, strings=None, timeout=60, keep_copies=False):
-        """Start Orvane.exe with these settings. The copies an earlier run
-        left (a test ends the program as a crash would) are removed first,
-        so that none is offered, unless `keep_copies`."""
+    def start_program(self, dwords=None, strings=None, timeout=60, keep_settings=False,
+                      keep_copies=False):
+        """Start on exactly these stored values, or, with keep_settings, on
+        the values the last run left. The copies an earlier run left (a test
+        ends the program as a crash would) are removed first, so that none
+        is offered, unless keep_copies."""
         self.stop_program()
-        self.write_settings(dwords, strings)
+        if not keep_settings:
+            self.write_settings(dwords, strings)
         if not keep_copies:
             shutil.rmtree(self.copies_folder().parent, ignore_errors=True)
         process = self._spawn([self.loader, str(self.exe)], "orvane", cwd=str(self.exe.parent))

@@ -1,0 +1,218 @@
+#include "platform/qt/QtTopWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "platform/qt/QtPlatform.h"
+
+namespace plat::qt {
+namespace {
+
+QtTopWindow* g_current = nullptr;
+
+QString ToQString(const WString& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The window's raster seen by the program, noting the last text drawn on
+// it or on the off-screen surfaces made from it, for the inspector.
+class NotedSurface final : public Surface {
+public:
+    NotedSurface(Surface& target, std::shared_ptr<WString> note)
+        : target_(&target), note_(std::move(note)) {}
+    NotedSurface(std::unique_ptr<Surface> owned, std::shared_ptr<WString> note)
+        : owned_(std::move(owned)), target_(owned_.get()), note_(std::move(note)) {}
+
+    Surface& Target() { return *target_; }
+    std::uintptr_t SelectObject(const GdiObject& object) override {
+        return target_->SelectObject(object);
+    }
+    void RestoreObject(std::uintptr_t token) override { target_->RestoreObject(token); }
+    Color SetTextColor(Color color) override { return target_->SetTextColor(color); }
+    Color SetBkColor(Color color) override { return target_->SetBkColor(color); }
+    Color GetPixel(int x, int y) const override { return target_->GetPixel(x, y); }
+    void Rectangle(int l, int t, int r, int b) override { target_->Rectangle(l, t, r, b); }
+    void MoveTo(int x, int y) override { target_->MoveTo(x, y); }
+    void LineTo(int x, int y) override { target_->LineTo(x, y); }
+    void FillSolidRect(const Rect& rect, Color color) override {
+        target_->FillSolidRect(rect, color);
+    }
+    void DrawText(const WString& text, const Rect& rect, unsigned format) override {
+        *note_ = text;
+        target_->DrawText(text, rect, format);
+    }
+    void DrawIcon(int x, int y, Icon icon) override { target_->DrawIcon(x, y, icon); }
+    std::unique_ptr<Surface> CreateCompatibleSurface() override {
+        return std::make_unique<NotedSurface>(target_->CreateCompatibleSurface(), note_);
+    }
+    Bitmap CreateCompatibleBitmap(int width, int height) override {
+        return target_->CreateCompatibleBitmap(width, height);
+    }
+    void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) override {
+        // The raster copies only from surfaces of its own kind.
+        auto* noted = dynamic_cast<NotedSurface*>(&source);
+        target_->BitBlt(x, y, width, height, noted != nullptr ? noted->Target() : source, sx, sy);
+    }
+
+private:
+    std::unique_ptr<Surface> owned_;
+    Surface* target_;
+    std::shared_ptr<WString> note_;
+};
+
+// Until the program draws, and around nothing: black, as a projector shows.
+constexpr Color kUnpainted = Rgb(0, 0, 0);
+
+}  // namespace
+
+void TopWidget::paintEvent(QPaintEvent*) {
+    if (owner_ != nullptr) owner_->Paint();
+}
+
+void TopWidget::keyPressEvent(QKeyEvent* event) {
+    if (owner_ == nullptr) return;
+    if (event->key() == Qt::Key_F11) {
+        owner_->Key(kVkF11);
+    } else if (event->key() == Qt::Key_Escape) {
+        owner_->Key(kVkEscape);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TopWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    if (owner_ != nullptr) owner_->DoubleClick();
+}
+
+void TopWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (owner_ != nullptr) owner_->Menu(event->globalPos());
+}
+
+void TopWidget::closeEvent(QCloseEvent* event) {
+    // Only the program closes it, when it lets the window go.
+    event->ignore();
+    if (owner_ != nullptr) owner_->CloseAsked();
+}
+
+QtTopWindow::QtTopWindow(QtPlatform& platform, TopWindowEvents& events)
+    : platform_(platform), events_(events), widget_(new TopWidget(this)) {
+    widget_->setAttribute(Qt::WA_OpaquePaintEvent);
+    widget_->setAttribute(Qt::WA_NoSystemBackground);
+    widget_->setMinimumSize(40, 40);
+    widget_->setWindowIcon(platform_.IconOf(platform_.LoadIcon(kMainIconId)));
+    g_current = this;
+}
+
+QtTopWindow::~QtTopWindow() {
+    if (g_current == this) g_current = nullptr;
+    widget_->Detach();
+    widget_->hide();
+    widget_->deleteLater();
+}
+
+QtTopWindow* QtTopWindow::Current() {
+    return g_current;
+}
+
+void QtTopWindow::SetTitle(const WString& title) {
+    widget_->setWindowTitle(ToQString(title));
+}
+
+void QtTopWindow::SetMenu(const std::vector<MenuEntry>& entries) {
+    menu_ = entries;
+}
+
+void QtTopWindow::ShowAt(const Rect& rect) {
+    fullScreen_ = false;
+    if (widget_->isFullScreen()) widget_->showNormal();
+    widget_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    widget_->showNormal();
+    widget_->raise();
+}
+
+void QtTopWindow::ShowFullScreen(const Rect& rect) {
+    fullScreen_ = true;
+    const QRect geometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    widget_->setGeometry(geometry);
+    widget_->winId();  // the native window exists, so it can be given its screen
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->geometry() == geometry && widget_->windowHandle() != nullptr)
+            widget_->windowHandle()->setScreen(screen);
+    }
+    widget_->showFullScreen();
+    widget_->setGeometry(geometry);
+    widget_->raise();
+}
+
+Rect QtTopWindow::Placement() const {
+    const QRect g = widget_->geometry();
+    return Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+void QtTopWindow::Invalidate() {
+    invalid_ = true;
+    widget_->update();
+}
+
+Color QtTopWindow::PixelAt(int x, int y) const {
+    return raster_ != nullptr ? raster_->GetPixel(x, y) : kInvalidColor;
+}
+
+void QtTopWindow::Paint() {
+    const int width = widget_->width();
+    const int height = widget_->height();
+    if (raster_ == nullptr || raster_->Width() != width || raster_->Height() != height) {
+        raster_ = platform_.MakeWindowSurface(width, height, kUnpainted);
+        invalid_ = true;
+    }
+    // Rendered anew only for a new face or size; an uncovered window is
+    // copied from the raster as it is.
+    if (invalid_) {
+        invalid_ = false;
+        ++paints_;
+        NotedSurface surface(*raster_, lastText_);
+        events_.OnTopPaint(surface, Rect{0, 0, width, height});
+    }
+    const raster::Raster& pixels = *raster_->SharedRaster();
+    if (pixels.Width() == 0 || pixels.Height() == 0) return;
+    const QImage image(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(),
+                       pixels.Height(), static_cast<qsizetype>(pixels.Width()) * 4,
+                       QImage::Format_RGBX8888);
+    QPainter painter(widget_);
+    painter.drawImage(0, 0, image);
+}
+
+void QtTopWindow::Key(int key) {
+    events_.OnTopKey(key);
+}
+
+void QtTopWindow::DoubleClick() {
+    events_.OnTopDoubleClick();
+}
+
+void QtTopWindow::Menu(const QPoint& global) {
+    QMenu menu;
+    for (const MenuEntry& entry : menu_) {
+        QAction* action = menu.addAction(ToQString(entry.text));
+        action->setData(entry.id);
+        action->setEnabled(entry.enabled);
+        action->setCheckable(entry.checked);
+        action->setChecked(entry.checked);
+    }
+    QAction* chosen = menu.exec(global);
+    // The program may let the window go on this choice; nothing after it.
+    if (chosen != nullptr) events_.OnTopMenu(chosen->data().toUInt());
+}
+
+void QtTopWindow::CloseAsked() {
+    events_.OnTopClose();
+}
+
+}  // namespace plat::qt

@@ -1,0 +1,81 @@
+// Implements plat::TopWindow on a plain QWidget: the program's drawing on a
+// raster of the client's size, rendered when the program invalidated the
+// window or its size changed and copied to the screen as it is otherwise;
+// F11, Esc, double clicks, the context menu and the close button handed to
+// the program; framed placement and full screen on a given rectangle.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include "platform/TopWindow.h"
+#include "platform/raster/RasterSurface.h"
+
+namespace plat::qt {
+
+class QtPlatform;
+class QtTopWindow;
+
+// The widget; it reports to its window for as long as the window lives.
+class TopWidget final : public QWidget {
+public:
+    explicit TopWidget(QtTopWindow* owner) : owner_(owner) {}
+    void Detach() { owner_ = nullptr; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QtTopWindow* owner_;
+};
+
+class QtTopWindow final : public TopWindow {
+public:
+    QtTopWindow(QtPlatform& platform, TopWindowEvents& events);
+    // The widget goes once the event that may have closed it has returned.
+    ~QtTopWindow() override;
+    QtTopWindow(const QtTopWindow&) = delete;
+    QtTopWindow& operator=(const QtTopWindow&) = delete;
+
+    void SetTitle(const WString& title) override;
+    void SetMenu(const std::vector<MenuEntry>& entries) override;
+    void ShowAt(const Rect& rect) override;
+    void ShowFullScreen(const Rect& rect) override;
+    Rect Placement() const override;
+    void Invalidate() override;
+
+    // For the inspector: the widget, whether full screen, the last text
+    // the program drew, its paints, and the colour at a client point.
+    QWidget& Widget() { return *widget_; }
+    bool IsFullScreen() const { return fullScreen_; }
+    const WString& LastText() const { return *lastText_; }
+    int Paints() const { return paints_; }
+    Color PixelAt(int x, int y) const;
+    // The one open now, or null.
+    static QtTopWindow* Current();
+
+private:
+    friend class TopWidget;
+    void Paint();
+    void Key(int key);
+    void DoubleClick();
+    void Menu(const QPoint& global);
+    void CloseAsked();
+
+    QtPlatform& platform_;
+    TopWindowEvents& events_;
+    TopWidget* widget_;  // deleted later, never while one of its events runs
+    std::unique_ptr<raster::RasterSurface> raster_;
+    std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
+    std::vector<MenuEntry> menu_;
+    bool invalid_ = true;
+    bool fullScreen_ = false;
+    int paints_ = 0;
+};
+
+}  // namespace plat::qt

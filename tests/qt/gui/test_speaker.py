@@ -1,0 +1,162 @@
+"""The speaker's display of the built native orvane on a private Xvfb
+display: opened from the right-click menu where it was remembered, the same
+text as the main window, green before the first alarm time, amber, then red
+after the second, counting down from its own menu, full screen on the
+screen's exact geometry with F11, and open again as it was at the next
+start."""
+
+import subprocess
+import time
+import unittest
+
+from gui_case import NativeCase
+from harness import wait
+from harness.case import ClockReader
+from harness.desktop import SCREEN
+
+IDC_START = 1006
+IDC_STOPLAP = 1007
+GREEN = (30, 120, 0)
+AMBER = (230, 140, 0)
+RED = (210, 0, 0)
+BACKGROUND = (240, 240, 240)
+SPEAKER_TITLE = "Orvane — 講演者用表示"
+# Below the main window, which it must not cover while the digits are read.
+PLACE = (0, 600, 400, 160)
+
+
+class Speaker(NativeCase):
+    audio = True  # START opens the microphone, which must exist
+
+    def speaker(self):
+        """(x, y, width, height), full screen, text; None when closed."""
+        answer = self.session.ask("speaker")
+        if answer == "-":
+            return None
+        x, y, w, h, full, _paints, text = answer.split("\t")
+        return (int(x), int(y), int(w), int(h)), full == "1", text
+
+    def paints(self):
+        return int(self.session.ask("speaker").split("\t")[5])
+
+    def colours_in(self, rect):
+        x, y, w, h = rect
+        shot = self.session.shot()
+        return {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
+                for px in range(x, x + w, 2)
+                if 0 <= px < SCREEN[0] and 0 <= py < SCREEN[1]}
+
+    def speaker_window(self):
+        def found():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", SPEAKER_TITLE],
+                                    env=self.session.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
+            ids = result.stdout.split()
+            return ids[0].decode() if ids else None
+        return wait.until(found, 10, "the speaker's X window")
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
+
+    def visible_windows(self):
+        pid = str(self.session.program.process.pid)
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                env=self.session.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30, check=False)
+        return result.stdout.split()
+
+    def open_from_the_menu(self):
+        # The context menu, opened on the chart (no control there), shows
+        # as a second window of the program; "p" is its entry's mnemonic.
+        windows = len(self.visible_windows())
+        ox, oy = self.session.program.origin
+        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
+                     str(oy + self.chart.top + 20), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
+        self.xdotool("key", "p")
+        wait.until(lambda: self.speaker() is not None, 10, "the speaker's display to open")
+
+    def test_follows_the_main_display_goes_full_screen_and_is_reopened(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
+                           "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
+        _, area = self.wait_first_paint()
+        clock = ClockReader(self.session)
+        clock.reader.learn_first_paint(area)
+
+        self.open_from_the_menu()
+        rect, full, text = wait.until(
+            lambda: (s := self.speaker()) and s[2] and s, 10, "the speaker's first paint")
+        self.assertEqual(rect, PLACE, "where the settings put it")
+        self.assertFalse(full)
+        self.assertEqual(text, "00:00")
+        colours = wait.until(lambda: (lambda c: c if GREEN in c else None)(self.colours_in(PLACE)),
+                             10, "green digits on the speaker's display")
+        self.assertIn(BACKGROUND, colours, "the main display's background")
+        self.assertNotIn(RED, colours)
+
+        self.session.click(IDC_START)
+        # The alarms come after the digits are learned: their beeps hold the tick.
+        clock.reader.learn_running(self.session.shot, time.monotonic())
+        wait.until(lambda: AMBER in self.colours_in(PLACE), 10,
+                   "amber digits after the first alarm time")
+        wait.until(lambda: RED in self.colours_in(PLACE), 10,
+                   "red digits after the second alarm time")
+        self.assertNotIn(GREEN, self.colours_in(PLACE))
+
+        # Frozen by STOP(Lap), both show one and the same text.
+        self.session.click(IDC_STOPLAP)
+        main = clock.wait_for(lambda t: t == clock.text() and "?" not in t, 5,
+                              "the main display to stand still")
+        self.assertEqual(self.speaker()[2], main)
+        self.assertRegex(main, r"^00:[12]\d$")
+        # Nothing changes while stopped, so the ticks draw nothing on it.
+        self.assertEqual(len(wait.changes_during(self.paints, 2.0)), 1,
+                         "the speaker's display was drawn again with nothing changed")
+
+        # Its own context menu's second entry counts down: the time over
+        # the second alarm time, with a "+".
+        windows = len(self.visible_windows())
+        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the speaker's menu")
+        self.xdotool("key", "Down", "Down", "Return")
+        over = int(main[3:]) - 15
+        wait.until(lambda: self.speaker()[2] == f"+00:{over:02d}", 10, "the time over, counting down")
+
+        # F11 on the speaker's window: full screen on the screen's geometry.
+        window = self.speaker_window()
+        self.session.x.focus(window)
+        self.xdotool("key", "F11")
+        wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN, 10,
+                   "the speaker's display full screen")
+        corners = self.colours_in((0, 0, 4, 4)) | self.colours_in((SCREEN[0] - 4,
+                                                                   SCREEN[1] - 4, 4, 4))
+        self.assertEqual(corners, {BACKGROUND}, "the whole screen is the speaker's")
+        wait.until(lambda: RED in self.colours_in((0, 0) + SCREEN), 10, "red full screen")
+
+        # Esc brings it back where it was; a double click makes it full screen again.
+        self.xdotool("key", "Escape")
+        wait.until(lambda: (s := self.speaker()) and not s[1] and s[0] == PLACE, 10,
+                   "the speaker's display back in its place")
+        # Elsewhere than the right click went: --sync waits for a move.
+        self.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 3), "click",
+                     "--repeat", "2", "--delay", "80", "1")
+        wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN, 10,
+                   "the speaker's display full screen after a double click")
+
+        # The next start opens it again as it was.
+        self.session.request_close()
+        self.wait_program_end()
+        settings = (self.session.config / "VARN2012" / "Orvane.conf").read_text(encoding="utf-8")
+        self.assertIn("Ring1Time=00:12", settings)
+        self.assertIn("Ring2Time=00:15", settings)
+        self.session.start_program(keep_settings=True)
+        # Counting down, as it was left: the whole time until the second alarm.
+        wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN and
+                   s[2] == "00:15", 15, "the speaker's display reopened full screen")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,131 @@
+"""The speaker's display of the real Orvane.exe: its entry in the system
+menu opens a second top-level window where the stored values put it, with
+the same text as the main window's digits, green at first and red after
+the second alarm time, and full screen with F11 and again at the next
+start."""
+
+import time
+import unittest
+
+from harness import digits, probe, wait
+from harness.case import ClockReader, SessionCase
+from harness.desktop import SCREEN
+
+IDC_START = 1006
+IDC_STOPLAP = 1007
+IDM_SPEAKER = 0x0040
+SPEAKER_ENTRY = "講演者用表示(&P)"
+SPEAKER_TITLE = "Orvane — 講演者用表示"
+GREEN = (30, 120, 0)
+AMBER = (230, 140, 0)
+RED = (210, 0, 0)
+# The client area the stored values ask for: below the main window, so
+# that its digits stay readable.
+PLACE = (0, 600, 400, 160)
+FULL = (0, 0) + SCREEN  # left, top, right, bottom
+SC_CLOSE = 0xF060
+
+
+def glyph_runs(shot, rect):
+    """The speaker's digits as glyph shapes, whatever their colour: runs of
+    columns holding a pixel other than the background, read at the
+    client's top left corner."""
+    x, y, w, h = rect
+    background = shot.screen_pixel(x + 1, y + 1)
+    rows = [[shot.screen_pixel(x + dx, y + dy) for dx in range(w)] for dy in range(h)]
+    ink = [any(row[c] != background for row in rows) for c in range(w)]
+    glyphs, c = [], 0
+    while c < w:
+        if ink[c]:
+            start = c
+            while c < w and ink[c]:
+                c += 1
+            shape = tuple(tuple(p != background for p in row[start:c]) for row in rows)
+            glyphs.append(digits.Glyph(shape, False))
+        else:
+            c += 1
+    return glyphs
+
+
+class SpeakerDisplay(SessionCase):
+    audio = True  # START opens the microphone, which must exist
+
+    def speaker_window(self):
+        def found():
+            for line in self.session.probe.ask("windows", SPEAKER_TITLE):
+                hwnd, _pid, visible, _cls = line.split("\t")
+                if visible == "1":
+                    return hwnd
+            return None
+        return wait.until(found, 10, "the speaker's display")
+
+    def colours(self):
+        x, y, w, h = PLACE
+        shot = self.session.shot()
+        return {shot.screen_pixel(px, py) for py in range(y, y + h, 2) for px in range(x, x + w, 2)}
+
+    def test_opens_from_the_system_menu_and_follows_the_main_display(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
+                           "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
+        _, area = self.wait_first_paint()
+        clock = ClockReader(self.session)
+        clock.reader.learn_first_paint(area)
+
+        entries = [probe.fields(i) for i in self.session.probe.ask("sysmenu")]
+        self.assertIn(["item", "0x0040", SPEAKER_ENTRY], entries)
+        self.session.syscommand(IDM_SPEAKER)
+        self.speaker_window()
+
+        # "00:00" in green: four equal digits around a colon.
+        first = wait.until(lambda: (lambda g: g if len(g) == 5 else None)(
+            glyph_runs(self.session.shot(), PLACE)), 10, "five glyphs on the speaker's display")
+        zero, colon = first[0], first[2]
+        self.assertTrue(first[1] == first[3] == first[4] == zero)
+        self.assertFalse(colon == zero)
+        self.assertIn(GREEN, self.colours())
+        self.assertNotIn(RED, self.colours())
+
+        self.session.click(IDC_START)
+        # The alarms come after the digits are learned: their beeps hold the tick.
+        clock.reader.learn_running(self.session.shot, time.monotonic())
+        wait.until(lambda: AMBER in self.colours(), 10, "amber after the first alarm time")
+        wait.until(lambda: RED in self.colours(), 10, "red after the second alarm time")
+        self.assertNotIn(GREEN, self.colours())
+
+        # Stopped, both show one text: where the main display's characters
+        # are equal the speaker's glyphs are, its zeros are the zero of its
+        # first paint, and its colon stays.
+        self.session.click(IDC_STOPLAP)
+        main = clock.wait_for(lambda t: "?" not in t and t == clock.text(), 5,
+                              "the main display to stand still")
+        self.assertRegex(main, r"^00:[12]\d$")
+        shown = wait.until(lambda: (lambda g: g if len(g) == 5 else None)(
+            glyph_runs(self.session.shot(), PLACE)), 5, "the speaker's digits")
+        for i, a in enumerate(main):
+            for j, b in enumerate(main):
+                self.assertEqual(shown[i] == shown[j], a == b,
+                                 f"glyphs {i} and {j} of {main!r} on the speaker's display")
+            if a == "0":
+                self.assertTrue(shown[i] == zero, f"glyph {i} of {main!r} is not its zero")
+        self.assertTrue(shown[2] == colon)
+        self.assertIn(RED, self.colours())
+
+        # F11 makes it cover the screen; the next start opens it so again,
+        # from the values it wrote to the registry.
+        self.session.press_key_in(SPEAKER_TITLE, "F11")
+        wait.until(lambda: self.window_rect() == FULL, 10, "the speaker's display full screen")
+        self.session.syscommand(SC_CLOSE)
+        self.wait_program_end()
+        self.session.start_program(keep_settings=True)
+        wait.until(lambda: self.window_rect() == FULL, 20,
+                   "the speaker's display reopened full screen")
+
+    def window_rect(self):
+        hwnd = self.speaker_window()
+        return tuple(int(v) for v in self.session.probe.ask("rect", hwnd)[0].split("\t"))
+
+
+if __name__ == "__main__":
+    unittest.main()

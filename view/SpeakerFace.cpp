@@ -1,0 +1,175 @@
+// The speaker's display's text, colour, size and screen.
+#include "view/SpeakerFace.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/Messages.h"
+
+namespace {
+
+constexpr plat::Color kGreen = plat::Rgb(30, 120, 0);  // the main display's digits
+constexpr plat::Color kAmber = plat::Rgb(230, 140, 0);
+constexpr plat::Color kRed = plat::Rgb(210, 0, 0);
+
+// Arial's advances in 2048ths of an em (Liberation Sans has the same), and
+// its Windows cell: ascent 1854 plus descent 434.
+constexpr int kEmUnits = 2048;
+constexpr int kCellUnits = 1854 + 434;
+constexpr int kDigitAdvance = 1139;
+constexpr int kColonAdvance = 569;
+constexpr int kPlusAdvance = 1196;
+// The text takes at most this share (in percent) of the width and height,
+// so the digits never touch the window's edges.
+constexpr int kFillPercent = 92;
+
+plat::WString TwoDigits(std::int64_t value) {
+    plat::WString text;
+    if (value < 10) text.push_back(u'0');
+    plat::WString digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    return text + digits;
+}
+
+plat::WString MinutesSeconds(std::int64_t minutes, std::int64_t seconds) {
+    return TwoDigits(minutes) + u":" + TwoDigits(seconds);
+}
+
+bool IsDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+}  // namespace
+
+plat::Color SpeakerColor(SpeakerPhase phase) {
+    switch (phase) {
+        case SpeakerPhase::AfterFirst:
+            return kAmber;
+        case SpeakerPhase::AfterSecond:
+            return kRed;
+        case SpeakerPhase::BeforeFirst:
+            break;
+    }
+    return kGreen;
+}
+
+bool AlarmSeconds(const plat::WString& text, std::int32_t& seconds) {
+    if (text.size() != 5 || text[2] != u':') return false;
+    for (int i : {0, 1, 3, 4}) {
+        if (!IsDigit(text[i])) return false;
+    }
+    const int minutes = (text[0] - u'0') * 10 + (text[1] - u'0');
+    const int secs = (text[3] - u'0') * 10 + (text[4] - u'0');
+    if (secs > 59) return false;
+    seconds = minutes * 60 + secs;
+    return true;
+}
+
+SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring1,
+                          const plat::WString& ring2, bool countDown) {
+    const std::int64_t elapsed = std::max<std::int64_t>(elapsedSeconds, 0);
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    const bool firstIsTime = AlarmSeconds(ring1, first);
+    const bool secondIsTime = AlarmSeconds(ring2, second);
+
+    SpeakerFace face;
+    if (secondIsTime && elapsed >= second) {
+        face.phase = SpeakerPhase::AfterSecond;
+    } else if (firstIsTime && elapsed >= first) {
+        face.phase = SpeakerPhase::AfterFirst;
+    }
+
+    if (!countDown || !secondIsTime) {
+        face.text = MinutesSeconds((elapsed / 60) % 60, elapsed % 60);
+    } else if (elapsed < second) {
+        const std::int64_t left = second - elapsed;
+        face.text = MinutesSeconds(left / 60, left % 60);
+    } else {
+        const std::int64_t over = elapsed - second;
+        face.text = MinutesSeconds(over / 60, over % 60);
+        face.text.insert(face.text.begin(), u'+');
+    }
+    return face;
+}
+
+int SpeakerFontHeight(const plat::WString& text, int width, int height) {
+    if (width <= 0 || height <= 0) return 1;
+    std::int64_t advance = 0;
+    for (char16_t c : text) {
+        advance += c == u':' ? kColonAdvance : (c == u'+' ? kPlusAdvance : kDigitAdvance);
+    }
+    if (advance == 0) advance = kDigitAdvance;
+    // The cell height whose text is as wide as the usable width.
+    const std::int64_t byWidth =
+        static_cast<std::int64_t>(width) * kFillPercent * kCellUnits / (100 * advance);
+    const std::int64_t byHeight = static_cast<std::int64_t>(height) * kFillPercent / 100;
+    return static_cast<int>(std::max<std::int64_t>(1, std::min(byWidth, byHeight)));
+}
+
+void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                     const SpeakerFace& face, plat::Color background) {
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    if (width <= 0 || height <= 0) return;
+    // Composed off-screen and copied in one block, so the window never
+    // shows the emptied area between the fill and the digits.
+    std::unique_ptr<plat::Surface> memory = surface.CreateCompatibleSurface();
+    const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(width, height);
+    const plat::Selection bitmapSelection = memory->Select(bitmap);
+    const plat::Rect area{0, 0, width, height};
+    memory->FillSolidRect(area, background);
+    memory->SetTextColor(SpeakerColor(face.phase));
+    const plat::Font font =
+        graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
+    const plat::Selection fontSelection = memory->Select(font);
+    memory->DrawText(face.text, area, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+    surface.BitBlt(client.left, client.top, width, height, *memory, 0, 0);
+}
+
+namespace {
+
+bool Holds(const plat::Rect& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+}  // namespace
+
+const plat::Screen* ChooseScreen(const std::vector<plat::Screen>& screens,
+                                 const plat::WString& rememberedName,
+                                 const plat::Rect& rememberedRect) {
+    if (screens.empty()) return nullptr;
+    if (!rememberedName.empty()) {
+        for (const plat::Screen& screen : screens) {
+            if (screen.name == rememberedName) return &screen;
+        }
+    }
+    const int cx = rememberedRect.left + (rememberedRect.right - rememberedRect.left) / 2;
+    const int cy = rememberedRect.top + (rememberedRect.bottom - rememberedRect.top) / 2;
+    if (rememberedRect.right > rememberedRect.left && rememberedRect.bottom > rememberedRect.top) {
+        for (const plat::Screen& screen : screens) {
+            if (Holds(screen.geometry, cx, cy)) return &screen;
+        }
+    }
+    return &screens.front();
+}
+
+plat::Rect PlaceOnScreen(const plat::Screen& screen, const plat::Rect& rememberedRect) {
+    const plat::Rect& s = screen.geometry;
+    const int width = rememberedRect.right - rememberedRect.left;
+    const int height = rememberedRect.bottom - rememberedRect.top;
+    constexpr int kMinimum = 40;
+    if (width >= kMinimum && height >= kMinimum && rememberedRect.left >= s.left &&
+        rememberedRect.top >= s.top && rememberedRect.right <= s.right &&
+        rememberedRect.bottom <= s.bottom) {
+        return rememberedRect;
+    }
+    const int w = (s.right - s.left) / 2;
+    const int h = (s.bottom - s.top) / 2;
+    const int left = s.left + (s.right - s.left - w) / 2;
+    const int top = s.top + (s.bottom - s.top - h) / 2;
+    return plat::Rect{left, top, left + w, top + h};
+}

@@ -1,0 +1,59 @@
+// What the speaker's display shows at a moment, and where it goes: pure
+// rules the main dialog and the tests call directly.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Surface.h"
+#include "platform/TopWindow.h"
+#include "platform/Types.h"
+
+// Where the talk stands against the two alarm times.
+enum class SpeakerPhase { BeforeFirst, AfterFirst, AfterSecond };
+
+// The digits' colour for a phase: green as the main display's digits,
+// then amber, then red.
+plat::Color SpeakerColor(SpeakerPhase phase);
+
+// The seconds of an alarm text of the form MM:SS (two digits, a colon, two
+// digits, seconds below 60); false for anything else.
+bool AlarmSeconds(const plat::WString& text, std::int32_t& seconds);
+
+struct SpeakerFace {
+    plat::WString text;
+    SpeakerPhase phase = SpeakerPhase::BeforeFirst;
+    bool operator==(const SpeakerFace&) const = default;
+};
+
+// The face at elapsedSeconds since the start. Counting up, the text is the
+// main display's "%M:%S" (minutes wrap at the hour as there). Counting down,
+// it is the time left until the second alarm, then the time over it with a
+// leading "+", in whole minutes that do not wrap; when the second alarm is
+// not a time, it counts up. The phase follows the alarm times as times; an
+// alarm text that is not a time never changes it.
+SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring1,
+                          const plat::WString& ring2, bool countDown);
+
+// The cell height to ask of the digits' face (Arial, or Liberation Sans with
+// the same advances) so that text fills a client area of width x height,
+// with a margin, and fits it in both directions.
+int SpeakerFontHeight(const plat::WString& text, int width, int height);
+
+// Draws the face on the whole client area of surface: the background, and
+// the text centred in the digits' face and weight at the size that fills
+// it, rendered at that size. Nothing outside client is touched.
+void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                     const SpeakerFace& face, plat::Color background);
+
+// The screen a window belongs on: the one named rememberedName when it is
+// still there, else the one holding the centre of rememberedRect, else the
+// first. Null for an empty list.
+const plat::Screen* ChooseScreen(const std::vector<plat::Screen>& screens,
+                                 const plat::WString& rememberedName,
+                                 const plat::Rect& rememberedRect);
+
+// A normal window's place on a screen: rememberedRect when it lies wholly
+// on that screen and has a usable size, else a window of half the screen's
+// size centred on it.
+plat::Rect PlaceOnScreen(const plat::Screen& screen, const plat::Rect& rememberedRect);
