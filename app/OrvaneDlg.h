@@ -34,7 +34,7 @@ constexpr unsigned WM_SAVE_DONE = plat::kWmUser + 502;
 // Posted to itself at start, so that copies a crash left are offered over
 // the window once it shows.
 constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 503;
-constexpr unsigned IDM_SAVELASTRECORDING = 0x0040;
+constexpr unsigned IDM_SAVELASTRECORDING = 0x0050;
 
 constexpr int IDC_LEVEL = 1002;
 constexpr int IDC_KEYCODE = 1003;

@@ -21,10 +21,13 @@ RATE = 22050
 class KilledRecording(SessionCase):
     audio = True
 
-    def owned_boxes(self):
-        lines = self.session.probe.ask("owned")
+    def offer_boxes(self):
+        """Visible boxes captioned "Orvane" other than the main window (the
+        main window's own title is "Orvane" until the first START)."""
+        main = self.session.program.hwnd
+        lines = self.session.probe.ask("windows", "Orvane")
         return [f for f in (probe.fields(line) for line in lines)
-                if f[1] == DIALOG_CLASS and f[2] == "1"]
+                if f[0] != main and f[2] == "1" and f[3] == DIALOG_CLASS]
 
     def test_a_killed_recording_is_kept_and_offered_at_the_next_start(self):
         self.session.play_tone(volume=0.5)
@@ -52,10 +55,9 @@ class KilledRecording(SessionCase):
 
         # The next start offers it over the window; Cancel keeps it.
         self.start(dwords={"MaxTimeLength": 5}, keep_copies=True)
-        box = wait.until(self.owned_boxes, 20, "the offer's box")[0]
-        self.assertEqual(box[3], "Orvane")
+        box = wait.until(self.offer_boxes, 20, "the offer's box")[0]
         self.session.probe.ask("post", box[0], WM_COMMAND, IDCANCEL)
-        wait.until(lambda: not self.owned_boxes(), 10, "the offer to close")
+        wait.until(lambda: not self.offer_boxes(), 10, "the offer to close")
         self.assertEqual(sorted(p.name for p in folder.glob("recording-*.wav")), names)
 
 

@@ -163,7 +163,9 @@ BOOL CALLBACK CollectByTitle(HWND window, LPARAM context)
 }
 
 // The main dialog: the template's caption, the one the program sets once
-// it records, or the one it shows while the sound is lost.
+// it records, or the one it shows while the sound is lost. A box the
+// program opens over it may carry the same caption ("Orvane"), but a box
+// is owned by the dialog and the dialog by nobody.
 HWND FindMain()
 {
     TitleSearch search{{L"Orvane", L"Orvane V0.02",
@@ -171,7 +173,10 @@ HWND FindMain()
                         L"\u3057\u305F\u3002\u518D\u63A5\u7D9A\u4E2D\u2026"},
                        L"#32770", {}};
     EnumWindows(CollectByTitle, reinterpret_cast<LPARAM>(&search));
-    return search.found.empty() ? nullptr : search.found.front();
+    for (HWND window : search.found) {
+        if (GetWindow(window, GW_OWNER) == nullptr) return window;
+    }
+    return nullptr;
 }
 
 int ToInt(const std::string& text)
