@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/IniValues.h"
+#include "platform/linux/PosixFiles.h"
 
 namespace lnx {
 namespace {
@@ -78,43 +79,13 @@ std::string ConfigDirectory() {
 
 namespace {
 
-std::string Utf8Of(const plat::WString& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t point = text[i];
-        if (point >= 0xD800 && point < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            point = 0x10000 + ((point - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (point >= 0xD800 && point < 0xE000) {
-            point = 0xFFFD;
-        }
-        if (point < 0x80) {
-            out.push_back(static_cast<char>(point));
-        } else if (point < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (point >> 6)));
-            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else if (point < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (point >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (point >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (point & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // A value as a line of the file holds it: numbers in decimal, signed as
 // the program reads them back; texts in double quotes, which they cannot
 // hold themselves, nor line ends.
 std::string IniValueText(const plat::StoredValue& value) {
     if (!value.isText) return std::to_string(static_cast<std::int32_t>(value.number));
     std::string text;
-    for (char c : Utf8Of(value.text)) {
+    for (char c : Utf8FromUtf16(value.text)) {
         if (c != '"' && c != '\n' && c != '\r') text.push_back(c);
     }
     return "\"" + text + "\"";
@@ -155,7 +126,7 @@ bool IniRegistry::WriteCurrentUserValues(const plat::WString& path,
     if (!ReadWhole(file, text)) return false;
     IniAssignments assignments;
     for (const plat::StoredValue& value : values) {
-        const std::string name = Utf8Of(value.name);
+        const std::string name = Utf8FromUtf16(value.name);
         if (name.empty() || name.find_first_of("=[;#\n\r") != std::string::npos) return false;
         assignments.emplace_back(name, IniValueText(value));
     }
