@@ -90,6 +90,17 @@ class Stages(unittest.TestCase):
                 if "unit-ran" not in shown:
                     self.assertNotIn("unit-ran", output, "a skipped stage ran")
 
+    def test_what_failed_is_repeated_before_the_summary(self):
+        result = self.run_script(
+            "fails() { echo 'building quietly'; echo 'FAIL: the case that broke' >&2; exit 2; }\n"
+            "stage a fails\nstage b echo 'b passed, no FAIL here'")
+        output = result.stdout.decode()
+        self.assertEqual(result.returncode, 1, output)
+        before_summary = output.split("=== Summary\n", 1)[0]
+        self.assertIn("=== What failed in a\nFAIL: the case that broke\n", before_summary)
+        self.assertNotIn("What failed in b", output)
+        self.assertEqual(before_summary.count("building quietly"), 1, "only the failure's lines again")
+
 
 class TestCommand(unittest.TestCase):
     """tools/test.sh itself, copied into a sandbox whose scripts and ctest

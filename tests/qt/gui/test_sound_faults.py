@@ -193,8 +193,10 @@ class SoundFaults:
             self.assertEqual(self.level(), 0)
             self.assertEqual(self.session.title(), TITLE)
         else:
+            # A server may reopen the sink at another rate after a fault, and
+            # resampling moves a tone's peak by several per cent.
             self.assertAlmostEqual(self.wait_tone("the tone's level after the server is back"),
-                                   peak, delta=0.05 * peak)
+                                   peak, delta=0.12 * peak)
             wait.until(lambda: self.session.title() == TITLE, 5, "the title to come back")
             print(f"{fault.name}: sound back {time.monotonic() - back_at:.2f} s after the server")
             wait.until(lambda: time.monotonic() - back_at >= 5, 8, "5 s more of recording")
