@@ -27,6 +27,8 @@ import sys
 import time
 from pathlib import Path
 
+# The checkout stays as it was: no __pycache__ beside the tool or the harness.
+sys.dont_write_bytecode = True
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 sys.path.insert(0, str(REPO / "tests" / "qt" / "gui"))

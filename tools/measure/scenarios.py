@@ -49,6 +49,13 @@ def _level(session):
     return int(match.group(1)) if match else None
 
 
+def _record_streams(session):
+    result = subprocess.run(["pactl", "list", "short", "source-outputs"], env=session.env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=30,
+                            check=False)
+    return len(result.stdout.splitlines())
+
+
 @contextmanager
 def bare_capture(session, _seconds):
     with session._log("parec") as err:
@@ -57,7 +64,9 @@ def bare_capture(session, _seconds):
         def check():
             if process.poll() is not None:
                 raise ScenarioFailed(f"parec ended with code {process.returncode}")
-            return "parec running"
+            if _record_streams(session) != 1:
+                raise ScenarioFailed("the server does not list parec's record stream alone")
+            return "parec's record stream open"
         yield Running(process.pid, check)
     finally:
         processes.end_child(process)
@@ -147,12 +156,22 @@ def _speaker_windows(session):
     return result.stdout.split()
 
 
+def _raise(session, window):
+    subprocess.run(["xdotool", "windowraise", window], env=session.env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30, check=True)
+
+
 @contextmanager
 def speaker(session, _seconds):
     with _program(session, {"SpeakerOpen": 1}) as pid:
-        wait.until(lambda: session.ask("speaker") != "-" and _speaker_windows(session), 20,
-                   "the speaker's display to open")
+        speakers = wait.until(lambda: session.ask("speaker") != "-" and _speaker_windows(session),
+                              20, "the speaker's display to open")
+        # It opens where it was left, by default over the middle of the
+        # screen and of START: the main window comes up for the click, and
+        # the speaker's display goes back on top as a speaker keeps it.
+        _raise(session, session.x_window())
         _start_recording(session)
+        _raise(session, speakers[0].decode())
 
         def check():
             note = _still_recording(session, lambda n: n == 0, "silence")
