@@ -17,6 +17,7 @@ The machine's other load shows in every figure; compare rows of one run.
 
 usage: tools/measure-native.py [--windows N] [--seconds S]
            [--servers pulseaudio,pipewire] [--scenarios a,c,silence,...]
+           [--threads] [--starts N]
            [path/to/orvane]   (default build/native/platform/qt/orvane)
 """
 
@@ -58,6 +59,8 @@ def arguments():
     parser.add_argument("--scenarios", default=None,
                         help="a subset by letter or name: " +
                              ", ".join(f"{s.letter}={s.name}" for s in scenarios.ALL))
+    parser.add_argument("--threads", action="store_true",
+                        help="also list the program's threads by name with their figures")
     parser.add_argument("--starts", type=int, default=5,
                         help="starts timed to the first paint (5; 0 skips it)")
     args = parser.parse_args()
@@ -87,7 +90,8 @@ def run(session, scenario, args):
                       "sound": sorted(session.desktop.sound_server_pids().values())}
             if running.pid is not None:
                 groups["program"] = [running.pid]
-            figures = windows.measure(groups, args.windows, args.seconds)
+            detail = "program" if args.threads and running.pid is not None else None
+            figures = windows.measure(groups, args.windows, args.seconds, detail)
             return scenario.label, figures, running.check()
     except (scenarios.ScenarioFailed, windows.ProcessGone, AssertionError) as error:
         # wait.Timeout and the session's own failures are AssertionErrors.
@@ -127,6 +131,8 @@ def main():
                 print(f"- {paint_line}\n", flush=True)
             rows = [run(session, scenario, args) for scenario in chosen]
         print(table.render(SERVER_TITLES[server], rows) + "\n", flush=True)
+        if args.threads:
+            print(table.threads(SERVER_TITLES[server], rows) + "\n", flush=True)
 
 
 if __name__ == "__main__":

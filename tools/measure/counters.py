@@ -29,6 +29,34 @@ def thread_counters(pid):
     return counters
 
 
+def thread_names(pid):
+    """{thread id: name} for every thread of `pid` that could be read."""
+    names = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return names
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                names[int(tid)] = f.read().strip()
+        except OSError:
+            continue
+    return names
+
+
+def by_name(before, after, names):
+    """{thread name: (cpu_ns, switches)} between two readings, threads of
+    one name together, counted as spent() counts them."""
+    spent_by_name = {}
+    for tid, counters_after in after.items():
+        name = names.get(tid, "?")
+        cpu_ns, switches = spent({tid: before[tid]} if tid in before else {}, {tid: counters_after})
+        total_ns, total_switches = spent_by_name.get(name, (0, 0))
+        spent_by_name[name] = (total_ns + cpu_ns, total_switches + switches)
+    return spent_by_name
+
+
 def spent(before, after):
     """(cpu_ns, switches) the threads spent between two readings of
     thread_counters.

@@ -36,3 +36,23 @@ def render(title, rows):
         cells = [label] + [cell(windows, group, figure) for _, group, figure in COLUMNS] + [note]
         lines.append("| " + " | ".join(cells) + " |")
     return "\n".join(lines)
+
+
+def threads(title, rows):
+    """The program's threads by name, busiest waker first: the median over
+    the windows of each one's wake-ups per second and CPU share."""
+    lines = [f"Threads of the program, {title}: median wake-ups/s, CPU % of a core", ""]
+    for label, windows, _note in rows:
+        if not windows or "threads" not in windows[0]:
+            continue
+        names = {name for w in windows for name in w["threads"]}
+        figures = []
+        for name in names:
+            wakeups = [w["threads"].get(name, (0.0, 0.0))[1] for w in windows]
+            cpu = [w["threads"].get(name, (0.0, 0.0))[0] for w in windows]
+            figures.append((spread(wakeups)[0], spread(cpu)[0], name))
+        figures.sort(reverse=True)
+        listed = ", ".join(f"{name} {wakeups:.1f}/s {_number(cpu, 0)} %"
+                           for wakeups, cpu, name in figures)
+        lines.append(f"- {label}: {listed}")
+    return "\n".join(lines)

@@ -17,11 +17,13 @@ def _read(groups):
             for name, pids in groups.items()}
 
 
-def measure(groups, count, seconds):
+def measure(groups, count, seconds, detail=None):
     """`groups`: {name: [pid, ...]}. Returns one {name: (cpu %, wake-ups/s)}
     per window. The windows follow one another without a gap: the reading
     that ends one begins the next. Raises ProcessGone when a process of a
-    group ended during a window."""
+    group ended during a window. With `detail`, the name of a group, each
+    window also holds "threads": {thread name: (cpu %, wake-ups/s)} of
+    that group's processes."""
     results = []
     began = time.monotonic()
     before = _read(groups)
@@ -40,6 +42,16 @@ def measure(groups, count, seconds):
                 cpu_ns += pid_ns
                 switches += pid_switches
             figures[name] = (cpu_ns / (elapsed * 1e9) * 100, switches / elapsed)
+        if detail is not None:
+            threads = {}
+            for pid in groups[detail]:
+                names = counters.thread_names(pid)
+                spent = counters.by_name(before[detail][pid], after[detail][pid], names)
+                for thread, (cpu_ns, switches) in spent.items():
+                    old_ns, old_switches = threads.get(thread, (0, 0))
+                    threads[thread] = (old_ns + cpu_ns, old_switches + switches)
+            figures["threads"] = {thread: (cpu_ns / (elapsed * 1e9) * 100, switches / elapsed)
+                                  for thread, (cpu_ns, switches) in threads.items()}
         results.append(figures)
         began, before = ended, after
     return results
