@@ -124,12 +124,17 @@ def main():
     paint_line = None
     for server in servers:
         print(f"{SERVER_TITLES[server]}:", file=sys.stderr, flush=True)
-        with native.NativeSession(audio=True, name=f"measure-{server}",
-                                  sound_kind=server) as session:
-            if paint_line is None and args.starts > 0:
-                paint_line = first_paint.measure(session, args.starts)
-                print(f"- {paint_line}\n", flush=True)
-            rows = [run(session, scenario, args) for scenario in chosen]
+        try:
+            with native.NativeSession(audio=True, name=f"measure-{server}",
+                                      sound_kind=server) as session:
+                if paint_line is None and args.starts > 0:
+                    paint_line = first_paint.measure(session, args.starts)
+                    print(f"- {paint_line}\n", flush=True)
+                rows = [run(session, scenario, args) for scenario in chosen]
+        except native.SetupError as error:
+            # A machine without one of the servers still measures the other.
+            print(f"### {SERVER_TITLES[server]}\n\nnot measured: {error}\n", flush=True)
+            continue
         print(table.render(SERVER_TITLES[server], rows) + "\n", flush=True)
         if args.threads:
             print(table.threads(SERVER_TITLES[server], rows) + "\n", flush=True)
