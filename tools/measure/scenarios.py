@@ -10,7 +10,6 @@ the situation did not hold to the end.
 
 import re
 import subprocess
-import time
 from contextlib import contextmanager
 from dataclasses import dataclass
 from typing import Callable, Optional
