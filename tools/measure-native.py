@@ -1,78 +1,147 @@
 #!/usr/bin/env python3
 """Measures the native Linux Orvane as a user runs it, on a private Xvfb
-display with a private PulseAudio daemon whose null sink is silent:
+display with a private sound server whose null sink is silent (its monitor
+is the default source), under the PulseAudio daemon and under PipeWire.
 
-- start to first paint: from starting the process to the main dialog's first
-  paint on the screen (asked of the program's window inspector every 2 ms),
-  over several starts;
-- CPU while recording silence: utime + stime of the process (every thread)
-  from /proc over 20 s after START, as a share of one core; the X server's
-  share is shown beside it.
+For each sound server, one Markdown table with a row per scenario: the bare
+capture with parec in the program's own format and fragment (the floor any
+recorder of that format pays), no client at all, the program open with its
+clock stopped, recording silence, recording a 440 Hz tone, recording with
+the copy on disk turned off, and recording with the speaker's display open.
+Each cell is the median and the spread (lowest–highest) over the windows of
+the CPU share of one core and the wake-ups per second of the program (parec
+in the bare capture), and the CPU of Xvfb and of the sound server. Printed
+once per run: start to first paint, over several starts.
 
-usage: tools/measure-native.py [path/to/orvane] (default build/native/platform/qt/orvane)
+The machine's other load shows in every figure; compare rows of one run.
+
+usage: tools/measure-native.py [--windows N] [--seconds S]
+           [--servers pulseaudio,pipewire] [--scenarios a,c,silence,...]
+           [--threads] [--starts N]
+           [path/to/orvane]   (default build/native/platform/qt/orvane)
 """
 
+import argparse
 import os
-import subprocess
+import signal
 import sys
 import time
 from pathlib import Path
 
+# The checkout stays as it was: no __pycache__ beside the tool or the harness.
+sys.dont_write_bytecode = True
 REPO = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(REPO / "tests" / "wine"))
 sys.path.insert(0, str(REPO / "tests" / "qt" / "gui"))
+sys.path.insert(0, str(REPO / "tools"))
 
 import native  # noqa: E402
-from harness import wait  # noqa: E402
+from measure import first_paint, machine, scenarios, table, windows  # noqa: E402
 
-STARTS = 5
-CPU_SECONDS = 20.0
-TICKS = os.sysconf("SC_CLK_TCK")
+SERVERS = ("pulseaudio", "pipewire")
+SERVER_TITLES = {"pulseaudio": "PulseAudio daemon",
+                 "pipewire": "PipeWire (pipewire, wireplumber, pipewire-pulse)"}
+# After START (or parec's start) the program opens its stream and fills its
+# first blocks; the windows begin once that has passed.
+SETTLE_SECONDS = 3.0
+# With no client, PipeWire suspends the idle sink only after 5 s; the
+# baseline is the server at rest, so it waits past that.
+IDLE_SETTLE_SECONDS = 7.0
 
 
-def cpu_ticks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("program", nargs="?", help="the native orvane to measure")
+    parser.add_argument("--windows", type=int, default=5, help="windows per scenario (5)")
+    parser.add_argument("--seconds", type=float, default=20.0, help="length of a window (20 s)")
+    parser.add_argument("--servers", default=",".join(SERVERS),
+                        help="sound servers, comma-separated (pulseaudio,pipewire)")
+    parser.add_argument("--scenarios", default=None,
+                        help="a subset by letter or name: " +
+                             ", ".join(f"{s.letter}={s.name}" for s in scenarios.ALL))
+    parser.add_argument("--threads", action="store_true",
+                        help="also list the program's threads by name with their figures")
+    parser.add_argument("--starts", type=int, default=5,
+                        help="starts timed to the first paint (5; 0 skips it)")
+    args = parser.parse_args()
+    servers = [s.strip() for s in args.servers.split(",") if s.strip()]
+    unknown = set(servers) - set(SERVERS)
+    if unknown or not servers:
+        parser.error(f"--servers takes {', '.join(SERVERS)}")
+    if args.windows < 1 or args.seconds <= 0:
+        parser.error("--windows must be at least 1 and --seconds above 0")
+    try:
+        chosen = scenarios.choose(args.scenarios)
+    except ValueError as error:
+        parser.error(str(error))
+    return args, servers, chosen
 
 
-def first_paint(session):
-    with session._log("orvane") as err:
-        started = time.monotonic()
-        process = subprocess.Popen([str(session.exe)], env=session.env, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=err, bufsize=0)
-    session.program = native.Program(process, None, None)
-    while True:
-        if int(session.ask("paints", timeout=30)) >= 1:
-            elapsed = time.monotonic() - started
-            break
-        time.sleep(0.002)
-    session.stop_program()
-    return elapsed
+def run(session, scenario, args):
+    """(label, windows, note) of one scenario; a scenario that fails gives
+    no figures and says why, and the others still run."""
+    settle = IDLE_SETTLE_SECONDS if scenario.name == "no-client" else SETTLE_SECONDS
+    total = settle + args.windows * args.seconds
+    print(f"  {scenario.label} ...", file=sys.stderr, flush=True)
+    try:
+        with scenario.start(session, total) as running:
+            time.sleep(settle)
+            groups = {"x": [session.xvfb.pid],
+                      "sound": sorted(session.desktop.sound_server_pids().values())}
+            if running.pid is not None:
+                groups["program"] = [running.pid]
+            detail = "program" if args.threads and running.pid is not None else None
+            figures = windows.measure(groups, args.windows, args.seconds, detail)
+            return scenario.label, figures, running.check()
+    except (scenarios.ScenarioFailed, windows.ProcessGone, AssertionError) as error:
+        # wait.Timeout and the session's own failures are AssertionErrors.
+        return scenario.label, [], f"failed: {error}"
+
+
+def end_on_signal(number, _frame):
+    # SystemExit unwinds through every `with` and `finally`, which end the
+    # processes this tool started.
+    raise SystemExit(128 + number)
 
 
 def main():
-    if len(sys.argv) > 1:
-        os.environ["ORVANE_NATIVE"] = sys.argv[1]
+    args, servers, chosen = arguments()
+    signal.signal(signal.SIGTERM, end_on_signal)
+    signal.signal(signal.SIGHUP, end_on_signal)
+    if args.program:
+        os.environ["ORVANE_NATIVE"] = args.program
     os.environ.setdefault("ORVANE_GUI_WORK", str(REPO / "build" / "measure-native"))
-    with native.NativeSession(audio=True, name="measure") as session:
-        times = sorted(first_paint(session) for _ in range(STARTS))
-        print(f"start to first paint over {STARTS} starts: median {times[len(times) // 2] * 1000:.0f} ms, "
-              f"range {times[0] * 1000:.0f} to {times[-1] * 1000:.0f} ms")
 
-        program = session.start_program()
-        session.click(1006)
-        wait.until(lambda: session.title() == "Orvane V0.02", 20, "the recording to start")
-        pid, xvfb = program.process.pid, session.xvfb.pid
-        program_before, x_before = cpu_ticks(pid), cpu_ticks(xvfb)
-        began = time.monotonic()
-        time.sleep(CPU_SECONDS)
-        seconds = time.monotonic() - began
-        program_share = (cpu_ticks(pid) - program_before) / TICKS / seconds * 100
-        x_share = (cpu_ticks(xvfb) - x_before) / TICKS / seconds * 100
-        level = session.text(1002)
-        print(f"recording silence for {seconds:.1f} s ({level!r}): orvane {program_share:.2f} % "
-              f"of one core, Xvfb {x_share:.2f} %")
+    print("## Orvane native: CPU and wake-ups\n")
+    print(machine.describe(servers))
+    print(f"- program: {native.program_path()}")
+    print(f"- {args.windows} windows of {args.seconds:g} s per scenario, after "
+          f"{SETTLE_SECONDS:g} s of settling ({IDLE_SETTLE_SECONDS:g} s with no client); "
+          f"cells: median (lowest–highest); CPU as % of one core, from the scheduler's "
+          f"nanosecond counters summed over all threads; wake-ups: voluntary context "
+          f"switches of all threads per second\n", flush=True)
+
+    paint_line = None
+    for server in servers:
+        print(f"{SERVER_TITLES[server]}:", file=sys.stderr, flush=True)
+        try:
+            with native.NativeSession(audio=True, name=f"measure-{server}",
+                                      sound_kind=server) as session:
+                if paint_line is None and args.starts > 0:
+                    paint_line = first_paint.measure(session, args.starts)
+                    print(f"- {paint_line}\n", flush=True)
+                rows = [run(session, scenario, args) for scenario in chosen]
+        except native.SetupError as error:
+            # A machine without one of the servers still measures the other.
+            print(f"### {SERVER_TITLES[server]}\n\nnot measured: {error}\n", flush=True)
+            continue
+        print(table.render(SERVER_TITLES[server], rows) + "\n", flush=True)
+        if args.threads:
+            print(table.threads(SERVER_TITLES[server], rows) + "\n", flush=True)
 
 
 if __name__ == "__main__":
-    main()
+    try:
+        main()
+    except KeyboardInterrupt:
+        sys.exit(130)

@@ -225,6 +225,13 @@ class Desktop:
             self.pipewire.start_pulse_server()
         self.pulse = self.pipewire.pulse
 
+    def sound_server_pids(self):
+        """The sound server's processes by name, for measuring what they
+        spend: the PulseAudio daemon, or PipeWire's (see PipeWire.pids)."""
+        if self.pipewire is not None:
+            return self.pipewire.pids()
+        return {"pulseaudio": self.pulse.pid} if self.pulse is not None else {}
+
     def _make_default(self, source):
         """Make `source` the default; PipeWire keeps the default in its
         session manager's metadata, which may take a moment."""

@@ -67,6 +67,13 @@ class PipeWire:
             return b"vsink.monitor" in result.stdout
         wait.until(listed, 30, "pipewire-pulse to list vsink.monitor")
 
+    def pids(self):
+        """The running servers' process ids by name."""
+        named = {"pipewire": self.pipewire, "wireplumber": self.session_manager,
+                 "pipewire-pulse": self.pulse}
+        return {name: process.pid for name, process in named.items()
+                if process is not None and process.poll() is None}
+
     def kill_pulse_server(self):
         processes.kill_child(self.pulse)
         self.pulse = None
