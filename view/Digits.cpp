@@ -10,9 +10,11 @@ constexpr plat::Color kDigitColor = plat::Rgb(30, 120, 0);
 void COrvaneDlg::DrawTime(plat::WString text) {
     const plat::Color background = DialogBackground();
     // Composed off-screen and copied in one block, so the window never
-    // shows the emptied area between the fill and the text.
+    // shows the emptied area between the fill and the text. The bitmap
+    // reaches only as far as the digits, not over the whole window: it is
+    // made anew every second.
     std::unique_ptr<plat::Surface> memory = m_pDC->CreateCompatibleSurface();
-    const plat::Bitmap bitmap = m_pDC->CreateCompatibleBitmap(m_rcClient.right, m_rcClient.bottom);
+    const plat::Bitmap bitmap = m_pDC->CreateCompatibleBitmap(kDigitArea.right, kDigitArea.bottom);
     const plat::Selection bitmapSelection = memory->Select(bitmap);
     memory->SetTextColor(kDigitColor);
     const plat::Font font = platform().graphics().CreateFont({u"Arial", 124, 700});

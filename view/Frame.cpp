@@ -103,7 +103,8 @@ void COrvaneDlg::DrawFrame() {
 void COrvaneDlg::DrawScopeBox(const plat::Brush& black) {
     plat::Surface& dc = *m_pDC;
     const plat::Selection brushSelection = dc.Select(black);
-    dc.Rectangle(BoxLeft(), ChartTop(), BoxRight(), Baseline());
+    // The dark red outline's rectangle, filled with the same black, covers
+    // every pixel of the box inside it: one fill, not two, on every tick.
     dc.SelectPen(m_penDarkRed);
     dc.Rectangle(BoxLeft() - 1, ChartTop() - 1, BoxRight() + 1, Baseline() + 1);
 }

@@ -98,7 +98,9 @@ int QtWindow::SentCount(unsigned message) const {
 }
 
 void QtWindow::Flush() {
+    const raster::Raster& pixels = *raster_->SharedRaster();
     for (const Rect& r : surface_->TakeChanges()) {
+        if (!shown_.TakeIfChanged(pixels, r)) continue;
         widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 }
@@ -188,7 +190,10 @@ WString QtWindow::ControlText(int controlId) const {
 void QtWindow::SetControlText(int controlId, const WString& text) {
     QWidget* control = widget_->Control(controlId);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        edit->setText(ToQString(text));
+        // The dialog hands every text over on each tick; an edit box,
+        // unlike a label or a button, repaints even for the same text.
+        const QString value = ToQString(text);
+        if (edit->text() != value) edit->setText(value);
     } else if (auto* button = qobject_cast<QPushButton*>(control)) {
         button->setText(ToQString(text));
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -339,6 +344,7 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
         // The handler redrew everything; copy it all now rather than ask
         // for a second paint.
         surface_->TakeChanges();
+        shown_.TakeAll(*raster_->SharedRaster());
         painted = QRegion(0, 0, widget.width(), widget.height());
     }
     const QImage image = RasterImage();

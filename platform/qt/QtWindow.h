@@ -18,6 +18,7 @@
 #include "platform/Dialog.h"
 #include "platform/Window.h"
 #include "platform/qt/DialogWidget.h"
+#include "platform/qt/ShownPixels.h"
 #include "platform/qt/TrackedSurface.h"
 #include "platform/raster/RasterSurface.h"
 
@@ -99,6 +100,7 @@ private:
     std::unique_ptr<DialogWidget> widget_;
     std::unique_ptr<TrackedSurface> surface_;
     raster::RasterSurface* raster_ = nullptr;  // what surface_ draws on
+    ShownPixels shown_;
     std::map<std::uintptr_t, std::unique_ptr<QTimer>> timers_;
     std::map<unsigned, QAction*> menuItems_;
 
