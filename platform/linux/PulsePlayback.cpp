@@ -190,11 +190,16 @@ void PulsePlayback::OpenStream() {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    // Corked until a tone: an uncorked stream keeps the sink awake.
-    if (pa_stream_connect_playback(
-            stream_, nullptr, &attributes,
-            static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY),
-            nullptr, nullptr) < 0)
+    // Corked until a tone: an uncorked stream keeps the sink awake. No
+    // PA_STREAM_ADJUST_LATENCY: a stream that asks the sink for its latency
+    // drives the sink, even corked, at a fraction of the tones' buffer, and
+    // with it every capture of that sink's monitor, which then comes in
+    // 80 ms pieces (measured on a null sink) instead of whole 200 ms
+    // fragments, waking the program and the server twice as often for the
+    // whole recording.
+    if (pa_stream_connect_playback(stream_, nullptr, &attributes,
+                                   static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED), nullptr,
+                                   nullptr) < 0)
         RetryLater();
 }
 
