@@ -153,7 +153,9 @@ void CSoundRecorder::WaveInProc(plat::WaveInHandle, unsigned message, std::uintp
         if (link->m_nBlocks.load() == 0) link->m_nFirstBlockMs.store(now);
         link->m_nLastBlockMs.store(now);
         link->m_nBlocks.fetch_add(1);
-        link->m_window.Post(WM_SOUND_BLOCK, 0, static_cast<plat::LParam>(param1));
+        // The block is drawn and copied on the tick: no need to wake the
+        // window sooner.
+        link->m_window.PostBeforeNextTick(WM_SOUND_BLOCK, 0, static_cast<plat::LParam>(param1));
     } else if (message == plat::kWimLost) {
         link->m_bLost.store(true);
         link->m_window.Post(WM_SOUND_LOST, 0, 0);

@@ -10,11 +10,20 @@ void CWindowPoster::Detach() {
 }
 
 bool CWindowPoster::Post(unsigned message, plat::WParam wParam, plat::LParam lParam) {
+    return Deliver(&plat::Window::Post, message, wParam, lParam);
+}
+
+bool CWindowPoster::PostBeforeNextTick(unsigned message, plat::WParam wParam, plat::LParam lParam) {
+    return Deliver(&plat::Window::PostBeforeNextTick, message, wParam, lParam);
+}
+
+bool CWindowPoster::Deliver(PostCall post, unsigned message, plat::WParam wParam,
+                            plat::LParam lParam) {
     // Counted before the window is read: Detach then sees either no window
     // read, or this post under way.
     m_nPosting.fetch_add(1);
     bool posted = false;
-    if (plat::Window* window = m_pWindow.load()) posted = window->Post(message, wParam, lParam);
+    if (plat::Window* window = m_pWindow.load()) posted = (window->*post)(message, wParam, lParam);
     m_nPosting.fetch_sub(1);
     return posted;
 }

@@ -15,8 +15,13 @@ public:
     void Detach();
     // Posts if the window is still there; false otherwise.
     bool Post(unsigned message, plat::WParam wParam, plat::LParam lParam);
+    // The same, for a message that may wait for the window's next tick.
+    bool PostBeforeNextTick(unsigned message, plat::WParam wParam, plat::LParam lParam);
 
 private:
+    using PostCall = bool (plat::Window::*)(unsigned, plat::WParam, plat::LParam);
+    bool Deliver(PostCall post, unsigned message, plat::WParam wParam, plat::LParam lParam);
+
     std::atomic<plat::Window*> m_pWindow{nullptr};
     std::atomic<int> m_nPosting{0};
 };

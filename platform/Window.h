@@ -25,6 +25,15 @@ public:
 
     // Queues a message for the window's thread. Safe from any thread.
     virtual bool Post(unsigned message, WParam wParam, LParam lParam) = 0;
+    // Queues a message that may wait for the window's next timer message
+    // instead of waking the window now; it still comes before that timer
+    // message, as any message posted before it does. For work whose result
+    // is shown on the tick anyway (a sound block), so the window wakes once
+    // a tick rather than once more for each block. Safe from any thread;
+    // a backend without such a queue posts.
+    virtual bool PostBeforeNextTick(unsigned message, WParam wParam, LParam lParam) {
+        return Post(message, wParam, lParam);
+    }
     // The platform's own handling of a message, as if no handler existed.
     virtual LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) = 0;
     // Ends the modal run with a result once the current message returns.

@@ -48,11 +48,13 @@ void PulseHeaderQueue::Release() {
 }
 
 void PulseHeaderQueue::Add(plat::WaveHeader* header) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    const std::uint64_t before = announced_;
     header->bytesRecorded = 0;
     ChangeHeaderFlags(header, plat::kWaveHeaderDone, kWaveHeaderInQueue);
     queue_.push_back(header);
     FillWaiting();
+    WakeAfter(lock, before);
 }
 
 void PulseHeaderQueue::SetStarted(bool started) {
@@ -62,8 +64,9 @@ void PulseHeaderQueue::SetStarted(bool started) {
 }
 
 void PulseHeaderQueue::Take(const void* data, std::size_t size) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!started_ || shut_) return;
+    const std::uint64_t before = announced_;
     if (data == nullptr) {
         waiting_.insert(waiting_.end(), size, 0);
     } else {
@@ -76,6 +79,7 @@ void PulseHeaderQueue::Take(const void* data, std::size_t size) {
         waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(excess));
     }
     FillWaiting();
+    WakeAfter(lock, before);
 }
 
 void PulseHeaderQueue::FillWaiting() {
@@ -98,14 +102,23 @@ void PulseHeaderQueue::Finish(plat::WaveHeader* header, std::uint32_t bytes) {
 
 void PulseHeaderQueue::Announce(unsigned message, std::uintptr_t param) {
     events_.push_back(Event{message, param, ++announced_});
-    changed_.notify_all();
+}
+
+void PulseHeaderQueue::WakeAfter(std::unique_lock<std::mutex>& lock, std::uint64_t before) {
+    const bool announced = announced_ != before;
+    // Woken with the lock still held, the calling thread would only wake
+    // to wait for it: one more switch for every block.
+    lock.unlock();
+    if (announced) changed_.notify_all();
 }
 
 void PulseHeaderQueue::Lose() {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (lost_ || shut_) return;
+    const std::uint64_t before = announced_;
     lost_ = true;
     Announce(plat::kWimLost, 0);
+    WakeAfter(lock, before);
 }
 
 void PulseHeaderQueue::Reset() {
@@ -117,6 +130,7 @@ void PulseHeaderQueue::Reset() {
         queue_.pop_front();
         Finish(header, 0);
     }
+    changed_.notify_all();
     if (OnCallingThread() || !thread_.joinable() || held_) return;
     const std::uint64_t last = announced_;
     delivered_.wait(lock, [&] { return done_ >= last || shut_; });

@@ -77,7 +77,11 @@ private:
 
     void FillWaiting();
     void Finish(plat::WaveHeader* header, std::uint32_t bytes);
+    // Queues a call for the calling thread; WakeAfter wakes it.
     void Announce(unsigned message, std::uintptr_t param);
+    // Unlocks, then wakes the calling thread if anything was announced
+    // since `before` (announced_ when the lock was taken).
+    void WakeAfter(std::unique_lock<std::mutex>& lock, std::uint64_t before);
     void Deliver();
     void End(bool call);
 

@@ -114,6 +114,30 @@ bool QtWindow::Post(unsigned message, WParam wParam, LParam lParam) {
     return true;
 }
 
+bool QtWindow::PostBeforeNextTick(unsigned message, WParam wParam, LParam lParam) {
+    {
+        std::lock_guard lock(postMutex_);
+        if (!open_) return false;
+        if (ticking_) {
+            // No event: the next timeout hands it over first.
+            posted_.push_back(Message{message, wParam, lParam});
+            return true;
+        }
+    }
+    return Post(message, wParam, lParam);
+}
+
+void QtWindow::DeliverPosted() {
+    std::size_t due = 0;
+    {
+        std::lock_guard lock(postMutex_);
+        due = posted_.size();
+    }
+    // Only those queued before the timer fired: a handler that posts
+    // again must not keep the timer waiting.
+    for (; due > 0; --due) OnPosted();
+}
+
 void QtWindow::OnPosted() {
     Message message;
     {
@@ -163,9 +187,16 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
     std::unique_ptr<QTimer>& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, [this, id] { Send(kWmTimer, id, 0); });
+        QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
+            DeliverPosted();
+            Send(kWmTimer, id, 0);
+        });
     }
     timer->start(static_cast<int>(periodMs));
+    {
+        std::lock_guard lock(postMutex_);
+        ticking_ = true;
+    }
     return id;
 }
 

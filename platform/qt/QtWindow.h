@@ -53,6 +53,7 @@ public:
     void Close();
 
     bool Post(unsigned message, WParam wParam, LParam lParam) override;
+    bool PostBeforeNextTick(unsigned message, WParam wParam, LParam lParam) override;
     LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) override;
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
@@ -93,6 +94,8 @@ private:
 
     // The window's raster as an image over its own memory, no copy made.
     QImage RasterImage() const;
+    // Hands the dialog the messages posted so far, before a timer's.
+    void DeliverPosted();
 
     QtPlatform& platform_;
     const DialogTemplate& template_;
@@ -106,7 +109,8 @@ private:
 
     std::mutex postMutex_;
     std::deque<Message> posted_;
-    bool open_ = true;  // guarded by postMutex_
+    bool open_ = true;      // guarded by postMutex_
+    bool ticking_ = false;  // a timer runs; guarded by postMutex_
 
     bool ended_ = false;
     int result_ = 0;

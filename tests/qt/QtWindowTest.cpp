@@ -400,4 +400,21 @@ TEST_F(QtWindowTest, PostFromAnotherThreadArrivesInOrderAndFailsAfterTheRun) {
     ASSERT_NE(ran, nullptr);
 }
 
+TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
+    constexpr unsigned kProbe = plat::kWmUser + 78;
+    RunMain([&](QtWindow& window) {
+        WaitTicks(window, 1);
+        const int ticks = window.SentCount(plat::kWmTimer);
+        std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
+        poster.join();
+        QCoreApplication::processEvents();
+        if (window.SentCount(plat::kWmTimer) == ticks) {
+            EXPECT_EQ(window.SentCount(kProbe), 0) << "it woke the window before the tick";
+        }
+        ASSERT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == 1; }));
+        EXPECT_GT(window.SentCount(plat::kWmTimer), ticks);
+        Button(window, 1)->click();
+    });
+}
+
 }  // namespace
