@@ -377,8 +377,12 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
         surface_->TakeChanges();
         shown_.TakeAll(*raster_->SharedRaster());
         painted = QRegion(0, 0, widget.width(), widget.height());
+    } else {
+        // Drawn since the last message returned (inside a box's own loop):
+        // the copy takes it first, and what changed elsewhere is asked for.
+        Flush();
     }
-    const QImage image = RasterImage();
+    const QImage image = ShownImage();
     QPainter painter(&widget);
     for (const QRect& rect : painted) {
         const QRect r = rect.intersected(image.rect());
@@ -386,16 +390,12 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
     }
 }
 
-QImage QtWindow::RasterImage() const {
-    // The window's raster, not the off-screen one a bitmap selection would
-    // make current: the window surface never selects a bitmap. Its pixels,
-    // 0xFFBBGGRR, are RGBX8888 on a little-endian machine, so the image
-    // reads them where they lie; made const, it never writes to them.
-    const raster::Raster& pixels = *raster_->SharedRaster();
-    if (pixels.Width() == 0 || pixels.Height() == 0) return QImage();
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the raster's pixels are R, G, B, X bytes");
-    return QImage(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(), pixels.Height(),
-                  static_cast<qsizetype>(pixels.Width()) * 4, QImage::Format_RGBX8888);
+QImage QtWindow::ShownImage() const {
+    // The copy of the window's raster that the screen was last given, in
+    // the screen's own layout; made const, the image never writes to it.
+    if (shown_.Pixels() == nullptr) return QImage();
+    return QImage(reinterpret_cast<const uchar*>(shown_.Pixels()), shown_.Width(), shown_.Height(),
+                  static_cast<qsizetype>(shown_.Width()) * 4, QImage::Format_RGB32);
 }
 
 }  // namespace plat::qt

@@ -92,8 +92,8 @@ private:
     void OnShown() override;
     void OnRestored() override;
 
-    // The window's raster as an image over its own memory, no copy made.
-    QImage RasterImage() const;
+    // What the screen was last given, as an image over that copy.
+    QImage ShownImage() const;
     // Hands the dialog the messages posted so far, before a timer's.
     void DeliverPosted();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 namespace plat::qt {
 
@@ -10,6 +11,11 @@ namespace {
 std::size_t Index(int x, int y, int width) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
+}
+
+// 0xFFBBGGRR, the raster's, to 0xFFRRGGBB.
+std::uint32_t ScreenWord(Color stored) {
+    return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
 }
 
 }  // namespace
@@ -25,14 +31,16 @@ bool ShownPixels::TakeIfChanged(const raster::Raster& raster, const Rect& rect) 
     const int right = std::min(rect.right, width_);
     const int bottom = std::min(rect.bottom, height_);
     if (left >= right || top >= bottom) return false;
-    const auto count = static_cast<std::size_t>(right - left);
     bool changed = false;
     for (int y = top; y < bottom; ++y) {
-        const Color* now = raster.Row(y) + left;
-        Color* shown = pixels_.data() + Index(left, y, width_);
-        if (!std::equal(now, now + count, shown)) {
-            std::copy(now, now + count, shown);
-            changed = true;
+        const Color* now = raster.Row(y);
+        std::uint32_t* shown = pixels_.data() + Index(0, y, width_);
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t word = ScreenWord(now[x]);
+            if (shown[x] != word) {
+                shown[x] = word;
+                changed = true;
+            }
         }
     }
     return changed;
@@ -41,11 +49,13 @@ bool ShownPixels::TakeIfChanged(const raster::Raster& raster, const Rect& rect) 
 void ShownPixels::TakeAll(const raster::Raster& raster) {
     width_ = raster.Width();
     height_ = raster.Height();
-    if (width_ == 0 || height_ == 0) {
-        pixels_.clear();
-        return;
+    pixels_.clear();
+    if (width_ == 0 || height_ == 0) return;
+    pixels_.reserve(Index(0, height_, width_));
+    for (int y = 0; y < height_; ++y) {
+        const Color* row = raster.Row(y);
+        std::transform(row, row + width_, std::back_inserter(pixels_), ScreenWord);
     }
-    pixels_.assign(raster.Row(0), raster.Row(0) + Index(0, height_, width_));
 }
 
 }  // namespace plat::qt

@@ -5,8 +5,14 @@
 // and the wake-ups that come with it, ten times a second. This keeps a
 // copy of the pixels last shown and tells which marked rectangles really
 // differ from it.
+//
+// The copy is kept as 0xFFRRGGBB words, the layout of the screen's own
+// images (QImage::Format_RGB32), so the window paints from it with a plain
+// copy: painting the raster's R, G, B, X bytes instead makes Qt convert
+// them, on threads of its pool.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/Types.h"
@@ -22,10 +28,15 @@ public:
     // The whole raster was shown.
     void TakeAll(const raster::Raster& raster);
 
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Width() words a row, 0xFFRRGGBB; null while nothing was taken.
+    const std::uint32_t* Pixels() const { return pixels_.empty() ? nullptr : pixels_.data(); }
+
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Color> pixels_;
+    std::vector<std::uint32_t> pixels_;
 };
 
 }  // namespace plat::qt

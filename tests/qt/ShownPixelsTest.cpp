@@ -76,5 +76,18 @@ TEST(ShownPixels, NothingIsShownBeforeTheFirstPaintOrAfterANewSize) {
     EXPECT_FALSE(shown.TakeIfChanged(larger, {0, 0, 80, 60}));
 }
 
+TEST(ShownPixels, HoldsThePixelsInTheScreensOwnLayout) {
+    raster::Raster raster(4, 2, kGrey);
+    raster.Put(1, 1, Rgb(0x12, 0x34, 0x56));
+    ShownPixels shown;
+    shown.TakeAll(raster);
+    ASSERT_NE(shown.Pixels(), nullptr);
+    EXPECT_EQ(shown.Pixels()[0], 0xFFF0F0F0u);
+    EXPECT_EQ(shown.Pixels()[4 + 1], 0xFF123456u);
+    raster.Put(3, 0, Rgb(0xAB, 0xCD, 0xEF));
+    EXPECT_TRUE(shown.TakeIfChanged(raster, {0, 0, 4, 2}));
+    EXPECT_EQ(shown.Pixels()[3], 0xFFABCDEFu);
+}
+
 }  // namespace
 }  // namespace plat::qt
