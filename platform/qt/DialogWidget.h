@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFont>
+#include <QImage>
 #include <map>
 #include <vector>
 
@@ -29,12 +30,16 @@ public:
     virtual void OnPaint(QWidget& widget, const QRegion& region) = 0;
     virtual void OnShown() = 0;
     virtual void OnRestored() = 0;
+    // What the dialog has drawn so far, whether or not the screen shows
+    // it yet: for the window inspector, which compares the two.
+    virtual QImage DrawnImage() const = 0;
 };
 
 class DialogWidget final : public QDialog {
 public:
     DialogWidget(const DialogTemplate& dialog, DialogEvents& events, QWidget* parent);
 
+    QImage DrawnImage() const { return events_.DrawnImage(); }
     // The control with the id (the first one for shared ids), or null.
     QWidget* Control(int id) const;
     const std::vector<QWidget*>& Controls() const { return controls_; }

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -48,6 +50,39 @@ QString ControlText(QWidget* control) {
     if (auto* button = qobject_cast<QPushButton*>(control)) return button->text();
     if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
     return {};
+}
+
+// Paints what the window has asked to have painted, then reads the
+// window back from the X server and compares it, pixel by pixel, with what
+// the dialog drew, leaving out the controls that lie over it. A region
+// drawn but never handed to the screen shows here as pixels that differ.
+std::string CompareWithScreen(DialogWidget& dialog) {
+    QCoreApplication::sendPostedEvents(&dialog, QEvent::UpdateRequest);
+    const QImage drawn = dialog.DrawnImage();
+    QScreen* screen = dialog.screen();
+    if (drawn.isNull() || screen == nullptr) return "error nothing drawn";
+    const QImage shown = screen->grabWindow(dialog.winId()).toImage();
+    QRegion covered;
+    for (QWidget* control : dialog.Controls()) {
+        if (control->isVisible()) covered += control->geometry();
+    }
+    const int width = std::min(drawn.width(), shown.width());
+    const int height = std::min(drawn.height(), shown.height());
+    int differ = 0;
+    std::ostringstream first;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QRgb want = drawn.pixel(x, y) & 0xFFFFFFu;
+            const QRgb got = shown.pixel(x, y) & 0xFFFFFFu;
+            if (want == got || covered.contains(QPoint(x, y))) continue;
+            if (differ++ == 0) {
+                first << std::hex << " first " << std::dec << x << ' ' << y << " drawn " << std::hex
+                      << want << " shown " << got;
+            }
+        }
+    }
+    if (differ == 0) return "same " + std::to_string(width) + " " + std::to_string(height);
+    return "differ " + std::to_string(differ) + first.str();
 }
 
 }  // namespace
@@ -139,6 +174,7 @@ std::string Probe::Answer(const std::string& command) const {
         QWidget* control = dialog->Control(id);
         return control == nullptr ? "error no control" : Escaped(ControlText(control));
     }
+    if (verb == "onscreen") return CompareWithScreen(*dialog);
     return "error unknown command";
 }
 

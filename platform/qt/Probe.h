@@ -12,6 +12,10 @@
 //                    in screen pixels, 1 when full screen, its paints and the
 //                    last text drawn; "-" when it is closed
 //   screens          each screen's name, x, y, width and height, one per tab group
+//   onscreen         paints what is due, reads the main dialog back from the
+//                    X server and compares it with what the program drew,
+//                    controls left out: "same <w> <h>", or "differ <count>
+//                    first <x> <y> drawn <rgb> shown <rgb>"
 #pragma once
 
 #include <QObject>

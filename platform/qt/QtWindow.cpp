@@ -390,6 +390,19 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
     }
 }
 
+QImage QtWindow::DrawnImage() const {
+    // The window's raster, not the off-screen one a bitmap selection would
+    // make current: the window surface never selects a bitmap. Its pixels,
+    // 0xFFBBGGRR, are RGBX8888 on a little-endian machine; a copy, as the
+    // program draws on.
+    const raster::Raster& pixels = *raster_->SharedRaster();
+    if (pixels.Width() == 0 || pixels.Height() == 0) return QImage();
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the raster's pixels are R, G, B, X bytes");
+    return QImage(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(), pixels.Height(),
+                  static_cast<qsizetype>(pixels.Width()) * 4, QImage::Format_RGBX8888)
+        .copy();
+}
+
 QImage QtWindow::ShownImage() const {
     // The copy of the window's raster that the screen was last given, in
     // the screen's own layout; made const, the image never writes to it.

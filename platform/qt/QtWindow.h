@@ -91,6 +91,7 @@ private:
     void OnPaint(QWidget& widget, const QRegion& region) override;
     void OnShown() override;
     void OnRestored() override;
+    QImage DrawnImage() const override;
 
     // What the screen was last given, as an image over that copy.
     QImage ShownImage() const;

@@ -1,0 +1,87 @@
+"""The window on the screen is what the program drew. The native window
+hands the screen only the regions whose pixels changed; a region drawn and
+never handed over would leave the screen stale. After each thing that
+redraws part of the window, the program's inspector paints what is due,
+reads the window back from the X server and compares it with its raster,
+controls left out."""
+
+import subprocess
+import time
+
+from gui_case import NativeCase
+from harness import wait
+
+IDC_REDRAW = 1004
+IDC_START = 1006
+IDC_STOPLAP = 1007
+SPEAKER_TITLE = "Orvane — 講演者用表示"
+
+
+class ScreenMatches(NativeCase):
+    audio = True  # plays 440 Hz at volume 0.5 for the whole class
+
+    def assert_on_screen(self, after):
+        answer = self.session.ask("onscreen", timeout=20)
+        if not answer.startswith("same "):
+            path = self.session.keep(self.session.shot(), f"stale-{after.replace(' ', '-')}.png")
+            self.fail(f"after {after}: {answer} (screenshot: {path})")
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=20, check=False)
+
+    def speaker_window(self):
+        def found():
+            result = self.xdotool("search", "--onlyvisible", "--name", SPEAKER_TITLE)
+            return result.stdout.split()[0].decode() if result.stdout.split() else None
+        return wait.until(found, 10, "the speaker's display")
+
+    def ticks(self, count):
+        """Lets the clock tick; the screen must match whenever it is asked."""
+        time.sleep(0.1 * count)
+
+    def test_every_redraw_reaches_the_screen(self):
+        # The first alarm a few seconds in; the speaker's display opens over
+        # part of the window, to be moved away later and uncover it.
+        self.start(dwords={"MaxTimeLength": 5, "SpeakerOpen": 1},
+                   strings={"Ring1Time": "00:03", "Ring2Time": "00:05"})
+        speaker = self.speaker_window()
+        self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
+        self.wait_first_paint()
+        self.assert_on_screen("the first paint")
+
+        self.session.click(IDC_START)
+        started = time.monotonic()
+        wait.until(lambda: self.session.title() == "Orvane V0.02", 10, "the recording to start")
+        self.assert_on_screen("START")
+        self.wait_level(lambda n: n > 1000, "the tone's level")
+        self.ticks(3)
+        self.assert_on_screen("a tone")
+
+        self.session.click(IDC_STOPLAP)
+        self.ticks(3)
+        self.assert_on_screen("a lap")
+
+        self.session.key_down("Right")
+        self.ticks(3)
+        self.session.key_up("Right")
+        self.ticks(2)
+        self.assert_on_screen("a mark")
+
+        # Both alarm times past, their beeps sounded.
+        wait.until(lambda: time.monotonic() - started >= 7, 15, "both alarms")
+        self.assert_on_screen("the alarms")
+
+        self.session.click(IDC_REDRAW)
+        self.ticks(3)
+        self.assert_on_screen("REDRAW")
+
+        # Over the window and away again: only the uncovered part is
+        # painted, from what the screen was last given.
+        origin = self.session.program.origin
+        self.xdotool("windowmove", "--sync", speaker, str(origin[0] + 100), str(origin[1] + 60))
+        self.xdotool("windowraise", speaker)
+        self.ticks(5)
+        self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
+        self.ticks(2)
+        self.assert_on_screen("the window uncovered")
