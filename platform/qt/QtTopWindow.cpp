@@ -72,8 +72,8 @@ constexpr Color kUnpainted = Rgb(0, 0, 0);
 
 }  // namespace
 
-void TopWidget::paintEvent(QPaintEvent*) {
-    if (owner_ != nullptr) owner_->Paint();
+void TopWidget::paintEvent(QPaintEvent* event) {
+    if (owner_ != nullptr) owner_->Paint(event->region());
 }
 
 void TopWidget::keyPressEvent(QKeyEvent* event) {
@@ -158,14 +158,21 @@ Rect QtTopWindow::Placement() const {
 
 void QtTopWindow::Invalidate() {
     invalid_ = true;
-    widget_->update();
+    // Rendered at once, and only the area that changed is asked of the
+    // screen: a new second changes a digit or two of a window that may
+    // fill a whole screen.
+    if (widget_->isVisible()) {
+        Render();
+    } else {
+        widget_->update();
+    }
 }
 
 Color QtTopWindow::PixelAt(int x, int y) const {
     return raster_ != nullptr ? raster_->GetPixel(x, y) : kInvalidColor;
 }
 
-void QtTopWindow::Paint() {
+void QtTopWindow::Render() {
     const int width = widget_->width();
     const int height = widget_->height();
     if (raster_ == nullptr || raster_->Width() != width || raster_->Height() != height) {
@@ -173,20 +180,28 @@ void QtTopWindow::Paint() {
         invalid_ = true;
     }
     // Rendered anew only for a new face or size; an uncovered window is
-    // copied from the raster as it is.
-    if (invalid_) {
-        invalid_ = false;
-        ++paints_;
-        NotedSurface surface(*raster_, lastText_);
-        events_.OnTopPaint(surface, Rect{0, 0, width, height});
-    }
-    const raster::Raster& pixels = *raster_->SharedRaster();
-    if (pixels.Width() == 0 || pixels.Height() == 0) return;
-    const QImage image(reinterpret_cast<const uchar*>(pixels.Row(0)), pixels.Width(),
-                       pixels.Height(), static_cast<qsizetype>(pixels.Width()) * 4,
-                       QImage::Format_RGBX8888);
+    // copied from what the screen was given.
+    if (!invalid_) return;
+    invalid_ = false;
+    ++paints_;
+    NotedSurface surface(*raster_, lastText_);
+    events_.OnTopPaint(surface, Rect{0, 0, width, height});
+    const Rect r = shown_.TakeChanges(*raster_->SharedRaster(), Rect{0, 0, width, height});
+    if (r.left < r.right) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+}
+
+void QtTopWindow::Paint(const QRegion& region) {
+    Render();
+    if (shown_.Pixels() == nullptr) return;
+    // The screen's own pixel layout: painted with a plain copy.
+    const QImage image(reinterpret_cast<const uchar*>(shown_.Pixels()), shown_.Width(),
+                       shown_.Height(), static_cast<qsizetype>(shown_.Width()) * 4,
+                       QImage::Format_RGB32);
     QPainter painter(widget_);
-    painter.drawImage(0, 0, image);
+    for (const QRect& rect : region) {
+        const QRect r = rect.intersected(image.rect());
+        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
+    }
 }
 
 void QtTopWindow::Key(int key) {

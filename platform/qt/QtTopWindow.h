@@ -1,8 +1,9 @@
 // Implements plat::TopWindow on a plain QWidget: the program's drawing on a
 // raster of the client's size, rendered when the program invalidated the
-// window or its size changed and copied to the screen as it is otherwise;
-// F11, Esc, double clicks, the context menu and the close button handed to
-// the program; framed placement and full screen on a given rectangle.
+// window or its size changed, and only the area that changed handed to the
+// screen; F11, Esc, double clicks, the context menu and the close button
+// handed to the program; framed placement and full screen on a given
+// rectangle.
 #pragma once
 
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/TopWindow.h"
+#include "platform/qt/ShownPixels.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace plat::qt {
@@ -61,7 +63,9 @@ public:
 
 private:
     friend class TopWidget;
-    void Paint();
+    // Renders what is due and asks the screen for the area that changed.
+    void Render();
+    void Paint(const QRegion& region);
     void Key(int key);
     void DoubleClick();
     void Menu(const QPoint& global);
@@ -71,6 +75,7 @@ private:
     TopWindowEvents& events_;
     TopWidget* widget_;  // deleted later, never while one of its events runs
     std::unique_ptr<raster::RasterSurface> raster_;
+    ShownPixels shown_;
     std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
     std::vector<MenuEntry> menu_;
     bool invalid_ = true;

@@ -99,9 +99,10 @@ int QtWindow::SentCount(unsigned message) const {
 
 void QtWindow::Flush() {
     const raster::Raster& pixels = *raster_->SharedRaster();
-    for (const Rect& r : surface_->TakeChanges()) {
-        if (!shown_.TakeIfChanged(pixels, r)) continue;
-        widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    for (const Rect& marked : surface_->TakeChanges()) {
+        const Rect r = shown_.TakeChanges(pixels, marked);
+        if (r.left < r.right)
+            widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 }
 

@@ -20,29 +20,32 @@ std::uint32_t ScreenWord(Color stored) {
 
 }  // namespace
 
-bool ShownPixels::TakeIfChanged(const raster::Raster& raster, const Rect& rect) {
+Rect ShownPixels::TakeChanges(const raster::Raster& raster, const Rect& rect) {
     if (raster.Width() != width_ || raster.Height() != height_) {
         // A new size: nothing of it was shown yet.
         TakeAll(raster);
-        return true;
+        return Rect{0, 0, width_, height_};
     }
     const int left = std::max(rect.left, 0);
     const int top = std::max(rect.top, 0);
     const int right = std::min(rect.right, width_);
     const int bottom = std::min(rect.bottom, height_);
-    if (left >= right || top >= bottom) return false;
-    bool changed = false;
+    if (left >= right || top >= bottom) return Rect{0, 0, 0, 0};
+    Rect changed{right, bottom, left, top};  // inside out until a pixel differs
     for (int y = top; y < bottom; ++y) {
         const Color* now = raster.Row(y);
         std::uint32_t* shown = pixels_.data() + Index(0, y, width_);
         for (int x = left; x < right; ++x) {
             const std::uint32_t word = ScreenWord(now[x]);
-            if (shown[x] != word) {
-                shown[x] = word;
-                changed = true;
-            }
+            if (shown[x] == word) continue;
+            shown[x] = word;
+            changed.left = std::min(changed.left, x);
+            changed.right = std::max(changed.right, x + 1);
+            changed.top = std::min(changed.top, y);
+            changed.bottom = std::max(changed.bottom, y + 1);
         }
     }
+    if (changed.left >= changed.right) return Rect{0, 0, 0, 0};
     return changed;
 }
 

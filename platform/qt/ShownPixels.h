@@ -22,9 +22,14 @@ namespace plat::qt {
 
 class ShownPixels {
 public:
-    // True when the raster differs from what was shown anywhere inside
-    // `rect` (clipped to the raster); the copy then takes the new pixels.
-    bool TakeIfChanged(const raster::Raster& raster, const Rect& rect);
+    // The smallest rectangle holding every pixel inside `rect` (clipped to
+    // the raster) where the raster differs from what was shown, empty when
+    // none does; the copy then takes the new pixels.
+    Rect TakeChanges(const raster::Raster& raster, const Rect& rect);
+    bool TakeIfChanged(const raster::Raster& raster, const Rect& rect) {
+        const Rect changed = TakeChanges(raster, rect);
+        return changed.left < changed.right;
+    }
     // The whole raster was shown.
     void TakeAll(const raster::Raster& raster);
 

@@ -1,6 +1,6 @@
-// What the window hands to the screen: only rectangles whose pixels differ
+// What the window hands to the screen: only the area whose pixels differ
 // from those it showed last, so a tick that redraws the same waveform and
-// level bar costs no repaint.
+// level bar costs no repaint, and a changed digit costs its own area.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,49 +13,69 @@ namespace {
 
 constexpr Color kGrey = Rgb(240, 240, 240);
 constexpr Color kRed = Rgb(255, 0, 0);
+constexpr Rect kNone{0, 0, 0, 0};
+
+bool Same(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+::testing::AssertionResult Changed(const Rect& got, const Rect& want) {
+    if (Same(got, want)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "changed area " << got.left << ',' << got.top << ',' << got.right << ',' << got.bottom
+           << ", expected " << want.left << ',' << want.top << ',' << want.right << ','
+           << want.bottom;
+}
 
 struct ShowCase {
     const char* name;
     std::function<void(raster::Raster&)> draw;  // after the raster was shown whole
     Rect marked;
-    bool expected;
+    Rect expected;  // all zero when nothing changed
 };
 
 class ShownPixelsTest : public ::testing::TestWithParam<ShowCase> {};
 
-TEST_P(ShownPixelsTest, TellsWhetherTheMarkedRectangleReallyChanged) {
+TEST_P(ShownPixelsTest, FindsWhatReallyChangedInTheMarkedRectangle) {
     raster::Raster raster(64, 48, kGrey);
     ShownPixels shown;
     shown.TakeAll(raster);
     GetParam().draw(raster);
-    EXPECT_EQ(shown.TakeIfChanged(raster, GetParam().marked), GetParam().expected);
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, GetParam().marked), GetParam().expected));
     // Whatever it answered, it now holds the rectangle as drawn.
-    EXPECT_FALSE(shown.TakeIfChanged(raster, GetParam().marked));
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, GetParam().marked), kNone));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownPixelsTest,
     ::testing::Values(
-        ShowCase{"NothingDrawn", [](raster::Raster&) {}, {0, 0, 64, 48}, false},
+        ShowCase{"NothingDrawn", [](raster::Raster&) {}, {0, 0, 64, 48}, kNone},
         ShowCase{"TheSameColourDrawnAgain",
                  [](raster::Raster& r) { r.Fill(10, 10, 20, 20, kGrey); },
                  {10, 10, 20, 20},
-                 false},
+                 kNone},
         ShowCase{"OnePixelChangedInside",
                  [](raster::Raster& r) { r.Put(19, 19, kRed); },
                  {10, 10, 20, 20},
-                 true},
+                 {19, 19, 20, 20}},
+        ShowCase{"TheAreaHoldsEveryChangedPixel",
+                 [](raster::Raster& r) {
+                     r.Put(11, 12, kRed);
+                     r.Put(15, 18, kRed);
+                 },
+                 {10, 10, 20, 20},
+                 {11, 12, 16, 19}},
         ShowCase{"AChangeJustOutsideTheRectangle",
                  [](raster::Raster& r) { r.Put(20, 19, kRed); },
                  {10, 10, 20, 20},
-                 false},
+                 kNone},
         ShowCase{"ARectanglePastTheEdgesIsClipped",
                  [](raster::Raster& r) { r.Put(63, 47, kRed); },
                  {50, 40, 90, 90},
-                 true},
-        ShowCase{"ARectangleWhollyOutside", [](raster::Raster&) {}, {70, 50, 90, 90}, false},
+                 {63, 47, 64, 48}},
+        ShowCase{"ARectangleWhollyOutside", [](raster::Raster&) {}, {70, 50, 90, 90}, kNone},
         ShowCase{
-            "AnEmptyRectangle", [](raster::Raster& r) { r.Put(5, 5, kRed); }, {5, 5, 5, 6}, false}),
+            "AnEmptyRectangle", [](raster::Raster& r) { r.Put(5, 5, kRed); }, {5, 5, 5, 6}, kNone}),
     [](const ::testing::TestParamInfo<ShowCase>& param) { return param.param.name; });
 
 TEST(ShownPixels, AChangeOutsideOneRectangleIsFoundByTheNext) {
@@ -63,17 +83,17 @@ TEST(ShownPixels, AChangeOutsideOneRectangleIsFoundByTheNext) {
     ShownPixels shown;
     shown.TakeAll(raster);
     raster.Put(30, 30, kRed);
-    EXPECT_FALSE(shown.TakeIfChanged(raster, {0, 0, 10, 10}));
-    EXPECT_TRUE(shown.TakeIfChanged(raster, {25, 25, 35, 35}));
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, {0, 0, 10, 10}), kNone));
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, {25, 25, 35, 35}), {30, 30, 31, 31}));
 }
 
 TEST(ShownPixels, NothingIsShownBeforeTheFirstPaintOrAfterANewSize) {
     ShownPixels shown;
     raster::Raster raster(64, 48, kGrey);
-    EXPECT_TRUE(shown.TakeIfChanged(raster, {0, 0, 1, 1}));
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, {0, 0, 1, 1}), {0, 0, 64, 48}));
     raster::Raster larger(80, 60, kGrey);
-    EXPECT_TRUE(shown.TakeIfChanged(larger, {0, 0, 1, 1}));
-    EXPECT_FALSE(shown.TakeIfChanged(larger, {0, 0, 80, 60}));
+    EXPECT_TRUE(Changed(shown.TakeChanges(larger, {0, 0, 1, 1}), {0, 0, 80, 60}));
+    EXPECT_TRUE(Changed(shown.TakeChanges(larger, {0, 0, 80, 60}), kNone));
 }
 
 TEST(ShownPixels, HoldsThePixelsInTheScreensOwnLayout) {
@@ -85,7 +105,7 @@ TEST(ShownPixels, HoldsThePixelsInTheScreensOwnLayout) {
     EXPECT_EQ(shown.Pixels()[0], 0xFFF0F0F0u);
     EXPECT_EQ(shown.Pixels()[4 + 1], 0xFF123456u);
     raster.Put(3, 0, Rgb(0xAB, 0xCD, 0xEF));
-    EXPECT_TRUE(shown.TakeIfChanged(raster, {0, 0, 4, 2}));
+    EXPECT_TRUE(Changed(shown.TakeChanges(raster, {0, 0, 4, 2}), {3, 0, 4, 1}));
     EXPECT_EQ(shown.Pixels()[3], 0xFFABCDEFu);
 }
 

@@ -160,9 +160,13 @@ def _raise(session, window):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30, check=True)
 
 
+def _speaker(dwords, shown):
+    return lambda session, seconds: _speaker_open(session, seconds, dwords, shown)
+
+
 @contextmanager
-def speaker(session, _seconds):
-    with _program(session, {"SpeakerOpen": 1}) as pid:
+def _speaker_open(session, _seconds, dwords, shown):
+    with _program(session, dwords) as pid:
         speakers = wait.until(lambda: session.ask("speaker") != "-" and _speaker_windows(session),
                               20, "the speaker's display to open")
         # It opens where it was left, by default over the middle of the
@@ -176,8 +180,11 @@ def speaker(session, _seconds):
             note = _still_recording(session, lambda n: n == 0, "silence")
             if session.ask("speaker") == "-" or not _speaker_windows(session):
                 raise ScenarioFailed("the speaker's display closed")
-            w, h = session.ask("speaker").split("\t")[2:4]
-            return f"{note}, speaker's display open ({w}×{h})"
+            fields = session.ask("speaker").split("\t")
+            w, h, full = fields[2], fields[3], fields[4] == "1"
+            if full != (shown == "full screen"):
+                raise ScenarioFailed(f"the speaker's display is not {shown}")
+            return f"{note}, speaker's display {shown} ({w}×{h})"
         yield Running(pid, check)
 
 
@@ -189,7 +196,10 @@ ALL = [
     Scenario("e", "tone", "(e) Orvane recording a 440 Hz tone", tone),
     Scenario("f", "no-copy", "(f) recording silence, KeepCopy=0",
              _recording_silence({"KeepCopy": 0}, kept=False)),
-    Scenario("g", "speaker", "(g) recording silence, speaker's display open", speaker),
+    Scenario("g", "speaker", "(g) recording silence, speaker's display open",
+             _speaker({"SpeakerOpen": 1}, "open")),
+    Scenario("h", "speaker-full", "(h) recording silence, speaker's display full screen",
+             _speaker({"SpeakerOpen": 1, "SpeakerFullScreen": 1}, "full screen")),
 ]
 
 
