@@ -1,12 +1,15 @@
 """The resources linked into Orvane.exe, read back from the executable itself:
 the two dialog templates, the About entry's string, the icon, the manifest
-and the version block. What the compiled file holds is what Windows shows,
+and the version block; and, through the toolchain's objdump, that it needs
+no library beyond Windows' own. What the compiled file holds is what Windows shows,
 so these checks look at the bytes rather than at the resource script.
 
 Run with ORVANE_EXE pointing at the executable (CTest does this).
 """
 
 import os
+import shutil
+import subprocess
 import unittest
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
@@ -231,6 +234,26 @@ class Machine(ResourceCase):
                          f"{EXE} is not built for {ARCH}")
         self.assertEqual(self.resources.is_pe32_plus, ARCH == "x86_64",
                          "PE32+ is for x86-64 only, PE32 for i686 only")
+
+
+class Imports(unittest.TestCase):
+    """Orvane.exe is one file: the C++ runtime and the threads library are
+    linked in, so it needs only what every Windows has."""
+
+    SYSTEM_LIBRARIES = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
+                        "kernel32.dll", "msvcrt.dll", "user32.dll", "winmm.dll"}
+
+    def test_only_system_libraries_are_imported(self):
+        objdump = shutil.which(f"{ARCH}-w64-mingw32-objdump")
+        if objdump is None:
+            self.skipTest(f"{ARCH}-w64-mingw32-objdump is not installed")
+        result = subprocess.run([objdump, "-p", str(EXE)], stdout=subprocess.PIPE, text=True,
+                                timeout=60, check=True)
+        names = {line.split(":", 1)[1].strip().lower()
+                 for line in result.stdout.splitlines() if "DLL Name:" in line}
+        self.assertIn("kernel32.dll", names, "no import table read")
+        self.assertEqual(names - self.SYSTEM_LIBRARIES, set(),
+                         "Orvane.exe needs libraries that Windows does not have")
 
 
 class Version(ResourceCase):
