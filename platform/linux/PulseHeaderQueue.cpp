@@ -1,6 +1,8 @@
 // Implements PulseHeaderQueue.
 #include "platform/linux/PulseHeaderQueue.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -32,7 +34,10 @@ PulseHeaderQueue::~PulseHeaderQueue() {
 
 bool PulseHeaderQueue::Begin() {
     try {
-        thread_ = std::thread([this] { Deliver(); });
+        thread_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "orvane-wavein");
+            Deliver();
+        });
     } catch (const std::system_error&) {
         return false;
     }

@@ -3,6 +3,8 @@
 // checks for here, so nothing leaves this file thrown.
 #include "platform/linux/ThreadWorkers.h"
 
+#include <pthread.h>
+
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,7 +33,12 @@ std::unique_ptr<plat::Worker> ThreadWorkers::Start(std::function<void()> work) {
     if (!work) return nullptr;
     std::thread thread;
     try {
-        thread = std::thread(std::move(work));
+        thread = std::thread([work = std::move(work)] {
+            // Named, so that top, a debugger and the measuring tool tell
+            // the workers (a save, the recording's copy) from the rest.
+            pthread_setname_np(pthread_self(), "orvane-worker");
+            work();
+        });
     } catch (const std::system_error&) {
         return nullptr;
     }
