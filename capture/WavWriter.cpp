@@ -109,7 +109,9 @@ bool CWavWriter::WriteAll(plat::OutputFile& file) {
     std::vector<std::uint8_t> buffer(copy_ != nullptr ? kChunkBytes : 0);
     while (written < dataBytes_) {
         const std::size_t chunk = std::min<std::size_t>(kChunkBytes, dataBytes_ - written);
-        const std::uint8_t* data = samples_ + written;
+        // From memory, or read from the copy on disk (then there is no
+        // memory to point into).
+        const std::uint8_t* data = copy_ == nullptr ? samples_ + written : nullptr;
         if (copy_ != nullptr) {
             std::size_t read = 0;
             if (!copy_->ReadAt(kWavHeaderBytes + written, buffer.data(), chunk, read, error_))

@@ -238,10 +238,16 @@ void CheckDialog(const Stored& stored) {
     // Each value is asked for once, in order, with the buffer its kind needs.
     const std::vector<fake::RegistryQuery> queries = registry.Queries();
     const bool opened = !stored.noKey && !stored.openFails;
-    Check(queries.size() == (opened ? kValueCount : 0u), "number of reads");
-    for (std::size_t i = 0; i < queries.size(); ++i) {
+    // Then the copy's own setting, which the five never depend on.
+    const auto five = static_cast<std::size_t>(kValueCount);
+    Check(queries.size() == (opened ? five + 1 : 0u), "number of reads");
+    for (std::size_t i = 0; i < queries.size() && i < five; ++i) {
         Check(queries[i].name == kNames[i], "order of reads");
         Check(queries[i].bufferSize == kBufferSizes[i], "buffer offered");
+    }
+    if (opened) {
+        Check(queries[five].name == u"KeepCopy", "the copy's setting read last");
+        Check(queries[five].bufferSize == 4, "buffer offered for the copy's setting");
     }
 }
 
