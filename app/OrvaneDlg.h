@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/CopyNames.h"
-#include "capture/RecordingCopy.h"
 #include "app/SpeakerDisplay.h"
+#include "capture/RecordingCopy.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
 #include "capture/WavWriter.h"
@@ -124,6 +124,9 @@ public:
 
     // Saving the recording as a WAV file.
     void OnSaveRecording();
+    // Runs m_pWavWriter on a worker whose end posts WM_SAVE_DONE; false
+    // when no worker could start.
+    bool StartSaveWorker(plat::Workers& workers);
     void OnSaveDone(plat::WParam save);
     // Tells a running save to stop and retires it with the recording's
     // buffer, without waiting: its worker removes its file meanwhile. Only

@@ -300,15 +300,7 @@ bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& 
     m_strSavingFrom = name;
     m_pWavWriter =
         std::make_unique<CWavWriter>(*files, path, *m_pSavingFrom, dataBytes, kCopyFormat);
-    CWavWriter* writer = m_pWavWriter.get();
-    CWindowPoster* notice = &m_saveNotice;
-    notice->Attach(&window());
-    const plat::WParam number = ++m_nSaveNumber;
-    m_pSaveWorker = workers->Start([writer, notice, number] {
-        writer->Run();
-        notice->Post(WM_SAVE_DONE, number, 0);
-    });
-    if (m_pSaveWorker == nullptr) {
+    if (!StartSaveWorker(*workers)) {
         m_pWavWriter.reset();
         m_pSavingFrom.reset();
         ReportSaveFailure(path, u"書き込みを始められません");

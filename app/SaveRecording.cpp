@@ -53,19 +53,23 @@ void COrvaneDlg::OnSaveRecording() {
     const std::uint32_t bytes = WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos);
     m_pWavWriter = std::make_unique<CWavWriter>(*files, path, m_pCapture->m_pSamples.get(), bytes,
                                                 kRecordingFormat);
-    CWavWriter* writer = m_pWavWriter.get();
-    CWindowPoster* notice = &m_saveNotice;
-    notice->Attach(&window());
-    const plat::WParam number = ++m_nSaveNumber;
-    m_pSaveWorker = workers->Start([writer, notice, number] {
-        writer->Run();
-        notice->Post(WM_SAVE_DONE, number, 0);
-    });
-    if (m_pSaveWorker == nullptr) {
+    if (!StartSaveWorker(*workers)) {
         m_pWavWriter.reset();
         ReportSaveFailure(path, u"書き込みを始められません");
     }
     SyncSaveEntry();
+}
+
+bool COrvaneDlg::StartSaveWorker(plat::Workers& workers) {
+    CWavWriter* writer = m_pWavWriter.get();
+    CWindowPoster* notice = &m_saveNotice;
+    notice->Attach(&window());
+    const plat::WParam number = ++m_nSaveNumber;
+    m_pSaveWorker = workers.Start([writer, notice, number] {
+        writer->Run();
+        notice->Post(WM_SAVE_DONE, number, 0);
+    });
+    return m_pSaveWorker != nullptr;
 }
 
 void COrvaneDlg::OnSaveDone(plat::WParam save) {
