@@ -32,18 +32,25 @@ Rect ShownPixels::TakeChanges(const raster::Raster& raster, const Rect& rect) {
     const int bottom = std::min(rect.bottom, height_);
     if (left >= right || top >= bottom) return Rect{0, 0, 0, 0};
     Rect changed{right, bottom, left, top};  // inside out until a pixel differs
+    const auto span = static_cast<std::size_t>(right - left);
+    row_.resize(span);
     for (int y = top; y < bottom; ++y) {
-        const Color* now = raster.Row(y);
-        std::uint32_t* shown = pixels_.data() + Index(0, y, width_);
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t word = ScreenWord(now[x]);
-            if (shown[x] == word) continue;
-            shown[x] = word;
-            changed.left = std::min(changed.left, x);
-            changed.right = std::max(changed.right, x + 1);
-            changed.top = std::min(changed.top, y);
-            changed.bottom = std::max(changed.bottom, y + 1);
-        }
+        // A whole row is converted and compared at once, which the compiler
+        // turns into vector instructions; most rows are unchanged.
+        const Color* now = raster.Row(y) + left;
+        std::transform(now, now + span, row_.begin(), ScreenWord);
+        std::uint32_t* shown = pixels_.data() + Index(left, y, width_);
+        if (std::equal(row_.begin(), row_.end(), shown)) continue;
+        const auto first = std::mismatch(row_.begin(), row_.end(), shown).first - row_.begin();
+        const auto last =
+            std::mismatch(row_.rbegin(), row_.rend(), std::reverse_iterator(shown + span)).first -
+            row_.rbegin();
+        const auto end = static_cast<std::ptrdiff_t>(span) - last;
+        std::copy(row_.begin() + first, row_.begin() + end, shown + first);
+        changed.left = std::min(changed.left, left + static_cast<int>(first));
+        changed.right = std::max(changed.right, left + static_cast<int>(end));
+        changed.top = std::min(changed.top, y);
+        changed.bottom = std::max(changed.bottom, y + 1);
     }
     if (changed.left >= changed.right) return Rect{0, 0, 0, 0};
     return changed;

@@ -42,6 +42,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> row_;  // one row of the raster, converted
 };
 
 }  // namespace plat::qt

@@ -65,6 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {10, 10, 20, 20},
                  {11, 12, 16, 19}},
+        ShowCase{"ChangesAtBothEndsOfARow",
+                 [](raster::Raster& r) {
+                     r.Put(10, 15, kRed);
+                     r.Put(19, 15, kRed);
+                 },
+                 {10, 10, 20, 20},
+                 {10, 15, 20, 16}},
         ShowCase{"AChangeJustOutsideTheRectangle",
                  [](raster::Raster& r) { r.Put(20, 19, kRed); },
                  {10, 10, 20, 20},
