@@ -191,6 +191,11 @@ public:
     std::int32_t m_nScopeInner = 0;
     std::int32_t m_nScopeOuter = 0;
     std::int32_t m_nWaveAmp = 0;
+    // Most ticks would draw the same waveform and bar again (silence, a
+    // steady tone): these keep the pixels from being drawn, and handed to
+    // the screen, for nothing.
+    std::vector<std::int32_t> m_drawnWave;
+    std::int32_t m_nDrawnBarWidth = -1;
 
     // True while a capture failure report is on screen; keeps a held Ctrl
     // key or a repaint from stacking further reports on top of it.
@@ -266,7 +271,12 @@ private:
     int MinuteX(int minute) const;
     plat::Color DialogBackground();
     void DrawScopeBox(const plat::Brush& black);
+    // The waveform box from the sample at entryBytes on, drawn only when
+    // its line differs from the one the box shows.
     void DrawWaveform(std::uint32_t entryBytes);
+    // What the waveform box and the level bar last drew; emptied whenever
+    // the frame is drawn over them, so the next tick draws them again.
+    void ForgetDrawnLevel();
     void AddSaveEntry();
     // Greys the save entry while there is no recording or a save runs.
     void SyncSaveEntry();

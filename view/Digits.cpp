@@ -27,6 +27,8 @@ void COrvaneDlg::DrawTime(plat::WString text) {
 
 void COrvaneDlg::DrawLevelBar(std::int32_t level) {
     const int width = LevelBarWidth(level, m_nLevelBarMax);
+    if (width == m_nDrawnBarWidth) return;
+    m_nDrawnBarWidth = width;
     const int top = ChartTop() - 20;
     const int bottom = ChartTop() - 5;
     plat::Graphics& graphics = platform().graphics();

@@ -65,6 +65,8 @@ void COrvaneDlg::DrawFrame() {
     dc.SelectPen(m_penDarkRed);
     dc.Rectangle(m_nMarginLeft - 1, ChartTop() - 1, ChartRight() + 1, Baseline() + 1);
     DrawScopeBox(black);
+    // The frame may be drawn over a window the system erased.
+    ForgetDrawnLevel();
 
     dc.SelectPen(m_penDotRed);
     const plat::Color entryBackground = dc.SetBkColor(kBlack);

@@ -1,5 +1,9 @@
 // The loudness history, drawn column by column as the recording grows, and
 // the live waveform box beside it.
+#include <cstddef>
+#include <utility>
+#include <vector>
+
 #include "app/OrvaneDlg.h"
 #include "view/FastBins.h"
 #include "view/HistoryBins.h"
@@ -58,8 +62,6 @@ void COrvaneDlg::DrawHistory() {
         }
     }
 
-    const plat::Brush black = platform().graphics().CreateSolidBrush(plat::Rgb(0, 0, 0));
-    DrawScopeBox(black);
     DrawWaveform(drawnBytes);
     m_nDrawnBytes = static_cast<std::int32_t>(c.m_nBlockStart);
 }
@@ -78,14 +80,27 @@ void COrvaneDlg::DrawWaveform(std::uint32_t entryBytes) {
         if (y <= 0) y = 1;
         return y;
     };
+    const int segments = m_nScopeOuter - m_nScopeInner - 1;
+    std::vector<std::int32_t> wave;
+    wave.reserve(static_cast<std::size_t>(segments) + 1);
+    for (int k = 0; k <= segments; ++k)
+        wave.push_back(height(w + 3u * static_cast<std::uint32_t>(k)));
+    if (wave == m_drawnWave) return;
+
+    const plat::Brush black = platform().graphics().CreateSolidBrush(plat::Rgb(0, 0, 0));
+    DrawScopeBox(black);
     plat::Surface& dc = *m_pDC;
     dc.SelectPen(m_penGreen);
-    const int segments = m_nScopeOuter - m_nScopeInner - 1;
     for (int k = 0; k < segments; ++k) {
-        const auto index = w + 3u * static_cast<std::uint32_t>(k);
-        dc.MoveTo(BoxLeft() + k, Baseline() - height(index));
-        dc.LineTo(BoxLeft() + k + 1, Baseline() - height(index + 3));
+        dc.MoveTo(BoxLeft() + k, Baseline() - wave[static_cast<std::size_t>(k)]);
+        dc.LineTo(BoxLeft() + k + 1, Baseline() - wave[static_cast<std::size_t>(k) + 1]);
     }
+    m_drawnWave = std::move(wave);
+}
+
+void COrvaneDlg::ForgetDrawnLevel() {
+    m_drawnWave.clear();
+    m_nDrawnBarWidth = -1;
 }
 
 void COrvaneDlg::OnRedraw() {

@@ -112,4 +112,47 @@ TEST(WaveformBox, LoudSwingsStayInsideTheFrameAtTopAndBottom) {
     }
 }
 
+// A steady sound would draw the same box and bar on every tick. They are
+// drawn once; a pixel put into them stays to show that nothing was drawn
+// again. Whatever draws the frame over them (REDRAW, a repaint that erases
+// the window first) has the next drawing put them back whole.
+TEST(WaveformBox, ASteadySoundIsDrawnOnceAndAgainAfterTheFrameCoversIt) {
+    constexpr std::int16_t kSteady = 2000;  // row 95 of the box, a bar 100 wide
+    const int waveY = kBaseline - 95;
+    const int barY = kChartTop - 13;
+    constexpr plat::Color kPoked = plat::Rgb(1, 2, 3);
+    struct Cover {
+        const char* name;
+        void (*cover)(RecordingSession&);
+    };
+    const Cover covers[] = {
+        {"REDRAW", [](RecordingSession& r) { r.wnd->Click(IDC_REDRAW); }},
+        {"a repaint", [](RecordingSession& r) { r.Repaint(); }},
+    };
+    for (const Cover& c : covers) {
+        SCOPED_TRACE(c.name);
+        RecordingSession r(true);
+        auto poke = [&](int x, int y) { r.wnd->Surface().SharedRaster()->Put(x, y, kPoked); };
+        r.Feed(kSteady);
+        r.wnd->Tick();
+        ASSERT_EQ(r.Pixel(kBoxLeft + 50, waveY), kGreen);
+        ASSERT_EQ(r.Pixel(60, barY), kYellow);
+
+        poke(kBoxLeft + 50, waveY - 20);
+        poke(60, barY);
+        r.Feed(kSteady);
+        r.wnd->Tick();
+        EXPECT_EQ(r.Pixel(kBoxLeft + 50, waveY - 20), kPoked) << "the same wave drawn again";
+        EXPECT_EQ(r.Pixel(60, barY), kPoked) << "the same bar drawn again";
+
+        c.cover(r);
+        r.Feed(kSteady);
+        r.wnd->Tick();
+        for (int x = kBoxLeft; x < kBoxRight - 1; ++x)
+            ASSERT_EQ(r.Pixel(x, waveY), kGreen) << "the wave after the frame, x " << x;
+        EXPECT_EQ(r.Pixel(kBoxLeft + 50, waveY - 20), kBlack);
+        EXPECT_EQ(r.Pixel(60, barY), kYellow) << "the bar after the frame";
+    }
+}
+
 }  // namespace
