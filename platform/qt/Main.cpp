@@ -61,6 +61,11 @@ int main(int argc, char** argv) {
     // applies).
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+    // The window hands the X server only the few pixels that changed.
+    // Through shared memory each such push waits for the server's answer,
+    // one more wake-up of the program every second; sent in the request
+    // itself it costs none. A user's own setting still holds.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     // No argument reaches Qt: the command line above took them all.
     int qtArgc = 1;
     QApplication application(qtArgc, argv);

@@ -14,6 +14,7 @@ from contextlib import contextmanager
 from dataclasses import dataclass
 from typing import Callable, Optional
 
+import native
 from harness import processes, wait
 
 IDC_LEVEL = 1002
@@ -116,6 +117,29 @@ def idle(session, _seconds):
         yield Running(pid, check)
 
 
+def _bare_tick_path():
+    # Built beside the program measured, by the same build.
+    return native.program_path().parents[2] / "bench" / "native" / "orvane_bare_tick"
+
+
+@contextmanager
+def bare_tick(session, _seconds):
+    program = _bare_tick_path()
+    if not program.is_file():
+        raise ScenarioFailed(f"{program} is not built")
+    with session._log("bare-tick") as err:
+        process = subprocess.Popen([str(program)], env=session.env, stdout=subprocess.DEVNULL,
+                                   stderr=err)
+    try:
+        def check():
+            if process.poll() is not None:
+                raise ScenarioFailed(f"the bare tick ended with code {process.returncode}")
+            return "a 642×352 window, a 100 ms timer"
+        yield Running(process.pid, check)
+    finally:
+        processes.end_child(process)
+
+
 def _copy_note(session, kept):
     """Whether the copy on disk is there, as the settings say it must be."""
     folder = session.copies_folder()
@@ -192,6 +216,7 @@ ALL = [
     Scenario("a", "parec", "(a) bare capture: parec, same format and fragment", bare_capture),
     Scenario("b", "no-client", "(b) no client: sound server and Xvfb idle", no_client),
     Scenario("c", "idle", "(c) Orvane open, clock stopped", idle),
+    Scenario("i", "qt-tick", "(i) a bare Qt window whose 100 ms timer does nothing", bare_tick),
     Scenario("d", "silence", "(d) Orvane recording silence", _recording_silence()),
     Scenario("e", "tone", "(e) Orvane recording a 440 Hz tone", tone),
     Scenario("f", "no-copy", "(f) recording silence, KeepCopy=0",
