@@ -2,7 +2,7 @@
 // repaint and the system commands of the main dialog.
 #include "app/OrvaneDlg.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "app/AboutDlg.h"
 #include "app/StoredSettings.h"
@@ -12,10 +12,14 @@ namespace {
 constexpr std::uintptr_t kTickTimerId = 1;
 constexpr unsigned kTickMs = 100;
 
-plat::WString Widen(const char* text) {
-    plat::WString wide;
-    for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
-    return wide;
+// "Level 1234", written on every tick while recording: formatted without
+// the printf machinery, which costs more than the rest of the text's work.
+plat::WString LevelText(std::int32_t peak) {
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, peak).ptr;
+    plat::WString text = u"Level ";
+    for (const char* c = digits; c != end; ++c) text.push_back(static_cast<char16_t>(*c));
+    return text;
 }
 
 plat::LResult SysCommandEntry(plat::Dialog& dialog, const plat::Message& message) {
@@ -129,9 +133,7 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     WatchSound();
     FeedCopy();
     if (m_pLevelSource != nullptr && m_pCapture->m_bRecording == 1) {
-        char level[32];
-        std::snprintf(level, sizeof level, "Level %d", static_cast<int>(m_pLevelSource->m_nPeak));
-        m_strLevel = Widen(level);
+        m_strLevel = LevelText(m_pLevelSource->m_nPeak);
         window().SetTitle(CurrentTitle());
         DrawLevelBar(m_pLevelSource->m_nPeak);
         DrawHistory();

@@ -202,6 +202,8 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
 }
 
 void QtWindow::SetTitle(const WString& title) {
+    if (title_ == title) return;
+    title_ = title;
     widget_->setWindowTitle(ToQString(title));
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/Dialog.h"
 #include "platform/Window.h"
@@ -118,6 +119,9 @@ private:
     bool paintDue_ = false;
     int paintHandlerRuns_ = 0;
     std::map<unsigned, int> sent_;
+    // The title last given: the program sets it on every tick of a
+    // recording, and Qt builds and compares the whole text each time.
+    std::optional<WString> title_;
 };
 
 }  // namespace plat::qt

@@ -65,6 +65,20 @@ protected:
     plat::qt::QtPlatform platform_{qttest::FakeServices(fakes_)};
 };
 
+// The program sets its title on every tick; each change, and a change
+// back, still reaches the window.
+TEST_F(QtWindowTest, EveryChangeOfTitleReachesTheWindow) {
+    const int result = RunMain([](QtWindow& window) {
+        const QWidget& widget = window.Widget();
+        for (const char16_t* title : {u"Orvane V0.02", u"Orvane V0.02", u"Orvane V0.02 — lost",
+                                      u"Orvane V0.02", u"Orvane"}) {
+            window.SetTitle(title);
+            EXPECT_EQ(widget.windowTitle(), QString::fromUtf16(title));
+        }
+    });
+    EXPECT_EQ(result, kNotEnded);
+}
+
 TEST_F(QtWindowTest, ControlsAreLaidOutFromTheTemplateInTheDialogFont) {
     const int result = RunMain([](QtWindow& window) {
         plat::qt::DialogWidget& widget = window.Widget();
