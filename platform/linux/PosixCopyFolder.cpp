@@ -79,23 +79,7 @@ public:
 
     bool WriteAt(std::uint64_t offset, const void* data, std::size_t bytes,
                  plat::FileError& error) override {
-        const auto* next = static_cast<const char*>(data);
-        while (bytes > 0) {
-            const ssize_t written = ::pwrite(descriptor_, next, bytes, static_cast<off_t>(offset));
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                error = ErrnoError(errno);
-                return false;
-            }
-            if (written == 0) {
-                error = ErrnoError(ENOSPC);
-                return false;
-            }
-            next += written;
-            offset += static_cast<std::uint64_t>(written);
-            bytes -= static_cast<std::size_t>(written);
-        }
-        return true;
+        return WriteAll(descriptor_, data, bytes, offset, error);
     }
 
     bool ReadAt(std::uint64_t offset, void* data, std::size_t bytes, std::size_t& read,

@@ -66,24 +66,7 @@ public:
             error = ErrnoError(EBADF);
             return false;
         }
-        const auto* next = static_cast<const char*>(data);
-        while (bytes > 0) {
-            const std::size_t part = bytes < kMostPerWrite ? bytes : kMostPerWrite;
-            const ssize_t written = ::write(descriptor_, next, part);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                error = ErrnoError(errno);
-                return false;
-            }
-            // A regular file takes nothing only when there is no room left.
-            if (written == 0) {
-                error = ErrnoError(ENOSPC);
-                return false;
-            }
-            next += written;
-            bytes -= static_cast<std::size_t>(written);
-        }
-        return true;
+        return WriteAll(descriptor_, data, bytes, std::nullopt, error);
     }
 
     bool Flush(plat::FileError& error) override {
@@ -145,6 +128,31 @@ std::string Utf8FromUtf16(const plat::WString& text) {
         }
     }
     return out;
+}
+
+bool WriteAll(int descriptor, const void* data, std::size_t bytes,
+              std::optional<std::uint64_t> offset, plat::FileError& error) {
+    const auto* next = static_cast<const char*>(data);
+    while (bytes > 0) {
+        const std::size_t part = bytes < kMostPerWrite ? bytes : kMostPerWrite;
+        const ssize_t written = offset
+                                    ? ::pwrite(descriptor, next, part, static_cast<off_t>(*offset))
+                                    : ::write(descriptor, next, part);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            error = ErrnoError(errno);
+            return false;
+        }
+        // A regular file takes nothing only when there is no room left.
+        if (written == 0) {
+            error = ErrnoError(ENOSPC);
+            return false;
+        }
+        next += written;
+        bytes -= static_cast<std::size_t>(written);
+        if (offset) *offset += static_cast<std::uint64_t>(written);
+    }
+    return true;
 }
 
 plat::FileError ErrnoError(int code) {

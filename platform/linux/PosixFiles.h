@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Files.h"
@@ -34,5 +35,11 @@ std::string Utf8FromUtf16(const plat::WString& text);
 
 // The reason for errno's value as the C library words it, as UTF-16.
 plat::FileError ErrnoError(int code);
+
+// Writes every byte, at offset when one is given, else at the file's
+// position; an interrupted or partial write goes on, and a write that
+// takes nothing is a full disk (ENOSPC).
+bool WriteAll(int descriptor, const void* data, std::size_t bytes,
+              std::optional<std::uint64_t> offset, plat::FileError& error);
 
 }  // namespace lnx
