@@ -38,8 +38,11 @@
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
 #include "tests/qt/QtHarness.h"
+#include "tests/unit/SampleBlocks.h"
 
 namespace {
+
+using namespace sample_blocks;
 
 namespace fs = std::filesystem;
 using plat::qt::QtWindow;
@@ -47,22 +50,6 @@ using qttest::Later;
 using qttest::WaitUntil;
 
 constexpr int kNotEnded = -2;
-constexpr std::size_t kBlockSamples = 4410;
-
-std::vector<std::int16_t> Block(int n) {
-    std::vector<std::int16_t> samples(kBlockSamples);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>((n * 4410 + static_cast<int>(i)) * 7 - 16000);
-    return samples;
-}
-
-std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
-}
-std::uint16_t Read16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "tests/unit/DialogFixture.h"
+#include "tests/unit/SampleBlocks.h"
 
 namespace {
+
+using namespace sample_blocks;
 
 using namespace std::chrono_literals;
 
@@ -24,18 +27,6 @@ constexpr char16_t kSettingsKey[] = u"Software\\VARN2012\\Orvane";
 constexpr char16_t kRunning[] = u"recording-20261216-143015-4242.wav";
 constexpr char16_t kLast[] = u"last-20261216-143015-4242.wav";
 constexpr char16_t kNoticeSeparator[] = u"Orvane V0.02 — ";
-
-std::vector<std::int16_t> Block(int n) {
-    std::vector<std::int16_t> samples(4410);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>((n * 4410 + static_cast<int>(i)) * 7 - 16000);
-    return samples;
-}
-
-std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
-}
 
 // A copy as a crash leaves it: a whole WAV of `bytes` samples, or one whose
 // header still tells of fewer.

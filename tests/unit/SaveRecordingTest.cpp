@@ -13,26 +13,17 @@
 
 #include "app/RecordingFileName.h"
 #include "tests/unit/DialogFixture.h"
+#include "tests/unit/SampleBlocks.h"
 
 namespace {
+
+using namespace sample_blocks;
 
 using namespace std::chrono_literals;
 
 constexpr char16_t kSaveText[] = u"録音を保存(&S)...";
 constexpr char16_t kPath[] = u"C:\\talks\\talk.wav";
 constexpr char16_t kSecondPath[] = u"C:\\talks\\second.wav";
-
-std::vector<std::int16_t> Block(int n) {
-    std::vector<std::int16_t> samples(4410);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>((n * 4410 + static_cast<int>(i)) * 7 - 16000);
-    return samples;
-}
-
-std::uint32_t Read32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
-           std::uint32_t{b[at + 3]} << 24;
-}
 
 class SaveRecording : public DialogFixture {
 public:
