@@ -14,8 +14,13 @@ constexpr plat::Color kRed = plat::Rgb(210, 0, 0);
 
 // Arial's advances in 2048ths of an em (Liberation Sans has the same), and
 // its Windows cell: ascent 1854 plus descent 434.
-constexpr int kEmUnits = 2048;
-constexpr int kCellUnits = 1854 + 434;
+constexpr int kAscentUnits = 1854;
+constexpr int kCellUnits = kAscentUnits + 434;
+// The glyphs of the digits, the colon and the plus reach at most this far
+// above and below the baseline (the digits are 1466 high, the round ones
+// dip 25 below), with room to spare.
+constexpr int kInkAboveUnits = 1540;
+constexpr int kInkBelowUnits = 80;
 constexpr int kDigitAdvance = 1139;
 constexpr int kColonAdvance = 569;
 constexpr int kPlusAdvance = 1196;
@@ -169,17 +174,20 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
         span = {std::min(a.left, b.left), std::max(a.right, b.right)};
     }
     // Each rendered advance may be a pixel or two off its share of the
-    // cell, and a hinted glyph may reach a little past its advance; up and
-    // down, the cell (placed exactly) holds the glyphs of these characters.
+    // cell, and a hinted glyph may reach a little past the outline's box.
     const std::int64_t margin =
-        cell / 8 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) + 2;
-    constexpr int kRowMargin = 2;
-    const std::int64_t top = (height - cell) / 2;
+        cell / 24 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) +
+        2;
+    // Up and down, the cell is placed exactly and the rest of it is the
+    // background in both faces: only the glyphs' rows need drawing.
+    const std::int64_t baseline = (height - cell) / 2 + kAscentUnits * cell / kCellUnits;
+    const std::int64_t inkTop = baseline - kInkAboveUnits * cell / kCellUnits - margin;
+    const std::int64_t inkBottom = baseline + kInkBelowUnits * cell / kCellUnits + margin;
     auto clamp = [](std::int64_t v, int limit) {
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
     };
-    return plat::Rect{clamp(span.left - margin, width), clamp(top - kRowMargin, height),
-                      clamp(span.right + margin, width), clamp(top + cell + kRowMargin, height)};
+    return plat::Rect{clamp(span.left - margin, width), clamp(inkTop, height),
+                      clamp(span.right + margin, width), clamp(inkBottom, height)};
 }
 
 void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
