@@ -54,9 +54,9 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
 // The part of a width x height client area, relative to its top-left
 // corner, outside which now drawn over before leaves every pixel as it was:
 // empty for the same face, the whole area for another colour or text size,
-// else the characters that changed (or both whole texts when their widths
-// differ), with a margin for the rendered widths' rounding and the glyphs'
-// overhang.
+// else the glyphs' rows under the characters that changed (or under both
+// whole texts when their widths differ), with a margin for the rendered
+// advances' rounding and the hinted glyphs' overhang.
 plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, int width,
                             int height);
 
