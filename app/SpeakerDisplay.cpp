@@ -105,6 +105,7 @@ void CSpeakerDisplay::Toggle() {
 void CSpeakerDisplay::Open() {
     if (m_pWindow != nullptr) return;
     m_pWindow = m_platform.CreateTopWindow(*this);
+    m_bDrawnKept = false;
     if (m_pWindow == nullptr) return;
     m_pWindow->SetTitle(kSpeakerTitle);
     m_menu.clear();
@@ -156,6 +157,7 @@ void CSpeakerDisplay::SetFullScreen(bool fullScreen) {
         m_memory.screen.clear();
     }
     m_memory.fullScreen = fullScreen;
+    m_bDrawnKept = false;
     Place();
     SyncMenu();
     m_pWindow->Invalidate();
@@ -212,8 +214,21 @@ void CSpeakerDisplay::Write() {
 
 void CSpeakerDisplay::OnTopPaint(plat::Surface& surface, const plat::Rect& client) {
     ++m_nPaints;
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    // A new second changes a digit or two of a window that may fill a
+    // screen: only they are drawn again when the window kept the rest.
+    plat::Rect box{0, 0, width, height};
+    if (m_bDrawnKept && m_crDrawn == m_crBackground && m_rcDrawn.right - m_rcDrawn.left == width &&
+        m_rcDrawn.bottom - m_rcDrawn.top == height) {
+        box = SpeakerChangeBox(m_drawnFace, m_face, width, height);
+    }
     // Rendered at the size it is shown, never scaled afterwards.
-    DrawSpeakerFace(m_platform.graphics(), surface, client, m_face, m_crBackground);
+    DrawSpeakerFacePart(m_platform.graphics(), surface, client, m_face, m_crBackground, box);
+    m_bDrawnKept = m_pWindow != nullptr && m_pWindow->KeepsPaintedPixels();
+    m_drawnFace = m_face;
+    m_rcDrawn = client;
+    m_crDrawn = m_crBackground;
 }
 
 void CSpeakerDisplay::OnTopKey(int virtualKey) {

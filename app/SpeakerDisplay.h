@@ -102,6 +102,12 @@ private:
     plat::WString m_strRing1;
     plat::WString m_strRing2;
     SpeakerFace m_face;
+    // What the last paint left on the window, when the window keeps it:
+    // the next paint of the same size draws only what changed since.
+    bool m_bDrawnKept = false;
+    SpeakerFace m_drawnFace;
+    plat::Rect m_rcDrawn;
+    plat::Color m_crDrawn = 0;
     // The menu as last set, so it is set again only when it changes.
     std::vector<plat::MenuEntry> m_menu;
     int m_nPaints = 0;

@@ -58,6 +58,10 @@ public:
     virtual Rect Placement() const = 0;
     // Asks for one paint of the whole client area, which comes later.
     virtual void Invalidate() = 0;
+    // True when the client area keeps what the program last painted and a
+    // paint comes only when the program invalidated it or its size changed:
+    // a paint at an unchanged size may then draw only what changed.
+    virtual bool KeepsPaintedPixels() const = 0;
 };
 
 }  // namespace plat

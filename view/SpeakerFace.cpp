@@ -14,8 +14,13 @@ constexpr plat::Color kRed = plat::Rgb(210, 0, 0);
 
 // Arial's advances in 2048ths of an em (Liberation Sans has the same), and
 // its Windows cell: ascent 1854 plus descent 434.
-constexpr int kEmUnits = 2048;
-constexpr int kCellUnits = 1854 + 434;
+constexpr int kAscentUnits = 1854;
+constexpr int kCellUnits = kAscentUnits + 434;
+// The glyphs of the digits, the colon and the plus reach at most this far
+// above and below the baseline (the digits are 1466 high, the round ones
+// dip 25 below), with room to spare.
+constexpr int kInkAboveUnits = 1540;
+constexpr int kInkBelowUnits = 80;
 constexpr int kDigitAdvance = 1139;
 constexpr int kColonAdvance = 569;
 constexpr int kPlusAdvance = 1196;
@@ -96,12 +101,41 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
     return face;
 }
 
+namespace {
+
+int AdvanceUnits(char16_t c) {
+    return c == u':' ? kColonAdvance : (c == u'+' ? kPlusAdvance : kDigitAdvance);
+}
+
+std::int64_t TextUnits(const plat::WString& text) {
+    std::int64_t advance = 0;
+    for (char16_t c : text) advance += AdvanceUnits(c);
+    return advance;
+}
+
+// A text drawn at one cell height, its characters' left edges estimated
+// from the advances: the rendered advances are rounded to whole pixels.
+struct TextSpan {
+    std::int64_t left = 0;
+    std::int64_t right = 0;
+};
+
+TextSpan EstimatedSpan(const plat::WString& text, std::size_t first, std::size_t last, int width,
+                       int cellHeight) {
+    const std::int64_t whole = TextUnits(text) * cellHeight / kCellUnits;
+    const std::int64_t origin = (width - whole) / 2;
+    std::int64_t before = 0;
+    for (std::size_t i = 0; i < first; ++i) before += AdvanceUnits(text[i]);
+    std::int64_t through = before;
+    for (std::size_t i = first; i < last; ++i) through += AdvanceUnits(text[i]);
+    return {origin + before * cellHeight / kCellUnits, origin + through * cellHeight / kCellUnits};
+}
+
+}  // namespace
+
 int SpeakerFontHeight(const plat::WString& text, int width, int height) {
     if (width <= 0 || height <= 0) return 1;
-    std::int64_t advance = 0;
-    for (char16_t c : text) {
-        advance += c == u':' ? kColonAdvance : (c == u'+' ? kPlusAdvance : kDigitAdvance);
-    }
+    std::int64_t advance = TextUnits(text);
     if (advance == 0) advance = kDigitAdvance;
     // The cell height whose text is as wide as the usable width.
     const std::int64_t byWidth =
@@ -110,24 +144,83 @@ int SpeakerFontHeight(const plat::WString& text, int width, int height) {
     return static_cast<int>(std::max<std::int64_t>(1, std::min(byWidth, byHeight)));
 }
 
+plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, int width,
+                            int height) {
+    const plat::Rect whole{0, 0, std::max(width, 0), std::max(height, 0)};
+    if (width <= 0 || height <= 0 || before == now) return plat::Rect{};
+    const int cell = SpeakerFontHeight(now.text, width, height);
+    if (SpeakerColor(before.phase) != SpeakerColor(now.phase) ||
+        SpeakerFontHeight(before.text, width, height) != cell) {
+        return whole;
+    }
+    // Texts of the same advances at every place put their unchanged
+    // characters on the same pixels; only the changed run needs drawing.
+    bool sameAdvances = before.text.size() == now.text.size();
+    std::size_t first = now.text.size();
+    std::size_t last = 0;
+    for (std::size_t i = 0; sameAdvances && i < now.text.size(); ++i) {
+        if (AdvanceUnits(before.text[i]) != AdvanceUnits(now.text[i])) sameAdvances = false;
+        if (before.text[i] != now.text[i]) {
+            first = std::min(first, i);
+            last = i + 1;
+        }
+    }
+    TextSpan span;
+    if (sameAdvances) {
+        span = EstimatedSpan(now.text, first, last, width, cell);
+    } else {
+        const TextSpan a = EstimatedSpan(before.text, 0, before.text.size(), width, cell);
+        const TextSpan b = EstimatedSpan(now.text, 0, now.text.size(), width, cell);
+        span = {std::min(a.left, b.left), std::max(a.right, b.right)};
+    }
+    // Each rendered advance may be a pixel or two off its share of the
+    // cell, and a hinted glyph may reach a little past the outline's box.
+    const std::int64_t margin =
+        cell / 24 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) +
+        2;
+    // Up and down, the cell is placed exactly and the rest of it is the
+    // background in both faces: only the glyphs' rows need drawing.
+    const std::int64_t baseline = (height - cell) / 2 + kAscentUnits * cell / kCellUnits;
+    const std::int64_t inkTop = baseline - kInkAboveUnits * cell / kCellUnits - margin;
+    const std::int64_t inkBottom = baseline + kInkBelowUnits * cell / kCellUnits + margin;
+    auto clamp = [](std::int64_t v, int limit) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
+    };
+    return plat::Rect{clamp(span.left - margin, width), clamp(inkTop, height),
+                      clamp(span.right + margin, width), clamp(inkBottom, height)};
+}
+
 void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
                      const SpeakerFace& face, plat::Color background) {
+    DrawSpeakerFacePart(graphics, surface, client, face, background,
+                        plat::Rect{0, 0, client.right - client.left, client.bottom - client.top});
+}
+
+void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                         const SpeakerFace& face, plat::Color background, const plat::Rect& box) {
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return;
+    const int left = std::max(box.left, 0);
+    const int top = std::max(box.top, 0);
+    const int right = std::min(box.right, width);
+    const int bottom = std::min(box.bottom, height);
+    if (left >= right || top >= bottom) return;
     // Composed off-screen and copied in one block, so the window never
-    // shows the emptied area between the fill and the digits.
+    // shows the emptied area between the fill and the digits. The text is
+    // laid out in the whole client area, moved so the part's corner is the
+    // bitmap's: its pixels are those of the whole face, whatever the part.
     std::unique_ptr<plat::Surface> memory = surface.CreateCompatibleSurface();
-    const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(width, height);
+    const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(right - left, bottom - top);
     const plat::Selection bitmapSelection = memory->Select(bitmap);
-    const plat::Rect area{0, 0, width, height};
-    memory->FillSolidRect(area, background);
+    memory->FillSolidRect(plat::Rect{0, 0, right - left, bottom - top}, background);
     memory->SetTextColor(SpeakerColor(face.phase));
     const plat::Font font =
         graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
     const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(face.text, area, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
-    surface.BitBlt(client.left, client.top, width, height, *memory, 0, 0);
+    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top},
+                     plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+    surface.BitBlt(client.left + left, client.top + top, right - left, bottom - top, *memory, 0, 0);
 }
 
 namespace {

@@ -46,6 +46,20 @@ int SpeakerFontHeight(const plat::WString& text, int width, int height);
 void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
                      const SpeakerFace& face, plat::Color background);
 
+// Draws only the part box (relative to client's top-left corner, clipped
+// to it) of what DrawSpeakerFace draws, with the same pixels there.
+void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                         const SpeakerFace& face, plat::Color background, const plat::Rect& box);
+
+// The part of a width x height client area, relative to its top-left
+// corner, outside which now drawn over before leaves every pixel as it was:
+// empty for the same face, the whole area for another colour or text size,
+// else the glyphs' rows under the characters that changed (or under both
+// whole texts when their widths differ), with a margin for the rendered
+// advances' rounding and the hinted glyphs' overhang.
+plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, int width,
+                            int height);
+
 // The screen a window belongs on: the one named rememberedName when it is
 // still there, else the one holding the centre of rememberedRect, else the
 // first. Null for an empty list.

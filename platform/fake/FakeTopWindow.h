@@ -36,6 +36,10 @@ public:
     void ShowFullScreen(const plat::Rect& rect) override;
     plat::Rect Placement() const override { return placement_; }
     void Invalidate() override { invalid_ = true; }
+    // Its surface stays until its size changes, and only Paint() paints;
+    // a test may make it a window whose uncovering asks for a paint.
+    bool KeepsPaintedPixels() const override { return keepsPainted_; }
+    void SetKeepsPaintedPixels(bool keeps) { keepsPainted_ = keeps; }
 
     // The paint the platform would deliver: runs the program's paint when
     // it invalidated the window; true when it did. May not be called
@@ -74,6 +78,7 @@ private:
     bool shown_ = false;
     bool fullScreen_ = false;
     bool invalid_ = false;
+    bool keepsPainted_ = true;
     int paints_ = 0;
     int menuSets_ = 0;
 };

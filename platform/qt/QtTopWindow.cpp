@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
+#include <climits>
 
 #include "platform/qt/QtPlatform.h"
 
@@ -21,8 +23,17 @@ QString ToQString(const WString& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+Rect Union(const Rect& a, const Rect& b) {
+    if (a.left >= a.right || a.top >= a.bottom) return b;
+    if (b.left >= b.right || b.top >= b.bottom) return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 // The window's raster seen by the program, noting the last text drawn on
-// it or on the off-screen surfaces made from it, for the inspector.
+// it or on the off-screen surfaces made from it, for the inspector, and
+// the box its own drawing calls may have changed: only that box is compared
+// with what the screen was given.
 class NotedSurface final : public Surface {
 public:
     NotedSurface(Surface& target, std::shared_ptr<WString> note)
@@ -31,6 +42,7 @@ public:
         : owned_(std::move(owned)), target_(owned_.get()), note_(std::move(note)) {}
 
     Surface& Target() { return *target_; }
+    const Rect& Touched() const { return touched_; }
     std::uintptr_t SelectObject(const GdiObject& object) override {
         return target_->SelectObject(object);
     }
@@ -38,17 +50,28 @@ public:
     Color SetTextColor(Color color) override { return target_->SetTextColor(color); }
     Color SetBkColor(Color color) override { return target_->SetBkColor(color); }
     Color GetPixel(int x, int y) const override { return target_->GetPixel(x, y); }
-    void Rectangle(int l, int t, int r, int b) override { target_->Rectangle(l, t, r, b); }
+    void Rectangle(int l, int t, int r, int b) override {
+        target_->Rectangle(l, t, r, b);
+        Touch(Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+    }
     void MoveTo(int x, int y) override { target_->MoveTo(x, y); }
-    void LineTo(int x, int y) override { target_->LineTo(x, y); }
+    void LineTo(int x, int y) override {
+        target_->LineTo(x, y);
+        TouchEverything();
+    }
     void FillSolidRect(const Rect& rect, Color color) override {
         target_->FillSolidRect(rect, color);
+        Touch(rect);
     }
     void DrawText(const WString& text, const Rect& rect, unsigned format) override {
         *note_ = text;
         target_->DrawText(text, rect, format);
+        Touch(rect);
     }
-    void DrawIcon(int x, int y, Icon icon) override { target_->DrawIcon(x, y, icon); }
+    void DrawIcon(int x, int y, Icon icon) override {
+        target_->DrawIcon(x, y, icon);
+        TouchEverything();
+    }
     std::unique_ptr<Surface> CreateCompatibleSurface() override {
         return std::make_unique<NotedSurface>(target_->CreateCompatibleSurface(), note_);
     }
@@ -59,12 +82,17 @@ public:
         // The raster copies only from surfaces of its own kind.
         auto* noted = dynamic_cast<NotedSurface*>(&source);
         target_->BitBlt(x, y, width, height, noted != nullptr ? noted->Target() : source, sx, sy);
+        Touch(Rect{x, y, x + width, y + height});
     }
 
 private:
+    void Touch(const Rect& rect) { touched_ = Union(touched_, rect); }
+    void TouchEverything() { touched_ = Rect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}; }
+
     std::unique_ptr<Surface> owned_;
     Surface* target_;
     std::shared_ptr<WString> note_;
+    Rect touched_;
 };
 
 // Until the program draws, and around nothing: black, as a projector shows.
@@ -175,9 +203,11 @@ Color QtTopWindow::PixelAt(int x, int y) const {
 void QtTopWindow::Render() {
     const int width = widget_->width();
     const int height = widget_->height();
+    bool fresh = false;
     if (raster_ == nullptr || raster_->Width() != width || raster_->Height() != height) {
         raster_ = platform_.MakeWindowSurface(width, height, kUnpainted);
         invalid_ = true;
+        fresh = true;
     }
     // Rendered anew only for a new face or size; an uncovered window is
     // copied from what the screen was given.
@@ -186,7 +216,9 @@ void QtTopWindow::Render() {
     ++paints_;
     NotedSurface surface(*raster_, lastText_);
     events_.OnTopPaint(surface, Rect{0, 0, width, height});
-    const Rect r = shown_.TakeChanges(*raster_->SharedRaster(), Rect{0, 0, width, height});
+    // A new raster was never compared: all of it is new to the screen.
+    const Rect compared = fresh ? Rect{0, 0, width, height} : surface.Touched();
+    const Rect r = shown_.TakeChanges(*raster_->SharedRaster(), compared);
     if (r.left < r.right) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 

@@ -50,6 +50,8 @@ public:
     void ShowFullScreen(const Rect& rect) override;
     Rect Placement() const override;
     void Invalidate() override;
+    // The raster stays until the size changes; a paint of the screen copies it.
+    bool KeepsPaintedPixels() const override { return true; }
 
     // For the inspector: the widget, whether full screen, the last text
     // the program drew, its paints, and the colour at a client point.

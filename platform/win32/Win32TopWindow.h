@@ -31,6 +31,8 @@ public:
     void ShowFullScreen(const Rect& rect) override;
     Rect Placement() const override;
     void Invalidate() override;
+    // Uncovering the window asks the program to paint it again.
+    bool KeepsPaintedPixels() const override { return false; }
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "platform/linux/LinuxGraphics.h"
 #include "platform/linux/LinuxSurface.h"
@@ -125,6 +126,115 @@ TEST(SpeakerRaster, ResizingKeepsABoundedNumberOfFonts) {
     EXPECT_LE(OpenDescriptors(), before + 2);
     ASSERT_NE(graphics.Fonts()->Find(mainDigits), nullptr);
     EXPECT_EQ(graphics.Fonts()->Find(mainDigits)->CellHeight(), 124);
+}
+
+}  // namespace
+
+namespace {
+
+// A new second over the face of the second before, drawn only in the box
+// that SpeakerChangeBox gives, against the new face drawn whole: every
+// pixel must be the same, or the box missed a changed pixel (or drew one
+// where the whole face has another).
+struct ChangeCase {
+    const char* name;
+    int width;
+    int height;
+    SpeakerFace before;
+    SpeakerFace now;
+    bool boxed;  // the box is smaller than the window
+};
+
+const ChangeCase kChanges[] = {
+    {"full screen 16:9, a second", 1920, 1080, {u"03:27"}, {u"03:28"}, true},
+    {"full screen 4:3, a minute", 1024, 768, {u"09:59"}, {u"10:00"}, true},
+    {"five-four, every digit", 1280, 1024, {u"59:59"}, {u"00:00"}, true},
+    {"a narrow one", 1280, 1024, {u"11:10"}, {u"11:11"}, true},
+    {"remembered place", 400, 160, {u"00:09"}, {u"00:10"}, true},
+    {"small window", 240, 100, {u"07:58"}, {u"07:59"}, true},
+    {"tiny window", 40, 40, {u"00:00"}, {u"00:01"}, true},
+    {"tall and narrow", 300, 900, {u"+00:59"}, {u"+01:00"}, true},
+    {"longer text, same height", 1600, 200, {u"09:59"}, {u"+00:00"}, true},
+    {"overtime past 99 minutes", 1600, 200, {u"+99:59"}, {u"+100:00"}, true},
+    {"longer text, smaller digits", 400, 160, {u"09:59"}, {u"+00:00"}, false},
+    {"shorter text, larger digits", 400, 160, {u"+00:00"}, {u"00:00"}, false},
+    {"new colour",
+     1024,
+     768,
+     {u"07:59", SpeakerPhase::BeforeFirst},
+     {u"08:00", SpeakerPhase::AfterFirst},
+     false},
+    {"new colour, same text",
+     640,
+     480,
+     {u"10:00", SpeakerPhase::AfterFirst},
+     {u"10:00", SpeakerPhase::AfterSecond},
+     false},
+};
+
+int Differences(const lnx::LinuxSurface& a, const lnx::LinuxSurface& b, std::string& first) {
+    int count = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        const plat::Color* rowA = a.SharedRaster()->Row(y);
+        const plat::Color* rowB = b.SharedRaster()->Row(y);
+        if (std::equal(rowA, rowA + a.Width(), rowB)) continue;
+        for (int x = 0; x < a.Width(); ++x) {
+            if (rowA[x] == rowB[x]) continue;
+            if (count++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return count;
+}
+
+TEST(SpeakerRaster, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
+    lnx::LinuxGraphics graphics;
+    for (const ChangeCase& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        const int width = c.width + 2 * kMargin;
+        const int height = c.height + 2 * kMargin;
+        const plat::Rect client{kMargin, kMargin, kMargin + c.width, kMargin + c.height};
+        lnx::LinuxSurface boxed(width, height, kOutside, graphics.Counter(), graphics.Fonts());
+        lnx::LinuxSurface whole(width, height, kOutside, graphics.Counter(), graphics.Fonts());
+
+        DrawSpeakerFace(graphics, boxed, client, c.before, kBackground);
+        const plat::Rect box = SpeakerChangeBox(c.before, c.now, c.width, c.height);
+        DrawSpeakerFacePart(graphics, boxed, client, c.now, kBackground, box);
+        DrawSpeakerFace(graphics, whole, client, c.now, kBackground);
+
+        std::string first;
+        EXPECT_EQ(Differences(boxed, whole, first), 0) << "first at " << first;
+        const bool smaller = box.right - box.left < c.width || box.bottom - box.top < c.height;
+        EXPECT_EQ(smaller, c.boxed)
+            << "box " << box.left << "," << box.top << " - " << box.right << "," << box.bottom;
+        EXPECT_GT(box.right, box.left) << "a change draws something";
+    }
+}
+
+// Every second of a talk at every window size from small to full screen:
+// the box around the digits that changed holds every pixel that changed.
+TEST(SpeakerRaster, EverySecondOfAnHourFitsItsBoxAtManySizes) {
+    lnx::LinuxGraphics graphics;
+    const std::pair<int, int> kSizes[] = {{97, 61},   {160, 90},   {333, 140},  {512, 384},
+                                          {777, 431}, {1280, 720}, {1366, 768}, {1920, 1200}};
+    for (const auto& [w, h] : kSizes) {
+        const plat::Rect client{0, 0, w, h};
+        lnx::LinuxSurface boxed(w, h, kOutside, graphics.Counter(), graphics.Fonts());
+        lnx::LinuxSurface whole(w, h, kOutside, graphics.Counter(), graphics.Fonts());
+        SpeakerFace before = SpeakerFaceAt(0, u"", u"", false);
+        DrawSpeakerFace(graphics, boxed, client, before, kBackground);
+        // A prime step visits every digit at every place, and the hour's wrap.
+        for (std::int64_t second = 7; second < 3700; second += 7) {
+            const SpeakerFace now = SpeakerFaceAt(second, u"", u"", false);
+            DrawSpeakerFacePart(graphics, boxed, client, now, kBackground,
+                                SpeakerChangeBox(before, now, w, h));
+            before = now;
+            if (second % 147 != 0 && second + 7 < 3700) continue;
+            DrawSpeakerFace(graphics, whole, client, now, kBackground);
+            std::string first;
+            ASSERT_EQ(Differences(boxed, whole, first), 0)
+                << w << "x" << h << " at " << second << " s, first at " << first;
+        }
+    }
 }
 
 }  // namespace

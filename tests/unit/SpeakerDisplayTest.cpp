@@ -154,6 +154,67 @@ TEST(SpeakerDisplay, RedrawsOnlyWhenTextOrColourChanges) {
     EXPECT_EQ(p.TopWindowsCreated(), 1);
 }
 
+// A new second draws only around the digits that changed when the window
+// keeps what it showed; anything else draws the whole window. A mark in the
+// window's corner, far from the digits, tells which.
+struct RedrawCase {
+    const char* name;
+    const char16_t* ring1;  // "00:01" turns amber at the next second
+    bool keeps;             // the window keeps its pixels
+    bool moved;             // moved to another place, same size
+    bool whole;
+};
+
+const RedrawCase kRedraws[] = {
+    {"a new second", u"08:00", true, false, false},
+    {"a new second in a moved window", u"08:00", true, true, false},
+    {"a new colour", u"00:01", true, false, true},
+    {"a window that loses its pixels", u"08:00", false, false, true},
+};
+
+TEST(SpeakerDisplay, ANewSecondRedrawsOnlyItsDigitsInAWindowThatKeepsItsPixels) {
+    constexpr plat::Color kMark = plat::Rgb(1, 2, 3);
+    for (const RedrawCase& c : kRedraws) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform p;
+        SpeakerRig rig(p);
+        rig.SetAlarms(c.ring1, u"10:00");
+        rig.ChooseSpeakerEntry();
+        fake::FakeTopWindow& speaker = *rig.speaker();
+        speaker.SetKeepsPaintedPixels(c.keeps);
+        ASSERT_TRUE(speaker.Paint());
+        const plat::Color background = speaker.Screen().Pixel(0, 0);
+        ASSERT_NE(background, kMark);
+        speaker.Screen().SetPixel(0, 0, kMark);
+        if (c.moved) {
+            plat::Rect place = speaker.Placement();
+            place.left += 10;
+            place.right += 10;
+            speaker.MoveTo(place);
+        }
+
+        rig.wnd->Click(IDC_START);
+        p.clock_.Advance(1);
+        rig.wnd->Tick();
+        ASSERT_TRUE(speaker.Paint());
+        EXPECT_EQ(speaker.Screen().Pixel(0, 0), c.whole ? background : kMark);
+        const fake::TextCall& shown = speaker.Screen().TextCalls().back();
+        EXPECT_EQ(shown.text, u"00:01");
+        // The text's part copied to the window: all of it, or a box
+        // around the last digit.
+        const plat::Rect place = speaker.Placement();
+        const int copiedArea =
+            (shown.rect.right - shown.rect.left) * (shown.rect.bottom - shown.rect.top);
+        const int windowArea = (place.right - place.left) * (place.bottom - place.top);
+        if (c.whole) {
+            EXPECT_EQ(copiedArea, windowArea);
+        } else {
+            EXPECT_GT(copiedArea, 0);
+            EXPECT_LT(copiedArea, windowArea / 4);
+        }
+    }
+}
+
 TEST(SpeakerDisplay, CountingDownIsOfferedOnlyForATimeAndSaysWhyNot) {
     fake::FakePlatform p;
     SpeakerRig rig(p);
