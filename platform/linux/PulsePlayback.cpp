@@ -11,10 +11,16 @@
 namespace lnx {
 namespace {
 
-// 200 ms of target buffer: most of a tone goes to the server at once, so a
-// busy machine cannot starve it into a gap (50 ms did, under load), and
-// drain still ends within about 50 ms of the tone's end.
-constexpr std::uint32_t kTargetBytes = 17640;
+// 240 ms of target buffer (at the tones' 44100 Hz): most of a tone goes to
+// the server at once, so a busy machine cannot starve it into a gap (50 ms
+// did, under load), and drain still ends within about 50 ms of the tone's
+// end. Requests of 20 ms: the latency this stream asks of the sink is the
+// target less two requests, 200 ms, the capture's own fragment. Asking less
+// (the server's default request made it 160 ms) drives the sink faster, and
+// a microphone that is the sink's monitor then comes in pieces shorter than
+// a block, one more read a second for the program and the server.
+constexpr std::uint32_t kTargetBytes = 21168;
+constexpr std::uint32_t kRequestBytes = 1764;
 constexpr pa_usec_t kRetryMicroseconds = 1000000;
 
 // Requests whose answer nobody waits for.
@@ -188,7 +194,7 @@ void PulsePlayback::OpenStream() {
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = kTargetBytes;
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.minreq = kRequestBytes;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     // Corked until a tone: an uncorked stream keeps the sink awake. No
     // PA_STREAM_ADJUST_LATENCY: a stream that asks the sink for its latency
