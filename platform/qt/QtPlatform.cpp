@@ -8,6 +8,7 @@
 #include "platform/qt/QtTopWindow.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/qt/XcbFocusWatch.h"
+#include "platform/qt/XcbSendBuffer.h"
 
 // The icon is compiled in from the build's PNG (qt_add_resources).
 static void InitIconResource() {
@@ -21,6 +22,7 @@ QtPlatform::QtPlatform(Services services) : services_(std::move(services)) {
     mainIcon_ = QIcon(QStringLiteral(":/orvane/orvane.png"));
     qApp->installEventFilter(&keys_);
     focusWatch_ = XcbFocusWatch::Install(keys_);
+    WidenXcbSendBuffer();
 }
 
 QtPlatform::~QtPlatform() {
