@@ -1,8 +1,9 @@
 """The built native orvane on a private Xvfb display: its size and first
 paint, START by a click and by the real left and right Ctrl keys, STOP(Lap)
 by Alt, a tone in the null sink reaching the level text, the level bar and
-the history, settings from the INI file, saving the recording through the
-context menu and the file dialog, and the ways it ends."""
+the history, the pace the beeps' stream leaves the sink at, settings from
+the INI file, saving the recording through the context menu and the file
+dialog, and the ways it ends."""
 
 import os
 import subprocess
@@ -224,6 +225,35 @@ class Tone(NativeCase):
             path = self.session.keep(shot, "history-failed.png")
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
         self.session.keep(shot, "recording.png")
+
+
+class SinkPace(NativeCase):
+    """The microphone here is the null sink's monitor, which comes in pieces
+    of the sink's latency: the stream the beeps are kept ready on while the
+    clock runs must not ask the sink for less than a block (200 ms), or the
+    program and the server read more often for the whole recording."""
+    audio = True
+
+    def pactl(self, *args):
+        return subprocess.run(["pactl", *args], env=self.session.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, timeout=30,
+                              check=False).stdout
+
+    def configured_sink_latency(self):
+        for line in self.pactl("list", "sinks").splitlines():
+            if "configured" in line:
+                return int(line.split("configured")[1].split()[0])
+        return None
+
+    def test_recording_leaves_the_sink_at_a_blocks_pace(self):
+        self.session.stop_tone()  # the tone's own stream would pace the sink too
+        self.start()
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        wait.until(lambda: self.session.title() == "Orvane V0.02", 20, "the recording to start")
+        wait.until(lambda: self.pactl("list", "short", "sink-inputs").strip(), 10,
+                   "the beeps' stream, kept ready while the clock runs")
+        self.assertGreaterEqual(self.configured_sink_latency(), 200000)
 
 
 class Ending(NativeCase):
