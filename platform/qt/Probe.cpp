@@ -15,6 +15,7 @@
 
 #include "platform/qt/DialogWidget.h"
 #include "platform/qt/QtTopWindow.h"
+#include "platform/qt/XcbSendBuffer.h"
 
 namespace plat::qt {
 namespace {
@@ -145,6 +146,7 @@ std::string Probe::Answer(const std::string& command) const {
         }
         return out.str();
     }
+    if (verb == "sendbuffer") return std::to_string(XcbSendBufferBytes());
     if (dialog == nullptr) return "error no window";
     if (verb == "title") return Escaped(dialog->windowTitle());
     if (verb == "paints") return std::to_string(dialog->PaintEvents());

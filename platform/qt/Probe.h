@@ -12,6 +12,7 @@
 //                    in screen pixels, 1 when full screen, its paints and the
 //                    last text drawn; "-" when it is closed
 //   screens          each screen's name, x, y, width and height, one per tab group
+//   sendbuffer       the bytes of send buffer the X connection has for requests
 //   onscreen         paints what is due, reads the main dialog back from the
 //                    X server and compares it with what the program drew,
 //                    controls left out: "same <w> <h>", or "differ <count>

@@ -2,12 +2,13 @@
 display: opened from the right-click menu where it was remembered, the same
 text as the main window, green before the first alarm time, amber, then red
 after the second, counting down from its own menu, full screen on the
-screen's exact geometry with F11, and open again as it was at the next
-start."""
+screen's exact geometry with F11, open again as it was at the next start,
+and room on the X connection for a whole full-screen second."""
 
 import subprocess
 import time
 import unittest
+from pathlib import Path
 
 from gui_case import NativeCase
 from harness import wait
@@ -76,6 +77,17 @@ class Speaker(NativeCase):
         wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
         self.xdotool("key", "p")
         wait.until(lambda: self.speaker() is not None, 10, "the speaker's display to open")
+
+    def test_the_x_connection_holds_a_full_screen_second(self):
+        # The socket takes requests only while under a quarter of its send
+        # buffer is unread: a new second full screen must not make the
+        # window's thread wait for the X server. The kernel grants twice what
+        # is asked, up to its limit.
+        wanted = 4 * 1024 * 1024
+        limit = int(Path("/proc/sys/net/core/wmem_max").read_text())
+        self.start()
+        self.wait_first_paint()
+        self.assertEqual(int(self.session.ask("sendbuffer")), 2 * min(wanted, limit))
 
     def test_follows_the_main_display_goes_full_screen_and_is_reopened(self):
         x, y, w, h = PLACE
