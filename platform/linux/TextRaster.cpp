@@ -48,7 +48,7 @@ void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WStri
                 std::min(origin.x + width, clipRight),
                 std::min(origin.y + font.CellHeight(), clipBottom), colors.background);
 
-    const plat::Color ink = target.Stored(colors.text);
+    const plat::Color ink = target.Stored(colors.text) | raster::Raster::kOpaque;
     const int baseline = origin.y + font.Ascent();
     int pen = origin.x;
     for (char32_t c : points) {
@@ -60,11 +60,13 @@ void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WStri
         const int y0 = std::max(top, clipTop);
         const int y1 = std::min(top + glyph.rows, clipBottom);
         for (int y = y0; y < y1; ++y) {
-            const std::uint8_t* row =
+            // Clipped above, so a row at a time and without a test per
+            // pixel: a speaker's digits fill a screen.
+            const std::uint8_t* coverage =
                 glyph.ink.data() + static_cast<std::ptrdiff_t>(y - top) * glyph.width;
-            for (int x = x0; x < x1; ++x) {
-                if (row[x - left] != 0) target.Put(x, y, ink);
-            }
+            plat::Color* pixels = target.Row(y) + left;
+            for (int x = x0 - left; x < x1 - left; ++x)
+                pixels[x] = coverage[x] != 0 ? ink : pixels[x];
         }
         pen += glyph.advance;
     }

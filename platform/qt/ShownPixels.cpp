@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 
 namespace plat::qt {
@@ -16,6 +17,28 @@ std::size_t Index(int x, int y, int width) {
 // 0xFFBBGGRR, the raster's, to 0xFFRRGGBB.
 std::uint32_t ScreenWord(Color stored) {
     return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
+}
+
+// Rows are compared eight pixels at a time: a fixed-size memcmp compiles to
+// a few wide loads, where a pixel at a time costs a branch each.
+constexpr std::size_t kStride = 8;
+constexpr std::size_t kStrideBytes = kStride * sizeof(std::uint32_t);
+
+// The index of the first pixel where a and b differ; n when none does.
+std::size_t FirstDifference(const std::uint32_t* a, const std::uint32_t* b, std::size_t n) {
+    std::size_t i = 0;
+    while (i + kStride <= n && std::memcmp(a + i, b + i, kStrideBytes) == 0) i += kStride;
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// One past the last pixel where a and b differ; 0 when none does.
+std::size_t EndOfDifferences(const std::uint32_t* a, const std::uint32_t* b, std::size_t n) {
+    std::size_t end = n;
+    while (end >= kStride && std::memcmp(a + end - kStride, b + end - kStride, kStrideBytes) == 0)
+        end -= kStride;
+    while (end > 0 && a[end - 1] == b[end - 1]) --end;
+    return end;
 }
 
 }  // namespace
@@ -35,18 +58,16 @@ Rect ShownPixels::TakeChanges(const raster::Raster& raster, const Rect& rect) {
     const auto span = static_cast<std::size_t>(right - left);
     row_.resize(span);
     for (int y = top; y < bottom; ++y) {
-        // A whole row is converted and compared at once, which the compiler
-        // turns into vector instructions; most rows are unchanged.
+        // A whole row is converted at once, which the compiler turns into
+        // vector instructions; most rows are unchanged.
         const Color* now = raster.Row(y) + left;
         std::transform(now, now + span, row_.begin(), ScreenWord);
         std::uint32_t* shown = pixels_.data() + Index(left, y, width_);
-        if (std::equal(row_.begin(), row_.end(), shown)) continue;
-        const auto first = std::mismatch(row_.begin(), row_.end(), shown).first - row_.begin();
-        const auto last =
-            std::mismatch(row_.rbegin(), row_.rend(), std::reverse_iterator(shown + span)).first -
-            row_.rbegin();
-        const auto end = static_cast<std::ptrdiff_t>(span) - last;
-        std::copy(row_.begin() + first, row_.begin() + end, shown + first);
+        const std::size_t first = FirstDifference(row_.data(), shown, span);
+        if (first == span) continue;
+        const std::size_t end = EndOfDifferences(row_.data(), shown, span);
+        std::copy(row_.begin() + static_cast<std::ptrdiff_t>(first),
+                  row_.begin() + static_cast<std::ptrdiff_t>(end), shown + first);
         changed.left = std::min(changed.left, left + static_cast<int>(first));
         changed.right = std::max(changed.right, left + static_cast<int>(end));
         changed.top = std::min(changed.top, y);

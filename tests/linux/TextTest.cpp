@@ -316,6 +316,27 @@ TEST_F(TextFixture, GlyphInkIsUprightAndNotMirrored) {
     EXPECT_GT(quadrant[1][1], 0) << "no foot in the bottom right";
 }
 
+// Pixel for pixel, a glyph's ink where its bitmap has coverage and the
+// opaque cell's paper everywhere else in it, first column to last, first row
+// to last: what the glyph loop writes a row at a time.
+TEST_F(TextFixture, EachGlyphPixelIsInkExactlyWhereItsBitmapHasCoverage) {
+    constexpr plat::Rect kRect{10, 10, 400, 190};
+    Draw(kDigits, u"0", kRect, plat::kDtLeft | plat::kDtTop);
+    lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
+    ASSERT_NE(font, nullptr);
+    const lnx::Glyph& glyph = font->GlyphFor(U'0');
+    ASSERT_GT(glyph.width, 0);
+    const int left = kRect.left + glyph.left;
+    const int top = kRect.top + font->Ascent() - glyph.top;
+    for (int row = 0; row < glyph.rows; ++row) {
+        for (int column = 0; column < glyph.width; ++column) {
+            const bool covered = glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0;
+            ASSERT_EQ(surface_->Pixel(left + column, top + row), covered ? kInk : kPaper)
+                << "column " << column << " of " << glyph.width << ", row " << row;
+        }
+    }
+}
+
 // The cache is keyed by size as well as face: the chart labels and the
 // digits share a face and must not share glyphs.
 TEST_F(TextFixture, EachHeightOfAFaceHasGlyphsOfItsOwn) {

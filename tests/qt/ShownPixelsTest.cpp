@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {10, 10, 20, 20},
                  {10, 15, 20, 16}},
+        // Rows are compared in runs of eight pixels: changes on the first
+        // and the last pixel of a run.
+        ShowCase{"ChangesAtTheEdgesOfARunOfEight",
+                 [](raster::Raster& r) {
+                     r.Put(8, 5, kRed);
+                     r.Put(39, 5, kRed);
+                 },
+                 {0, 0, 64, 48},
+                 {8, 5, 40, 6}},
         ShowCase{"AChangeJustOutsideTheRectangle",
                  [](raster::Raster& r) { r.Put(20, 19, kRed); },
                  {10, 10, 20, 20},
