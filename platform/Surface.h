@@ -112,6 +112,11 @@ public:
     virtual Bitmap CreateCompatibleBitmap(int width, int height) = 0;
     // Copies width x height pixels from source at (sx, sy) to (x, y), unchanged.
     virtual void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) = 0;
+
+    // True when the screen is given what was drawn only after the paint or
+    // message that drew it: an area may then be emptied and drawn again in
+    // place, unseen, with no off-screen bitmap to compose it in first.
+    virtual bool ShownOnlyWhenDone() const { return false; }
 };
 
 inline Selection::~Selection() {

@@ -9,6 +9,21 @@ constexpr plat::Color kDigitColor = plat::Rgb(30, 120, 0);
 
 void COrvaneDlg::DrawTime(plat::WString text) {
     const plat::Color background = DialogBackground();
+    const plat::Font font = platform().graphics().CreateFont({u"Arial", 124, 700});
+    if (m_pDC->ShownOnlyWhenDone()) {
+        // Nobody sees the emptied area: no bitmap to make every second. The
+        // window's colours are left as they were.
+        const plat::Color textBefore = m_pDC->SetTextColor(kDigitColor);
+        const plat::Color backBefore = m_pDC->SetBkColor(background);
+        {
+            const plat::Selection fontSelection = m_pDC->Select(font);
+            m_pDC->FillSolidRect(kDigitArea, background);
+            m_pDC->DrawText(text, kDigitArea, plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine);
+        }
+        m_pDC->SetTextColor(textBefore);
+        m_pDC->SetBkColor(backBefore);
+        return;
+    }
     // Composed off-screen and copied in one block, so the window never
     // shows the emptied area between the fill and the text. The bitmap
     // reaches only as far as the digits, not over the whole window: it is
@@ -17,7 +32,6 @@ void COrvaneDlg::DrawTime(plat::WString text) {
     const plat::Bitmap bitmap = m_pDC->CreateCompatibleBitmap(kDigitArea.right, kDigitArea.bottom);
     const plat::Selection bitmapSelection = memory->Select(bitmap);
     memory->SetTextColor(kDigitColor);
-    const plat::Font font = platform().graphics().CreateFont({u"Arial", 124, 700});
     const plat::Selection fontSelection = memory->Select(font);
     memory->FillSolidRect(kDigitArea, background);
     memory->DrawText(text, kDigitArea, plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine);

@@ -21,6 +21,8 @@ struct ObjectCounter : raster::ObjectCounter {
     // Every DrawText on any of those surfaces, off-screen ones included,
     // in call order (user-interface thread only).
     std::vector<raster::TextCall> textLog;
+    // Off-screen surfaces ever made (user-interface thread only).
+    int offScreenMade = 0;
 };
 
 }  // namespace fake

@@ -24,7 +24,9 @@ FakeSurface::FakeSurface(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectC
       counter_(std::move(counter)) {}
 
 FakeSurface::FakeSurface(OffScreenTag, std::shared_ptr<ObjectCounter> counter)
-    : RasterSurface(counter = OrNew(std::move(counter))), counter_(std::move(counter)) {}
+    : RasterSurface(counter = OrNew(std::move(counter))), counter_(std::move(counter)) {
+    ++counter_->offScreenMade;
+}
 
 void FakeSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
     const plat::FontDescription& font = CurrentFont();

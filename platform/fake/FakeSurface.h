@@ -34,6 +34,9 @@ public:
     const std::vector<IconCall>& DrawnIcons() const { return drawnIcons_; }
     // Clears the counters and the text and icon records; pixels stay.
     void ClearRecords();
+    // As a window that hands its pixels to the screen after each message.
+    void SetShownOnlyWhenDone(bool shownOnlyWhenDone) { shownOnlyWhenDone_ = shownOnlyWhenDone; }
+    bool ShownOnlyWhenDone() const override { return shownOnlyWhenDone_; }
 
 private:
     struct OffScreenTag {};
@@ -41,6 +44,7 @@ private:
 
     std::shared_ptr<ObjectCounter> counter_;
     std::vector<IconCall> drawnIcons_;
+    bool shownOnlyWhenDone_ = false;
 };
 
 }  // namespace fake

@@ -84,6 +84,8 @@ public:
         target_->BitBlt(x, y, width, height, noted != nullptr ? noted->Target() : source, sx, sy);
         Touch(Rect{x, y, x + width, y + height});
     }
+    // The window hands its changes to the screen after each paint.
+    bool ShownOnlyWhenDone() const override { return true; }
 
 private:
     void Touch(const Rect& rect) { touched_ = Union(touched_, rect); }

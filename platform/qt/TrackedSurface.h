@@ -41,6 +41,8 @@ public:
     std::unique_ptr<Surface> CreateCompatibleSurface() override;
     Bitmap CreateCompatibleBitmap(int width, int height) override;
     void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) override;
+    // The window hands its changes to the screen after each message.
+    bool ShownOnlyWhenDone() const override { return true; }
 
 private:
     std::unique_ptr<Surface> target_;

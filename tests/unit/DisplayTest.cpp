@@ -173,14 +173,28 @@ TEST_F(Display, AFrameOverHistoryLeavesOnlyTheGrids) {
     }
 }
 
-TEST_F(Display, DigitsRefillTheWholeAreaWithTheWindowBackground) {
+// A window whose screen sees each message's drawing only when it is done
+// takes the digits in place; any other gets them composed off-screen and
+// copied in one block. The pixels and the text are the same either way.
+class DigitsDrawn : public Display, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DigitsDrawn, RefillTheWholeAreaWithTheWindowBackground) {
+    const bool inPlace = GetParam();
     Open();
+    screen().SetShownOnlyWhenDone(inPlace);
     screen().SetPixel(10, 10, plat::Rgb(200, 201, 202));
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 320; ++x) screen().SetPixel(x, y, plat::Rgb(9, 9, 9));
     screen().SetPixel(10, 10, plat::Rgb(200, 201, 202));
     const int live = graphics().LiveObjects();
+    const int offScreenBefore = graphics().Counter()->offScreenMade;
+    const plat::Color textBefore = screen().TextColor();
+    const plat::Color backBefore = screen().BkColor();
     wnd->Click(IDC_RESET);
+    EXPECT_EQ(graphics().Counter()->offScreenMade - offScreenBefore, inPlace ? 0 : 1);
+    // In place, the window's own colours are left as they were.
+    EXPECT_EQ(screen().TextColor(), textBefore);
+    EXPECT_EQ(screen().BkColor(), backBefore);
     for (int y = 6; y < 135; ++y)
         for (int x = 20; x < 300; ++x)
             ASSERT_EQ(screen().Pixel(x, y), plat::Rgb(200, 201, 202)) << x << "," << y;
@@ -203,6 +217,11 @@ TEST_F(Display, DigitsRefillTheWholeAreaWithTheWindowBackground) {
     EXPECT_EQ(call.rect.bottom, 135);
     EXPECT_EQ(call.format, plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, DigitsDrawn, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& way) {
+                             return way.param ? "InPlace" : "ComposedOffScreen";
+                         });
 
 TEST_F(Display, DigitsKeepTheLastBackgroundWhenThePixelCannotBeRead) {
     Open();
