@@ -1,7 +1,6 @@
 #include "clock/DateTime.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -136,9 +135,11 @@ plat::WString CDateTime::FormatMinutesSeconds() const {
     if (m_status == DateTimeStatus::Null) return u"";
     plat::LocalTime fields;
     if (m_status == DateTimeStatus::Invalid || !GetFields(fields)) return u"Invalid DateTime";
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", fields.minute, fields.second);
-    return plat::WString(text, text + 5);
+    // Written out by hand: formatted on every tick. The fields of a valid
+    // time are 0 to 59.
+    const auto digit = [](int value) { return static_cast<char16_t>(u'0' + value % 10); };
+    return plat::WString{digit(fields.minute / 10), digit(fields.minute), u':',
+                         digit(fields.second / 10), digit(fields.second)};
 }
 
 namespace {
