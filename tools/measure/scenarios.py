@@ -117,27 +117,30 @@ def idle(session, _seconds):
         yield Running(pid, check)
 
 
-def _bare_tick_path():
+def _bench_program(name):
     # Built beside the program measured, by the same build.
-    return native.program_path().parents[2] / "bench" / "native" / "orvane_bare_tick"
+    return native.program_path().parents[2] / "bench" / "native" / name
 
 
-@contextmanager
-def bare_tick(session, _seconds):
-    program = _bare_tick_path()
-    if not program.is_file():
-        raise ScenarioFailed(f"{program} is not built")
-    with session._log("bare-tick") as err:
-        process = subprocess.Popen([str(program)], env=session.env, stdout=subprocess.DEVNULL,
-                                   stderr=err)
-    try:
-        def check():
-            if process.poll() is not None:
-                raise ScenarioFailed(f"the bare tick ended with code {process.returncode}")
-            return "a 642×352 window, a 100 ms timer"
-        yield Running(process.pid, check)
-    finally:
-        processes.end_child(process)
+def _floor(name, what):
+    """A bench program that only ticks, measured as the program is."""
+    @contextmanager
+    def scenario(session, _seconds):
+        program = _bench_program(name)
+        if not program.is_file():
+            raise ScenarioFailed(f"{program} is not built")
+        with session._log(name) as err:
+            process = subprocess.Popen([str(program)], env=session.env, stdout=subprocess.DEVNULL,
+                                       stderr=err)
+        try:
+            def check():
+                if process.poll() is not None:
+                    raise ScenarioFailed(f"{name} ended with code {process.returncode}")
+                return what
+            yield Running(process.pid, check)
+        finally:
+            processes.end_child(process)
+    return scenario
 
 
 def _copy_note(session, kept):
@@ -216,7 +219,10 @@ ALL = [
     Scenario("a", "parec", "(a) bare capture: parec, same format and fragment", bare_capture),
     Scenario("b", "no-client", "(b) no client: sound server and Xvfb idle", no_client),
     Scenario("c", "idle", "(c) Orvane open, clock stopped", idle),
-    Scenario("i", "qt-tick", "(i) a bare Qt window whose 100 ms timer does nothing", bare_tick),
+    Scenario("j", "wake", "(j) a bare process waking every 100 ms, no window",
+             _floor("orvane_bare_wake", "ten wake-ups a second")),
+    Scenario("i", "qt-tick", "(i) a bare Qt window whose 100 ms timer does nothing",
+             _floor("orvane_bare_tick", "a 642×352 window, a 100 ms timer")),
     Scenario("d", "silence", "(d) Orvane recording silence", _recording_silence()),
     Scenario("e", "tone", "(e) Orvane recording a 440 Hz tone", tone),
     Scenario("f", "no-copy", "(f) recording silence, KeepCopy=0",
