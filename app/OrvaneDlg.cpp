@@ -142,7 +142,15 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     UpdateClock();
     ShowSpeaker();
     if (!m_bUpdatePaused) UpdateData(false);
+    if (TickCanRest()) window().RestTimer(m_nTimerID);
     return 0;
+}
+
+bool COrvaneDlg::TickCanRest() const {
+    // Stopped, nothing recorded and no worker to look in on: what the tick
+    // reads now changes only through a message or a key press, which wake it.
+    return m_bRunning == 0 && m_pRecorder == nullptr && !m_bHotKeyHeld &&
+           m_retiredAttempts.empty() && m_retiredCopies.empty();
 }
 
 void COrvaneDlg::DoDataExchange(plat::DataExchange& exchange) {

@@ -188,6 +188,8 @@ public:
     std::array<std::int32_t, kHistoryColumns> m_marks{};
     std::int32_t m_nMaxMinutes = 0;
     bool m_bKeyScan = false;
+    // Whether the last scan found a hot key down.
+    bool m_bHotKeyHeld = false;
     std::int32_t m_nScopeInner = 0;
     std::int32_t m_nScopeOuter = 0;
     std::int32_t m_nWaveAmp = 0;
@@ -290,6 +292,8 @@ private:
     void ReleaseFinishedAttempts();
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
+    // Whether the tick has nothing to do until a message or a key press.
+    bool TickCanRest() const;
     // The title for the moment: a lost sound first, then the copy's notice.
     plat::WString CurrentTitle() const;
 };

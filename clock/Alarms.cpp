@@ -35,6 +35,7 @@ void COrvaneDlg::CheckRings() {
 }
 
 void COrvaneDlg::ScanHotKeys() {
+    m_bHotKeyHeld = false;
     if (!m_bKeyScan) return;
     plat::Keyboard& keys = platform().keyboard();
     // Each key is read at the moment its turn comes, so an action of an
@@ -43,6 +44,7 @@ void COrvaneDlg::ScanHotKeys() {
         const std::int16_t state = keys.GetKeyState(virtualKey);
         if (!IsKeyDown(state)) return false;
         m_strKeyCode = KeyStateText(state);
+        m_bHotKeyHeld = true;
         return true;
     };
     if (down(plat::kVkLControl)) OnStart();

@@ -41,6 +41,13 @@ public:
 
     // Starts a periodic timer; returns its id, or 0 when it cannot start.
     virtual std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) = 0;
+    // The timer's messages may stop until the next message reaches this
+    // window or a key is pressed in one of the program's windows; the next
+    // one then comes at a moment it would have come at had it never
+    // stopped. For a tick with nothing to do until then, so that an idle
+    // program does not wake ten times a second. A backend without it keeps
+    // the messages coming, which is always correct.
+    virtual void RestTimer(std::uintptr_t /*id*/) {}
     virtual void SetTitle(const WString& title) = 0;
     // Asks the user's attention once through the taskbar entry, without
     // taking the focus or covering anything.

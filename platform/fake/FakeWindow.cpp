@@ -75,6 +75,7 @@ std::size_t FakeWindow::Pump() {
 
 plat::LResult FakeWindow::Send(unsigned message, plat::WParam wParam, plat::LParam lParam) {
     if (Closed()) return 0;
+    timerResting_ = false;
     const plat::LResult result = dialog_.HandleMessage(message, wParam, lParam);
     if (message == plat::kWmPaint && invalid_) {
         // Windows would send WM_PAINT again and again.
@@ -153,6 +154,10 @@ std::uintptr_t FakeWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
     timerId_ = id == 0 ? 1 : id;
     timerPeriod_ = periodMs;
     return timerId_;
+}
+
+void FakeWindow::RestTimer(std::uintptr_t id) {
+    if (id == timerId_) timerResting_ = true;
 }
 
 void FakeWindow::SetTitle(const plat::WString& title) {

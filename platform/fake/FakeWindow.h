@@ -59,6 +59,9 @@ public:
                                     plat::LParam lParam) override;
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
+    // Kept until the next message; Tick still delivers, as whatever a test
+    // does before it would have woken the timer.
+    void RestTimer(std::uintptr_t id) override;
     void SetTitle(const plat::WString& title) override;
     void RequestAttention() override { ++attentionRequests_; }
     plat::WString ControlText(int controlId) const override;
@@ -132,6 +135,8 @@ public:
     bool Shown() const { return shown_; }
     std::uintptr_t TimerId() const { return timerId_; }
     unsigned TimerPeriod() const { return timerPeriod_; }
+    // Whether the program let its timer rest, and no message came since.
+    bool TimerResting() const { return timerResting_; }
     int PaintCycles() const { return paintCycles_; }
     int IconErasures() const { return iconErasures_; }
     int BasePaints() const { return basePaints_; }
@@ -189,6 +194,7 @@ private:
     bool timerFails_ = false;
     std::uintptr_t timerId_ = 0;
     unsigned timerPeriod_ = 0;
+    bool timerResting_ = false;
     int paintCycles_ = 0;
     int iconErasures_ = 0;
     int basePaints_ = 0;

@@ -45,6 +45,7 @@ void KeyState::Press(std::uint32_t keysym, std::uint32_t keycode, std::uint32_t 
     if (!state.down) state.toggled = !state.toggled;
     state.down = true;
     state.keycode = keycode;
+    if (pressed_) pressed_();
 }
 
 void KeyState::Release(std::uint32_t keysym) {

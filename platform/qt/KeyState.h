@@ -51,6 +51,9 @@ public:
     KeyState& operator=(const KeyState&) = delete;
 
     std::int16_t GetKeyState(int virtualKey) override;
+    // Called on each press of one of the program's keys, after the state
+    // has changed: a resting tick has something to read.
+    void OnPress(std::function<void()> pressed) { pressed_ = std::move(pressed); }
 
     // The state as each event leaves it; a key that is not one of the
     // program's changes nothing. `time` is the X server's time of the
@@ -85,6 +88,7 @@ private:
 
     std::map<int, Key> keys_;
     std::optional<std::uint32_t> staleUntil_;  // presses at or before this X time
+    std::function<void()> pressed_;
 };
 
 }  // namespace plat::qt

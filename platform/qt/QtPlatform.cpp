@@ -21,6 +21,9 @@ QtPlatform::QtPlatform(Services services) : services_(std::move(services)) {
     InitIconResource();
     mainIcon_ = QIcon(QStringLiteral(":/orvane/orvane.png"));
     qApp->installEventFilter(&keys_);
+    keys_.OnPress([this] {
+        for (QtWindow* window : running_) window->WakeTimers();
+    });
     focusWatch_ = XcbFocusWatch::Install(keys_);
     WidenXcbSendBuffer();
 }
@@ -36,6 +39,7 @@ int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     QtWindow window(*this, *dialogTemplate, dialog, owner);
     QtWindow* outer = innermost_;
     innermost_ = &window;
+    running_.push_back(&window);
     dialog.Attach(&window);
     if (dialog.HandleInitDialog()) {
         // As the dialog manager does: focus to the first control that takes it.
@@ -51,6 +55,7 @@ int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     window.Send(kWmDestroy, 0, 0);
     window.Close();
     dialog.Attach(nullptr);
+    running_.pop_back();
     innermost_ = outer;
     return result;
 }

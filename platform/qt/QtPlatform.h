@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/qt/DialogTemplate.h"
@@ -80,6 +81,8 @@ private:
     std::unique_ptr<XcbFocusWatch> focusWatch_;  // null off X
     QIcon mainIcon_;
     QtWindow* innermost_ = nullptr;
+    // The windows of the modal runs going on, outermost first.
+    std::vector<QtWindow*> running_;
 };
 
 // Icon 128's handle. Handles are the resource ids themselves.

@@ -72,7 +72,7 @@ void QtWindow::Close() {
         open_ = false;
         posted_.clear();
     }
-    for (auto& [id, timer] : timers_) timer->stop();
+    for (auto& [id, entry] : timers_) entry.timer->stop();
 }
 
 int QtWindow::Exec() {
@@ -87,6 +87,7 @@ LResult QtWindow::Send(unsigned message, WParam wParam, LParam lParam) {
         if (!open_) return 0;
     }
     ++sent_[message];
+    if (message != kWmTimer) WakeTimers();
     const LResult result = dialog_.HandleMessage(message, wParam, lParam);
     Flush();
     return result;
@@ -185,20 +186,81 @@ void QtWindow::End(int result) {
 }
 
 std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
-    std::unique_ptr<QTimer>& timer = timers_[id];
-    if (!timer) {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
-            DeliverPosted();
-            Send(kWmTimer, id, 0);
-        });
+    Timer& entry = timers_[id];
+    if (!entry.timer) {
+        entry.timer = std::make_unique<QTimer>();
+        QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] { OnTimeout(id); });
     }
-    timer->start(static_cast<int>(periodMs));
+    entry.periodMs = static_cast<int>(periodMs);
+    entry.started = std::chrono::steady_clock::now();
+    entry.resting = false;
+    entry.shortened = false;
+    entry.timer->start(entry.periodMs);
     {
         std::lock_guard lock(postMutex_);
         ticking_ = true;
     }
     return id;
+}
+
+void QtWindow::OnTimeout(std::uintptr_t id) {
+    Timer& entry = timers_.at(id);
+    if (entry.shortened) {
+        entry.shortened = false;
+        entry.timer->start(entry.periodMs);
+    }
+    DeliverPosted();
+    Send(kWmTimer, id, 0);
+}
+
+bool QtWindow::AnyTicking() const {
+    for (const auto& [id, entry] : timers_) {
+        if (entry.timer->isActive() && !entry.resting) return true;
+    }
+    return false;
+}
+
+void QtWindow::RestTimer(std::uintptr_t id) {
+    const auto it = timers_.find(id);
+    if (it == timers_.end() || it->second.resting || !it->second.timer->isActive()) return;
+    std::lock_guard lock(postMutex_);
+    // A message left for the next tick still needs that tick; one posted
+    // from now on wakes the window itself, as ticking_ says.
+    if (!posted_.empty() || !open_) return;
+    it->second.resting = true;
+    it->second.timer->stop();
+    ticking_ = AnyTicking();
+}
+
+void QtWindow::WakeTimers() {
+    {
+        std::lock_guard lock(postMutex_);
+        if (!open_) return;
+    }
+    bool woke = false;
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [id, entry] : timers_) {
+        if (!entry.resting) continue;
+        entry.resting = false;
+        // The next of the moments the timer would have kept.
+        const auto period = std::chrono::milliseconds(entry.periodMs);
+        const auto intoPeriod = (now - entry.started) % period;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(period - intoPeriod);
+        entry.shortened = left < period;
+        entry.timer->start(static_cast<int>(left.count()));
+        woke = true;
+    }
+    if (!woke) return;
+    std::lock_guard lock(postMutex_);
+    ticking_ = true;
+}
+
+bool QtWindow::TimersResting() const {
+    if (timers_.empty()) return false;
+    for (const auto& [id, entry] : timers_) {
+        if (!entry.resting) return false;
+    }
+    return true;
 }
 
 void QtWindow::SetTitle(const WString& title) {

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -58,6 +59,7 @@ public:
     LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) override;
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
+    void RestTimer(std::uintptr_t id) override;
     void SetTitle(const WString& title) override;
     void RequestAttention() override;
     WString ControlText(int controlId) const override;
@@ -82,6 +84,11 @@ public:
     int PaintHandlerRuns() const { return paintHandlerRuns_; }
     // How many messages of a kind reached the dialog.
     int SentCount(unsigned message) const;
+    // Whether the window has timers and every one rests, waiting for a
+    // message or a key press; for tests.
+    bool TimersResting() const;
+    // Restarts the resting timers; their next message keeps to their period.
+    void WakeTimers();
 
 private:
     // DialogEvents
@@ -106,13 +113,25 @@ private:
     std::unique_ptr<TrackedSurface> surface_;
     raster::RasterSurface* raster_ = nullptr;  // what surface_ draws on
     ShownPixels shown_;
-    std::map<std::uintptr_t, std::unique_ptr<QTimer>> timers_;
+    struct Timer {
+        std::unique_ptr<QTimer> timer;
+        int periodMs = 0;
+        std::chrono::steady_clock::time_point started;
+        bool resting = false;
+        // The first timeout after a rest is shorter; the period follows it.
+        bool shortened = false;
+    };
+    void OnTimeout(std::uintptr_t id);
+    // Whether a timer that runs does not rest; under postMutex_.
+    bool AnyTicking() const;
+
+    std::map<std::uintptr_t, Timer> timers_;
     std::map<unsigned, QAction*> menuItems_;
 
     std::mutex postMutex_;
     std::deque<Message> posted_;
     bool open_ = true;      // guarded by postMutex_
-    bool ticking_ = false;  // a timer runs; guarded by postMutex_
+    bool ticking_ = false;  // a timer runs and does not rest; guarded by postMutex_
 
     bool ended_ = false;
     int result_ = 0;

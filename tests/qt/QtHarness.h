@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 
+#include "platform/Messages.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeSurface.h"
 #include "platform/qt/QtPlatform.h"
@@ -42,6 +43,17 @@ inline bool WaitUntil(const std::function<bool()>& condition,
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Lets the window's timer deliver `ticks` more messages, or fewer when it
+// comes to rest after one: the program has then nothing to do on its tick
+// until a message or a key press wakes it, so more ticks would change nothing.
+inline bool WaitTicksOrRest(plat::qt::QtWindow& window, int ticks) {
+    const int start = window.SentCount(plat::kWmTimer);
+    return WaitUntil([&] {
+        const int now = window.SentCount(plat::kWmTimer);
+        return now >= start + ticks || (now > start && window.TimersResting());
+    });
 }
 
 // Runs fn from the event loop as soon as it is idle (inside a modal run).

@@ -47,6 +47,7 @@ using namespace sample_blocks;
 namespace fs = std::filesystem;
 using plat::qt::QtWindow;
 using qttest::Later;
+using qttest::WaitTicksOrRest;
 using qttest::WaitUntil;
 
 constexpr int kNotEnded = -2;
@@ -491,8 +492,7 @@ TEST_F(QtSaveTest, ResetDuringASaveReturnsWithoutWaitingForTheDisk) {
             Watchdog watchdog(files_);
             Button(window, IDC_RESET)->click();
             heldAfterReset = files_.Holding();
-            const int ticks = window.SentCount(plat::kWmTimer) + 2;
-            EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks; }));
+            EXPECT_TRUE(WaitTicksOrRest(window, 2));
             EXPECT_TRUE(files_.Holding()) << "the writer went on before it was let go";
             EXPECT_EQ(FolderNames().size(), 1u) << "the temporary file, until the writer goes";
         }

@@ -25,6 +25,7 @@ namespace {
 
 using plat::qt::QtWindow;
 using qttest::Later;
+using qttest::WaitTicksOrRest;
 using qttest::WaitUntil;
 
 constexpr int kNotEnded = -2;
@@ -171,7 +172,7 @@ TEST_F(QtWindowTest, EscPausesTheUpdatesAndNeverCloses) {
         EXPECT_FALSE(window.Ended());
         // Paused: a text put into the box outlives several ticks.
         level->setText(QStringLiteral("typed"));
-        WaitTicks(window, 3);
+        ASSERT_TRUE(WaitTicksOrRest(window, 3));
         EXPECT_EQ(level->text(), QStringLiteral("typed"));
         // Esc again resumes; the next tick writes the program's text back.
         Key(window, QEvent::KeyPress, Qt::Key_Escape, 9, 0xff1b);
@@ -212,12 +213,15 @@ TEST_F(QtWindowTest, CaptureFailureShowsOneModalBoxWhileTicksGoOn) {
 }
 
 TEST_F(QtWindowTest, AboutEntryOfTheContextMenuOpensTheAboutBox) {
+    fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
         QList<QAction*> actions = window.MenuActions();
         ASSERT_GE(actions.size(), 2);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
         EXPECT_EQ(window.Widget().contextMenuPolicy(), Qt::ActionsContextMenu);
+        // A running clock gives the tick work, so it does not rest.
+        Button(window, IDC_START)->click();
         bool seen = false;
         Later([&] {
             QtWindow* about = platform_.Innermost();
@@ -268,6 +272,7 @@ TEST_F(QtWindowTest, AboutBoxCloseButtonEndsOnlyTheAboutBox) {
 }
 
 TEST_F(QtWindowTest, RestoringTheWindowRunsThePaintHandlerAgain) {
+    fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
         ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() == 1; }));
         window.Widget().showMinimized();
@@ -278,7 +283,9 @@ TEST_F(QtWindowTest, RestoringTheWindowRunsThePaintHandlerAgain) {
         EXPECT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 2; }));
         const int runs = window.PaintHandlerRuns();
         EXPECT_LE(runs, 3);
-        // Ticks and their drawing alone never run it.
+        // Ticks and their drawing alone never run it: the clock runs, so
+        // they draw.
+        Button(window, IDC_START)->click();
         WaitTicks(window, 3);
         EXPECT_EQ(window.PaintHandlerRuns(), runs);
         Button(window, 1)->click();
@@ -334,6 +341,8 @@ TEST_F(QtWindowTest, RightCtrlInAnEditStartsTheClock) {
     fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
         Edit(window, IDC_RING1)->setFocus();
+        // Idle, the tick comes to rest: the press alone has to wake it.
+        ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
         Key(window, QEvent::KeyPress, Qt::Key_Control, 105, 0xffe4);
         // START begins the recording, whose first tick names the window so.
         EXPECT_TRUE(WaitUntil(
@@ -414,9 +423,40 @@ TEST_F(QtWindowTest, PostFromAnotherThreadArrivesInOrderAndFailsAfterTheRun) {
     ASSERT_NE(ran, nullptr);
 }
 
+// An idle program's tick rests; a message, even one left for the next
+// tick, and a held key wake it, and it rests again once they are done.
+TEST_F(QtWindowTest, AnIdleTickRestsUntilAMessageOrAKeyWakesIt) {
+    constexpr unsigned kProbe = plat::kWmUser + 79;
+    RunMain([&](QtWindow& window) {
+        ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
+        const int ticks = window.SentCount(plat::kWmTimer);
+        WaitUntil([] { return false; }, std::chrono::milliseconds(350));
+        EXPECT_EQ(window.SentCount(plat::kWmTimer), ticks) << "a resting timer ticked";
+
+        std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
+        poster.join();
+        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == 1; }))
+            << "a message for the next tick waits for a tick that never comes";
+        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) > ticks; }));
+        EXPECT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
+
+        Key(window, QEvent::KeyPress, Qt::Key_Right, 114, 0xff53);
+        const int held = window.SentCount(plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= held + 3; }))
+            << "a held hot key is read on every tick";
+        EXPECT_FALSE(window.TimersResting());
+        Key(window, QEvent::KeyRelease, Qt::Key_Right, 114, 0xff53);
+        EXPECT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
+        Button(window, 1)->click();
+    });
+}
+
 TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
     constexpr unsigned kProbe = plat::kWmUser + 78;
+    fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
+        // A clock that runs keeps the tick from resting.
+        Button(window, IDC_START)->click();
         WaitTicks(window, 1);
         const int ticks = window.SentCount(plat::kWmTimer);
         std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });

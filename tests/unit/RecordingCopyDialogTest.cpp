@@ -110,6 +110,9 @@ TEST_F(RecordingCopy, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecording
     EXPECT_EQ(std::count(recorded.begin() + 5 * 8820, recorded.begin() + 6 * 8820, 0), 8820);
 
     wnd->Click(IDC_RESET);
+    // The tick looks in on the copy's worker until it is done.
+    Tick();
+    EXPECT_EQ(wnd->TimerResting(), dlg->m_retiredCopies.empty());
     ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredCopies.empty(); }));
     EXPECT_EQ(CopyNames(), std::vector<plat::WString>{kLast});
     ExpectWav(copies().Contents(kLast), recorded);

@@ -297,12 +297,15 @@ TEST_F(SoundLoss, ResetNeverWaitsForAnAttemptAndItsDeviceIsClosed) {
     EXPECT_EQ(dlg->m_pRecorder, nullptr);
     EXPECT_EQ(wnd->Title(), u"Orvane V0.02");
     EXPECT_EQ(dlg->m_retiredAttempts.size(), 1u);
+    Tick();
+    EXPECT_FALSE(wnd->TimerResting()) << "the tick looks in on the attempt";
     waveIn().HoldOpen(false);
     while (dlg->m_retiredAttempts.size() != 0 && std::chrono::steady_clock::now() < deadline) {
         Tick();
         std::this_thread::yield();
     }
     EXPECT_EQ(dlg->m_retiredAttempts.size(), 0u);
+    EXPECT_TRUE(wnd->TimerResting()) << "nothing left to look in on";
     EXPECT_EQ(waveIn().OpenDevices(), 0) << "the late open was closed";
     const auto calls = waveIn().Calls();
     EXPECT_EQ(calls.back(), "close");

@@ -213,4 +213,31 @@ TEST_F(Stopwatch, Transitions) {
     ExpectState(*dlg, idle, "lapped, RESET");
 }
 
+// The tick lets its timer rest only while nothing it reads can change
+// without a message or a key press, both of which wake it: stopped, with no
+// recording and no hot key held.
+TEST_F(Stopwatch, TheTickRestsOnlyWhileItHasNothingToDo) {
+    Open();
+    const auto restsAfterTick = [this] {
+        Tick();
+        return wnd->TimerResting();
+    };
+    EXPECT_TRUE(restsAfterTick()) << "idle";
+    keys().Press(plat::kVkRight);
+    EXPECT_FALSE(restsAfterTick()) << "a hot key held";
+    dlg->m_bKeyScan = false;
+    EXPECT_TRUE(restsAfterTick()) << "a key held, hot keys off";
+    dlg->m_bKeyScan = true;
+    keys().Release(plat::kVkRight);
+    EXPECT_TRUE(restsAfterTick()) << "the key let go";
+
+    wnd->Click(IDC_START);
+    EXPECT_FALSE(wnd->TimerResting()) << "a message wakes it";
+    EXPECT_FALSE(restsAfterTick()) << "running";
+    wnd->Click(IDC_STOPLAP);
+    EXPECT_FALSE(restsAfterTick()) << "stopped, still recording";
+    wnd->Click(IDC_RESET);
+    EXPECT_TRUE(restsAfterTick()) << "reset";
+}
+
 }  // namespace
