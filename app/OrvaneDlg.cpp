@@ -2,6 +2,7 @@
 // repaint and the system commands of the main dialog.
 #include "app/OrvaneDlg.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/AboutDlg.h"
@@ -10,6 +11,10 @@
 namespace {
 
 constexpr std::uintptr_t kTickTimerId = 1;
+// The longest a tick rests while the clock runs or a recording goes on.
+constexpr std::int64_t kLongestRestMs = 1000;
+// How long after the second turns the tick that draws it comes.
+constexpr std::int64_t kPastTheSecondMs = 2;
 constexpr unsigned kTickMs = 100;
 
 // "Level 1234", written on every tick while recording: formatted without
@@ -128,6 +133,9 @@ bool COrvaneDlg::OnInitDialog() {
 
 plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     if (timerId != m_nTimerID) return 0;
+    // Read before the clock is: a second that turns between the two
+    // readings costs one early tick, never a late second.
+    const int intoSecond = platform().clock().MillisecondsIntoSecond();
     ReleaseFinishedAttempts();
     ReleaseFinishedCopies();
     WatchSound();
@@ -142,15 +150,24 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     UpdateClock();
     ShowSpeaker();
     if (!m_bUpdatePaused) UpdateData(false);
-    if (TickCanRest()) window().RestTimer(m_nTimerID);
+    const int rest = TickRestMs(intoSecond);
+    if (rest != 0) window().RestTimer(m_nTimerID, rest);
     return 0;
 }
 
-bool COrvaneDlg::TickCanRest() const {
-    // Stopped, nothing recorded and no worker to look in on: what the tick
-    // reads now changes only through a message or a key press, which wake it.
-    return m_bRunning == 0 && m_pRecorder == nullptr && !m_bHotKeyHeld &&
-           m_retiredAttempts.empty() && m_retiredCopies.empty();
+int COrvaneDlg::TickRestMs(int intoSecond) const {
+    // A held hot key acts on every tick; a worker is looked in on.
+    if (m_bHotKeyHeld || !m_retiredAttempts.empty() || !m_retiredCopies.empty()) return 0;
+    // Stopped with nothing recorded: what the tick reads changes only
+    // through a message or a key press, which wake it.
+    if (m_bRunning == 0 && m_pRecorder == nullptr) return plat::kRestUntilWoken;
+    // Otherwise a sound block's message wakes it; besides, the time's text
+    // changes as the wall clock's second turns, and the watchdog judges a
+    // device that has gone quiet.
+    std::int64_t rest = kLongestRestMs;
+    if (m_bRunning == 1) rest = std::min<std::int64_t>(rest, 1000 - intoSecond + kPastTheSecondMs);
+    if (m_pRecorder != nullptr) rest = std::min(rest, m_pRecorder->WatchQuietMs());
+    return static_cast<int>(rest);
 }
 
 void COrvaneDlg::DoDataExchange(plat::DataExchange& exchange) {

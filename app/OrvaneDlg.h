@@ -292,8 +292,10 @@ private:
     void ReleaseFinishedAttempts();
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
-    // Whether the tick has nothing to do until a message or a key press.
-    bool TickCanRest() const;
+    // How long the tick may rest after this one (kRestUntilWoken: until a
+    // message or a key press; 0: not at all); intoSecond is where the wall
+    // clock was in its second as the tick began.
+    int TickRestMs(int intoSecond) const;
     // The title for the moment: a lost sound first, then the copy's notice.
     plat::WString CurrentTitle() const;
 };

@@ -237,6 +237,16 @@ bool CSoundRecorder::DeviceSeemsLost(std::int64_t now) const {
     return now - since >= limit;
 }
 
+std::int64_t CSoundRecorder::WatchQuietMs() const {
+    if (m_capture.m_bRecording != 1) return kWatchNeverDue;
+    if (m_bLost || m_pAttempt != nullptr || m_capture.m_hWaveIn == nullptr ||
+        m_link->m_bLost.load() || Held() == 0)
+        return 0;
+    const std::int64_t since = std::max(m_link->m_nLastBlockMs.load(), m_nHeldSinceMs);
+    const std::int64_t limit = m_link->m_nBlocks.load() == 0 ? kFirstBlockWithinMs : kLostAfterMs;
+    return std::max<std::int64_t>(0, since + limit - clock_.MonotonicMilliseconds());
+}
+
 void CSoundRecorder::Watch() {
     CSoundCapture& c = m_capture;
     if (c.m_bRecording != 1) return;

@@ -33,6 +33,7 @@ constexpr std::int64_t kBlockMs = 200;
 constexpr std::int64_t kLostAfterMs = 1000;
 constexpr std::int64_t kFirstBlockWithinMs = 3000;
 constexpr std::int64_t kReopenEveryMs = 1000;
+constexpr std::int64_t kWatchNeverDue = INT64_MAX;
 
 class CSoundRecorder {
 public:
@@ -86,6 +87,11 @@ public:
     // judges the device, appends the silence of a loss, opens the device
     // again and hands a device back to the recording.
     void Watch();
+    // How long from now the watchdog has nothing to judge: until the device,
+    // delivering nothing more, would be taken for lost. 0 while it has work
+    // on every tick (a loss, a device being opened again, a device without
+    // buffers); kWatchNeverDue while the recording does not go on.
+    std::int64_t WatchQuietMs() const;
     // True while the sound is lost during a recording.
     bool Lost() const { return m_bLost; }
     // Reopen attempts started since the recording began.

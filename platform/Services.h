@@ -26,6 +26,10 @@ public:
     virtual ~Clock() = default;
     // Whole seconds since 1970-01-01 00:00 UTC; the part of a second is dropped.
     virtual std::int64_t NowSeconds() = 0;
+    // The part of the current second NowSeconds drops, 0 to 999 ms, on the
+    // same clock read as finely: a second read after it has run out is the
+    // next one. For waiting until the time's text changes.
+    virtual int MillisecondsIntoSecond() = 0;
     // Local calendar fields of a moment; false when it cannot be converted.
     virtual bool ToLocal(std::int64_t seconds, LocalTime& out) = 0;
     // Milliseconds on a clock that never jumps with the wall clock, from an

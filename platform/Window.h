@@ -19,6 +19,8 @@ public:
     virtual void EraseIconBackground() = 0;
 };
 
+constexpr int kRestUntilWoken = -1;
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -27,7 +29,8 @@ public:
     virtual bool Post(unsigned message, WParam wParam, LParam lParam) = 0;
     // Queues a message that may wait for the window's next timer message
     // instead of waking the window now; it still comes before that timer
-    // message, as any message posted before it does. For work whose result
+    // message, as any message posted before it does. While the timer rests,
+    // it wakes the window, and the timer message follows it. For work whose result
     // is shown on the tick anyway (a sound block), so the window wakes once
     // a tick rather than once more for each block. Safe from any thread;
     // a backend without such a queue posts.
@@ -41,13 +44,14 @@ public:
 
     // Starts a periodic timer; returns its id, or 0 when it cannot start.
     virtual std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) = 0;
-    // The timer's messages may stop until the next message reaches this
-    // window or a key is pressed in one of the program's windows; the next
-    // one then comes at a moment it would have come at had it never
-    // stopped. For a tick with nothing to do until then, so that an idle
-    // program does not wake ten times a second. A backend without it keeps
-    // the messages coming, which is always correct.
-    virtual void RestTimer(std::uintptr_t /*id*/) {}
+    // The timer's messages may stop for restMs (kRestUntilWoken: for as
+    // long as it takes) or until a message reaches this window or a key is
+    // pressed in one of the program's windows, whichever comes first; the
+    // next message comes then, and the period goes on from it. For a tick
+    // with nothing to do until then, so that the program does not wake ten
+    // times a second for nothing. A backend without it keeps the messages
+    // coming, which is always correct.
+    virtual void RestTimer(std::uintptr_t /*id*/, int /*restMs*/) {}
     virtual void SetTitle(const WString& title) = 0;
     // Asks the user's attention once through the taskbar entry, without
     // taking the focus or covering anything.

@@ -12,6 +12,7 @@ namespace fake {
 class FakeClock : public plat::Clock {
 public:
     std::int64_t NowSeconds() override { return now_; }
+    int MillisecondsIntoSecond() override { return intoSecond_; }
     // Civil fields of (seconds + offset), proleptic Gregorian calendar; false
     // when the sum overflows or the year does not fit an int.
     bool ToLocal(std::int64_t seconds, plat::LocalTime& out) override;
@@ -19,6 +20,9 @@ public:
 
     void SetNow(std::int64_t secondsSinceEpoch) { now_ = secondsSinceEpoch; }
     void Advance(std::int64_t seconds) { now_ += seconds; }
+    // The wall clock moves in whole seconds; this sets where in the
+    // current one it is.
+    void SetMillisecondsIntoSecond(int ms) { intoSecond_ = ms; }
     // The monotonic clock moves only when a test moves it; it may be read
     // from a fake device's thread.
     void AdvanceMilliseconds(std::int64_t ms) { monotonicMs_.fetch_add(ms); }
@@ -34,6 +38,7 @@ public:
 private:
     std::int64_t now_ = 0;
     std::int64_t offset_ = 0;
+    int intoSecond_ = 0;
     bool conversionFails_ = false;
     int toLocalCalls_ = 0;
     std::atomic<std::int64_t> monotonicMs_{0};

@@ -156,8 +156,10 @@ std::uintptr_t FakeWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
     return timerId_;
 }
 
-void FakeWindow::RestTimer(std::uintptr_t id) {
-    if (id == timerId_) timerResting_ = true;
+void FakeWindow::RestTimer(std::uintptr_t id, int restMs) {
+    if (id != timerId_) return;
+    timerResting_ = true;
+    timerRestMs_ = restMs;
 }
 
 void FakeWindow::SetTitle(const plat::WString& title) {

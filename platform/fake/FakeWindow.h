@@ -61,7 +61,7 @@ public:
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
     // Kept until the next message; Tick still delivers, as whatever a test
     // does before it would have woken the timer.
-    void RestTimer(std::uintptr_t id) override;
+    void RestTimer(std::uintptr_t id, int restMs) override;
     void SetTitle(const plat::WString& title) override;
     void RequestAttention() override { ++attentionRequests_; }
     plat::WString ControlText(int controlId) const override;
@@ -135,8 +135,10 @@ public:
     bool Shown() const { return shown_; }
     std::uintptr_t TimerId() const { return timerId_; }
     unsigned TimerPeriod() const { return timerPeriod_; }
-    // Whether the program let its timer rest, and no message came since.
+    // Whether the program let its timer rest, and no message came since,
+    // and for how long (kRestUntilWoken: until a message or a key).
     bool TimerResting() const { return timerResting_; }
+    int TimerRestMs() const { return timerRestMs_; }
     int PaintCycles() const { return paintCycles_; }
     int IconErasures() const { return iconErasures_; }
     int BasePaints() const { return basePaints_; }
@@ -195,6 +197,7 @@ private:
     std::uintptr_t timerId_ = 0;
     unsigned timerPeriod_ = 0;
     bool timerResting_ = false;
+    int timerRestMs_ = 0;
     int paintCycles_ = 0;
     int iconErasures_ = 0;
     int basePaints_ = 0;

@@ -7,8 +7,24 @@
 
 namespace lnx {
 
+namespace {
+
+// time() reads the coarse clock, which runs up to a scheduler tick behind:
+// both parts of the time come from the fine one, so they agree.
+timespec WallClock() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+}  // namespace
+
 std::int64_t LinuxClock::NowSeconds() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return static_cast<std::int64_t>(WallClock().tv_sec);
+}
+
+int LinuxClock::MillisecondsIntoSecond() {
+    return static_cast<int>(WallClock().tv_nsec / 1000000);
 }
 
 std::int64_t LinuxClock::MonotonicMilliseconds() {

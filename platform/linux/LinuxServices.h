@@ -10,6 +10,7 @@ namespace lnx {
 class LinuxClock : public plat::Clock {
 public:
     std::int64_t NowSeconds() override;
+    int MillisecondsIntoSecond() override;
     bool ToLocal(std::int64_t seconds, plat::LocalTime& out) override;
     std::int64_t MonotonicMilliseconds() override;
 };

@@ -189,10 +189,11 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
     Timer& entry = timers_[id];
     if (!entry.timer) {
         entry.timer = std::make_unique<QTimer>();
+        // A rest ends when the program asked, never a little before.
+        entry.timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] { OnTimeout(id); });
     }
     entry.periodMs = static_cast<int>(periodMs);
-    entry.started = std::chrono::steady_clock::now();
     entry.resting = false;
     entry.shortened = false;
     entry.timer->start(entry.periodMs);
@@ -205,6 +206,11 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
 
 void QtWindow::OnTimeout(std::uintptr_t id) {
     Timer& entry = timers_.at(id);
+    if (entry.resting) {
+        entry.resting = false;
+        std::lock_guard lock(postMutex_);
+        ticking_ = open_;
+    }
     if (entry.shortened) {
         entry.shortened = false;
         entry.timer->start(entry.periodMs);
@@ -220,15 +226,21 @@ bool QtWindow::AnyTicking() const {
     return false;
 }
 
-void QtWindow::RestTimer(std::uintptr_t id) {
+void QtWindow::RestTimer(std::uintptr_t id, int restMs) {
     const auto it = timers_.find(id);
-    if (it == timers_.end() || it->second.resting || !it->second.timer->isActive()) return;
+    if (it == timers_.end() || !it->second.timer->isActive() || restMs == 0) return;
+    Timer& entry = it->second;
     std::lock_guard lock(postMutex_);
     // A message left for the next tick still needs that tick; one posted
     // from now on wakes the window itself, as ticking_ says.
     if (!posted_.empty() || !open_) return;
-    it->second.resting = true;
-    it->second.timer->stop();
+    entry.resting = true;
+    if (restMs < 0) {
+        entry.timer->stop();
+    } else {
+        entry.shortened = true;
+        entry.timer->start(restMs);
+    }
     ticking_ = AnyTicking();
 }
 
@@ -238,16 +250,13 @@ void QtWindow::WakeTimers() {
         if (!open_) return;
     }
     bool woke = false;
-    const auto now = std::chrono::steady_clock::now();
     for (auto& [id, entry] : timers_) {
         if (!entry.resting) continue;
         entry.resting = false;
-        // The next of the moments the timer would have kept.
-        const auto period = std::chrono::milliseconds(entry.periodMs);
-        const auto intoPeriod = (now - entry.started) % period;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(period - intoPeriod);
-        entry.shortened = left < period;
-        entry.timer->start(static_cast<int>(left.count()));
+        // At once: after the message that woke it, in the same turn of
+        // the event loop.
+        entry.shortened = true;
+        entry.timer->start(0);
         woke = true;
     }
     if (!woke) return;

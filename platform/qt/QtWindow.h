@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QTimer>
-#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -59,7 +58,7 @@ public:
     LResult DefaultProcessing(unsigned message, WParam wParam, LParam lParam) override;
     void End(int result) override;
     std::uintptr_t SetTimer(std::uintptr_t id, unsigned periodMs) override;
-    void RestTimer(std::uintptr_t id) override;
+    void RestTimer(std::uintptr_t id, int restMs) override;
     void SetTitle(const WString& title) override;
     void RequestAttention() override;
     WString ControlText(int controlId) const override;
@@ -87,7 +86,7 @@ public:
     // Whether the window has timers and every one rests, waiting for a
     // message or a key press; for tests.
     bool TimersResting() const;
-    // Restarts the resting timers; their next message keeps to their period.
+    // Ends the rests: each resting timer's message comes at once.
     void WakeTimers();
 
 private:
@@ -116,9 +115,8 @@ private:
     struct Timer {
         std::unique_ptr<QTimer> timer;
         int periodMs = 0;
-        std::chrono::steady_clock::time_point started;
         bool resting = false;
-        // The first timeout after a rest is shorter; the period follows it.
+        // Set for a rest or its end, not the period: the period follows it.
         bool shortened = false;
     };
     void OnTimeout(std::uintptr_t id);

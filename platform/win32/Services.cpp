@@ -39,6 +39,13 @@ std::int64_t Win32Clock::NowSeconds() {
     return ::_time64(nullptr);
 }
 
+int Win32Clock::MillisecondsIntoSecond() {
+    // _time64 reads the same system time, in whole seconds.
+    SYSTEMTIME now{};
+    ::GetSystemTime(&now);
+    return now.wMilliseconds;
+}
+
 std::int64_t Win32Clock::MonotonicMilliseconds() {
     return static_cast<std::int64_t>(::GetTickCount64());
 }

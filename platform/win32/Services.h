@@ -12,6 +12,7 @@ namespace plat::win32 {
 class Win32Clock final : public Clock {
 public:
     std::int64_t NowSeconds() override;
+    int MillisecondsIntoSecond() override;
     bool ToLocal(std::int64_t seconds, LocalTime& out) override;
     std::int64_t MonotonicMilliseconds() override;
 };

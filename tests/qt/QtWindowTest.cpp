@@ -451,12 +451,35 @@ TEST_F(QtWindowTest, AnIdleTickRestsUntilAMessageOrAKeyWakesIt) {
     });
 }
 
-TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
-    constexpr unsigned kProbe = plat::kWmUser + 78;
+// With the clock running and no sound coming, the tick rests until the
+// second turns and then comes by itself; a block's message ends the rest
+// early and its tick follows it at once.
+TEST_F(QtWindowTest, ATimedRestEndsByItselfOrWithAMessage) {
+    constexpr unsigned kProbe = plat::kWmUser + 80;
     fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
-        // A clock that runs keeps the tick from resting.
         Button(window, IDC_START)->click();
+        ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
+        const int ticks = window.SentCount(plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) > ticks; }))
+            << "the rest never ended";
+        ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
+        const int before = window.SentCount(plat::kWmTimer);
+        std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
+        poster.join();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.SentCount(kProbe), 1);
+        EXPECT_EQ(window.SentCount(plat::kWmTimer), before + 1) << "no tick right after it";
+        Button(window, 1)->click();
+    });
+}
+
+TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
+    constexpr unsigned kProbe = plat::kWmUser + 78;
+    RunMain([&](QtWindow& window) {
+        // A held hot key keeps the tick from resting.
+        Key(window, QEvent::KeyPress, Qt::Key_Right, 114, 0xff53);
         WaitTicks(window, 1);
         const int ticks = window.SentCount(plat::kWmTimer);
         std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
@@ -467,6 +490,7 @@ TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
         }
         ASSERT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == 1; }));
         EXPECT_GT(window.SentCount(plat::kWmTimer), ticks);
+        Key(window, QEvent::KeyRelease, Qt::Key_Right, 114, 0xff53);
         Button(window, 1)->click();
     });
 }

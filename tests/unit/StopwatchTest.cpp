@@ -1,4 +1,7 @@
 // START, STOP(Lap), RESET and the clock text.
+#include <chrono>
+#include <thread>
+
 #include "tests/unit/DialogFixture.h"
 
 namespace {
@@ -213,31 +216,52 @@ TEST_F(Stopwatch, Transitions) {
     ExpectState(*dlg, idle, "lapped, RESET");
 }
 
-// The tick lets its timer rest only while nothing it reads can change
-// without a message or a key press, both of which wake it: stopped, with no
-// recording and no hot key held.
-TEST_F(Stopwatch, TheTickRestsOnlyWhileItHasNothingToDo) {
+// The tick lets its timer rest while nothing it reads changes: until a
+// message or a key press wakes it when stopped with nothing recorded; while
+// the clock runs, until the second turns; while a recording goes on, until
+// its watchdog would judge a device gone quiet (a block's message wakes it
+// sooner). A held hot key and a lost sound keep it ticking.
+TEST_F(Stopwatch, TheTickRestsUntilItHasSomethingToDo) {
+    constexpr int kNotResting = 0;
     Open();
-    const auto restsAfterTick = [this] {
+    const auto restAfterTick = [this] {
         Tick();
-        return wnd->TimerResting();
+        return wnd->TimerResting() ? wnd->TimerRestMs() : kNotResting;
     };
-    EXPECT_TRUE(restsAfterTick()) << "idle";
+    EXPECT_EQ(restAfterTick(), plat::kRestUntilWoken) << "idle";
     keys().Press(plat::kVkRight);
-    EXPECT_FALSE(restsAfterTick()) << "a hot key held";
+    EXPECT_EQ(restAfterTick(), kNotResting) << "a hot key held";
     dlg->m_bKeyScan = false;
-    EXPECT_TRUE(restsAfterTick()) << "a key held, hot keys off";
+    EXPECT_EQ(restAfterTick(), plat::kRestUntilWoken) << "a key held, hot keys off";
     dlg->m_bKeyScan = true;
     keys().Release(plat::kVkRight);
-    EXPECT_TRUE(restsAfterTick()) << "the key let go";
+    EXPECT_EQ(restAfterTick(), plat::kRestUntilWoken) << "the key let go";
 
+    clock().SetMillisecondsIntoSecond(300);
     wnd->Click(IDC_START);
     EXPECT_FALSE(wnd->TimerResting()) << "a message wakes it";
-    EXPECT_FALSE(restsAfterTick()) << "running";
+    EXPECT_EQ(restAfterTick(), 702) << "running: just past the turn of the second";
+    ASSERT_TRUE(waveIn().Deliver(std::vector<std::int16_t>(4410, 5)));
+    wnd->Pump();
+    clock().SetMillisecondsIntoSecond(0);
+    EXPECT_EQ(restAfterTick(), 1000) << "a second at most";
+    clock().AdvanceMilliseconds(400);
+    EXPECT_EQ(restAfterTick(), 600) << "until a quiet device would be lost";
+    clock().SetMillisecondsIntoSecond(950);
+    EXPECT_EQ(restAfterTick(), 52) << "the second turns first";
     wnd->Click(IDC_STOPLAP);
-    EXPECT_FALSE(restsAfterTick()) << "stopped, still recording";
+    EXPECT_EQ(restAfterTick(), 600) << "stopped, still recording";
+    clock().AdvanceMilliseconds(600);
+    EXPECT_EQ(restAfterTick(), kNotResting) << "the sound is lost";
+    ASSERT_TRUE(dlg->m_pRecorder->Lost());
     wnd->Click(IDC_RESET);
-    EXPECT_TRUE(restsAfterTick()) << "reset";
+    // The attempt to open the device again returns on its worker.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!dlg->m_retiredAttempts.empty() && std::chrono::steady_clock::now() < deadline) {
+        Tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(restAfterTick(), plat::kRestUntilWoken) << "reset";
 }
 
 }  // namespace
