@@ -22,7 +22,7 @@ QtPlatform::QtPlatform(Services services) : services_(std::move(services)) {
     mainIcon_ = QIcon(QStringLiteral(":/orvane/orvane.png"));
     qApp->installEventFilter(&keys_);
     keys_.OnPress([this] {
-        for (QtWindow* window : running_) window->WakeTimers();
+        for (QtWindow* window : running_) window->WakeTimers(QtWindow::Wake::OnBeat);
     });
     focusWatch_ = XcbFocusWatch::Install(keys_);
     WidenXcbSendBuffer();

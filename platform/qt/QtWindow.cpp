@@ -87,7 +87,7 @@ LResult QtWindow::Send(unsigned message, WParam wParam, LParam lParam) {
         if (!open_) return 0;
     }
     ++sent_[message];
-    if (message != kWmTimer) WakeTimers();
+    if (message != kWmTimer) WakeTimers(Wake::AtOnce);
     const LResult result = dialog_.HandleMessage(message, wParam, lParam);
     Flush();
     return result;
@@ -194,6 +194,7 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
         QObject::connect(entry.timer.get(), &QTimer::timeout, [this, id] { OnTimeout(id); });
     }
     entry.periodMs = static_cast<int>(periodMs);
+    entry.lastTimeout = std::chrono::steady_clock::now();
     entry.resting = false;
     entry.shortened = false;
     entry.timer->start(entry.periodMs);
@@ -206,6 +207,7 @@ std::uintptr_t QtWindow::SetTimer(std::uintptr_t id, unsigned periodMs) {
 
 void QtWindow::OnTimeout(std::uintptr_t id) {
     Timer& entry = timers_.at(id);
+    entry.lastTimeout = std::chrono::steady_clock::now();
     if (entry.resting) {
         entry.resting = false;
         std::lock_guard lock(postMutex_);
@@ -244,19 +246,28 @@ void QtWindow::RestTimer(std::uintptr_t id, int restMs) {
     ticking_ = AnyTicking();
 }
 
-void QtWindow::WakeTimers() {
+void QtWindow::WakeTimers(Wake wake) {
     {
         std::lock_guard lock(postMutex_);
         if (!open_) return;
     }
     bool woke = false;
+    const auto now = std::chrono::steady_clock::now();
     for (auto& [id, entry] : timers_) {
         if (!entry.resting) continue;
         entry.resting = false;
-        // At once: after the message that woke it, in the same turn of
-        // the event loop.
         entry.shortened = true;
-        entry.timer->start(0);
+        if (wake == Wake::AtOnce) {
+            // After the message that woke it, in the same turn of the loop.
+            entry.timer->start(0);
+        } else {
+            // A key is read as a timer that never rested would read it: a
+            // tap between two of its moments goes unseen.
+            const auto period = std::chrono::milliseconds(entry.periodMs);
+            const auto intoPeriod = (now - entry.lastTimeout) % period;
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(period - intoPeriod);
+            entry.timer->start(static_cast<int>(left.count()));
+        }
         woke = true;
     }
     if (!woke) return;

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QTimer>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -86,8 +87,11 @@ public:
     // Whether the window has timers and every one rests, waiting for a
     // message or a key press; for tests.
     bool TimersResting() const;
-    // Ends the rests: each resting timer's message comes at once.
-    void WakeTimers();
+    // Ends the rests: each resting timer's message comes at once (after a
+    // message) or at the next of the moments it kept before it rested
+    // (after a key press).
+    enum class Wake { AtOnce, OnBeat };
+    void WakeTimers(Wake wake);
 
 private:
     // DialogEvents
@@ -115,6 +119,7 @@ private:
     struct Timer {
         std::unique_ptr<QTimer> timer;
         int periodMs = 0;
+        std::chrono::steady_clock::time_point lastTimeout;
         bool resting = false;
         // Set for a rest or its end, not the period: the period follows it.
         bool shortened = false;
