@@ -29,7 +29,8 @@ public:
     void MoveTo(int, int) override {}
     void LineTo(int, int) override {}
     void FillSolidRect(const plat::Rect&, plat::Color) override {}
-    void DrawText(const plat::WString&, const plat::Rect&, unsigned) override {}
+    void DrawTextWithin(const plat::WString&, const plat::Rect&, unsigned,
+                        const plat::Rect&) override {}
     void DrawIcon(int, int, plat::Icon) override {}
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override {
         return std::make_unique<PixellessSurface>();

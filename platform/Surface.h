@@ -104,7 +104,13 @@ public:
     // Fills with a colour, which also becomes the background colour.
     virtual void FillSolidRect(const Rect& rect, Color color) = 0;
     // Draws one line of text in the current font and colours, clipped to rect.
-    virtual void DrawText(const WString& text, const Rect& rect, unsigned format) = 0;
+    void DrawText(const WString& text, const Rect& rect, unsigned format) {
+        DrawTextWithin(text, rect, format, rect);
+    }
+    // As DrawText, laid out in rect, and drawn only where rect and clip
+    // meet: part of a text drawn again in place.
+    virtual void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
+                                const Rect& clip) = 0;
     virtual void DrawIcon(int x, int y, Icon icon) = 0;
 
     // An off-screen surface like this one, released when the pointer goes.

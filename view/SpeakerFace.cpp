@@ -206,6 +206,26 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     const int right = std::min(box.right, width);
     const int bottom = std::min(box.bottom, height);
     if (left >= right || top >= bottom) return;
+    const plat::Font font =
+        graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
+    const unsigned format = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
+    if (surface.ShownOnlyWhenDone()) {
+        // Nobody sees the emptied part before the digits are back in it:
+        // drawn in place, the text laid out in the whole client area and
+        // kept within the part.
+        const plat::Rect part{client.left + left, client.top + top, client.left + right,
+                              client.top + bottom};
+        const plat::Color text = surface.SetTextColor(SpeakerColor(face.phase));
+        const plat::Color back = surface.SetBkColor(background);
+        surface.FillSolidRect(part, background);
+        {
+            const plat::Selection fontSelection = surface.Select(font);
+            surface.DrawTextWithin(face.text, client, format, part);
+        }
+        surface.SetTextColor(text);
+        surface.SetBkColor(back);
+        return;
+    }
     // Composed off-screen and copied in one block, so the window never
     // shows the emptied area between the fill and the digits. The text is
     // laid out in the whole client area, moved so the part's corner is the
@@ -215,11 +235,8 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     const plat::Selection bitmapSelection = memory->Select(bitmap);
     memory->FillSolidRect(plat::Rect{0, 0, right - left, bottom - top}, background);
     memory->SetTextColor(SpeakerColor(face.phase));
-    const plat::Font font =
-        graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
     const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top},
-                     plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top}, format);
     surface.BitBlt(client.left + left, client.top + top, right - left, bottom - top, *memory, 0, 0);
 }
 

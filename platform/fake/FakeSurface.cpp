@@ -2,6 +2,7 @@
 // surfaces of the same kind.
 #include "platform/fake/FakeSurface.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace fake {
@@ -28,10 +29,13 @@ FakeSurface::FakeSurface(OffScreenTag, std::shared_ptr<ObjectCounter> counter)
     ++counter_->offScreenMade;
 }
 
-void FakeSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
+void FakeSurface::DrawTextWithin(const plat::WString& text, const plat::Rect& rect,
+                                 unsigned format, const plat::Rect& clip) {
     const plat::FontDescription& font = CurrentFont();
+    const plat::Rect within{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
+                            std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
     const TextCall call{text,        rect,        format,    font.face, font.height,
-                        font.weight, TextColor(), BkColor(), false};
+                        font.weight, TextColor(), BkColor(), false,     within};
     CurrentRaster().texts.push_back(call);
     counter_->textLog.push_back(call);
 }

@@ -22,7 +22,8 @@ public:
     // context draws on the same screen as the window's own one.
     FakeSurface(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter);
 
-    void DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) override;
+    void DrawTextWithin(const plat::WString& text, const plat::Rect& rect, unsigned format,
+                        const plat::Rect& clip) override;
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
 

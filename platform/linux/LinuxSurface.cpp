@@ -22,13 +22,14 @@ LinuxSurface::LinuxSurface(std::shared_ptr<raster::ObjectCounter> counter,
                            std::shared_ptr<FontCache> fonts)
     : RasterSurface(std::move(counter)), fonts_(std::move(fonts)) {}
 
-void LinuxSurface::DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) {
+void LinuxSurface::DrawTextWithin(const plat::WString& text, const plat::Rect& rect,
+                                  unsigned format, const plat::Rect& clip) {
     GlyphFont* font = fonts_->Find(CurrentFont());
     // Without its font file the text is left out; start-up has said which
     // file is missing.
     if (font == nullptr) return;
     DrawTextOnRaster(CurrentRaster(), *font, text, rect, format,
-                     TextColors{TextColor(), BkColor()});
+                     TextColors{TextColor(), BkColor()}, clip);
 }
 
 void LinuxSurface::DrawIcon(int x, int y, plat::Icon icon) {

@@ -18,7 +18,8 @@ public:
     LinuxSurface(std::shared_ptr<raster::Raster> pixels,
                  std::shared_ptr<raster::ObjectCounter> counter, std::shared_ptr<FontCache> fonts);
 
-    void DrawText(const plat::WString& text, const plat::Rect& rect, unsigned format) override;
+    void DrawTextWithin(const plat::WString& text, const plat::Rect& rect, unsigned format,
+                        const plat::Rect& clip) override;
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
 

@@ -32,16 +32,17 @@ Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cel
 }
 
 void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,
-                      const plat::Rect& rect, unsigned format, TextColors colors) {
+                      const plat::Rect& rect, unsigned format, TextColors colors,
+                      const plat::Rect& clip) {
     const std::u32string points = CodePoints(text);
     int width = 0;
     for (char32_t c : points) width += font.GlyphFor(c).advance;
     const Point origin = TextOrigin(rect, format, width, font.CellHeight());
 
-    const int clipLeft = std::max(rect.left, 0);
-    const int clipTop = std::max(rect.top, 0);
-    const int clipRight = std::min(rect.right, target.Width());
-    const int clipBottom = std::min(rect.bottom, target.Height());
+    const int clipLeft = std::max({rect.left, clip.left, 0});
+    const int clipTop = std::max({rect.top, clip.top, 0});
+    const int clipRight = std::min({rect.right, clip.right, target.Width()});
+    const int clipBottom = std::min({rect.bottom, clip.bottom, target.Height()});
     if (clipLeft >= clipRight || clipTop >= clipBottom) return;
 
     target.Fill(std::max(origin.x, clipLeft), std::max(origin.y, clipTop),

@@ -23,7 +23,9 @@ struct Point {
 };
 Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cellHeight);
 
+// Lays the text out in rect and draws it where rect and clip meet.
 void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,
-                      const plat::Rect& rect, unsigned format, TextColors colors);
+                      const plat::Rect& rect, unsigned format, TextColors colors,
+                      const plat::Rect& clip);
 
 }  // namespace lnx

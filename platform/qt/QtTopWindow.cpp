@@ -63,10 +63,12 @@ public:
         target_->FillSolidRect(rect, color);
         Touch(rect);
     }
-    void DrawText(const WString& text, const Rect& rect, unsigned format) override {
+    void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
+                        const Rect& clip) override {
         *note_ = text;
-        target_->DrawText(text, rect, format);
-        Touch(rect);
+        target_->DrawTextWithin(text, rect, format, clip);
+        Touch(Rect{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
+                   std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)});
     }
     void DrawIcon(int x, int y, Icon icon) override {
         target_->DrawIcon(x, y, icon);

@@ -95,9 +95,12 @@ void TrackedSurface::FillSolidRect(const Rect& rect, Color color) {
     AddChange(Normalised(rect.left, rect.top, rect.right, rect.bottom));
 }
 
-void TrackedSurface::DrawText(const WString& text, const Rect& rect, unsigned format) {
-    target_->DrawText(text, rect, format);
-    AddChange(Normalised(rect.left, rect.top, rect.right, rect.bottom));
+void TrackedSurface::DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
+                                    const Rect& clip) {
+    target_->DrawTextWithin(text, rect, format, clip);
+    const Rect r = Normalised(rect.left, rect.top, rect.right, rect.bottom);
+    AddChange(Rect{std::max(r.left, clip.left), std::max(r.top, clip.top),
+                   std::min(r.right, clip.right), std::min(r.bottom, clip.bottom)});
 }
 
 void TrackedSurface::DrawIcon(int x, int y, Icon icon) {

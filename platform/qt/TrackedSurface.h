@@ -36,7 +36,8 @@ public:
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
     void FillSolidRect(const Rect& rect, Color color) override;
-    void DrawText(const WString& text, const Rect& rect, unsigned format) override;
+    void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
+                        const Rect& clip) override;
     void DrawIcon(int x, int y, Icon icon) override;
     std::unique_ptr<Surface> CreateCompatibleSurface() override;
     Bitmap CreateCompatibleBitmap(int width, int height) override;

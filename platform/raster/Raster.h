@@ -25,6 +25,8 @@ struct TextCall {
     // True when the call reached this raster through BitBlt from another;
     // rect is then moved to where the copy put it.
     bool copied = false;
+    // Where it may have drawn: rect, or less when it was clipped.
+    plat::Rect within;
 };
 
 struct IconCall {

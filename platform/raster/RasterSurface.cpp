@@ -232,6 +232,10 @@ void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& s
         if (r.left >= r.right || r.top >= r.bottom) continue;
         TextCall copy = call;
         copy.rect = plat::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+        copy.within = plat::Rect{std::max(call.within.left, sx) + dx,
+                                 std::max(call.within.top, sy) + dy,
+                                 std::min(call.within.right, sx + width) + dx,
+                                 std::min(call.within.bottom, sy + height) + dy};
         copy.copied = true;
         texts.push_back(std::move(copy));
     }

@@ -94,9 +94,14 @@ void DcSurface::FillSolidRect(const Rect& rect, Color color) {
     ::ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &area, nullptr, 0, nullptr);
 }
 
-void DcSurface::DrawText(const WString& text, const Rect& rect, unsigned format) {
+void DcSurface::DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
+                               const Rect& clip) {
     RECT area = ToRect(rect);
+    // The clip region is the device context's: kept and given back.
+    const int saved = ::SaveDC(dc_);
+    ::IntersectClipRect(dc_, clip.left, clip.top, clip.right, clip.bottom);
     ::DrawTextW(dc_, Wide(text), static_cast<int>(text.size()), &area, format);
+    ::RestoreDC(dc_, saved);
 }
 
 void DcSurface::DrawIcon(int x, int y, Icon icon) {

@@ -186,20 +186,49 @@ int Differences(const lnx::LinuxSurface& a, const lnx::LinuxSurface& b, std::str
     return count;
 }
 
-TEST(SpeakerRaster, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
+// A window whose screen is given the pixels only once a paint is done, as
+// the Linux speaker's display is: a part is emptied and drawn in place.
+class ShownWhenDoneSurface final : public lnx::LinuxSurface {
+public:
+    using lnx::LinuxSurface::LinuxSurface;
+    bool ShownOnlyWhenDone() const override { return true; }
+};
+
+enum class Way { ComposedOffScreen, InPlace };
+
+std::unique_ptr<lnx::LinuxSurface> PartSurface(Way way, lnx::LinuxGraphics& graphics, int width,
+                                               int height) {
+    if (way == Way::InPlace) {
+        return std::make_unique<ShownWhenDoneSurface>(width, height, kOutside, graphics.Counter(),
+                                                      graphics.Fonts());
+    }
+    return std::make_unique<lnx::LinuxSurface>(width, height, kOutside, graphics.Counter(),
+                                               graphics.Fonts());
+}
+
+class SpeakerPart : public ::testing::TestWithParam<Way> {};
+
+TEST_P(SpeakerPart, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
     lnx::LinuxGraphics graphics;
     for (const ChangeCase& c : kChanges) {
         SCOPED_TRACE(c.name);
         const int width = c.width + 2 * kMargin;
         const int height = c.height + 2 * kMargin;
         const plat::Rect client{kMargin, kMargin, kMargin + c.width, kMargin + c.height};
-        lnx::LinuxSurface boxed(width, height, kOutside, graphics.Counter(), graphics.Fonts());
+        const std::unique_ptr<lnx::LinuxSurface> surface =
+            PartSurface(GetParam(), graphics, width, height);
+        lnx::LinuxSurface& boxed = *surface;
         lnx::LinuxSurface whole(width, height, kOutside, graphics.Counter(), graphics.Fonts());
+        // Whatever the part is drawn with, the surface's colours stay.
+        boxed.SetTextColor(kOutside);
+        boxed.SetBkColor(kOutside);
 
         DrawSpeakerFace(graphics, boxed, client, c.before, kBackground);
         const plat::Rect box = SpeakerChangeBox(c.before, c.now, c.width, c.height);
         DrawSpeakerFacePart(graphics, boxed, client, c.now, kBackground, box);
         DrawSpeakerFace(graphics, whole, client, c.now, kBackground);
+        EXPECT_EQ(boxed.SetTextColor(0), kOutside);
+        EXPECT_EQ(boxed.SetBkColor(0), kOutside);
 
         std::string first;
         EXPECT_EQ(Differences(boxed, whole, first), 0) << "first at " << first;
@@ -212,13 +241,14 @@ TEST(SpeakerRaster, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
 
 // Every second of a talk at every window size from small to full screen:
 // the box around the digits that changed holds every pixel that changed.
-TEST(SpeakerRaster, EverySecondOfAnHourFitsItsBoxAtManySizes) {
+TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
     lnx::LinuxGraphics graphics;
     const std::pair<int, int> kSizes[] = {{97, 61},   {160, 90},   {333, 140},  {512, 384},
                                           {777, 431}, {1280, 720}, {1366, 768}, {1920, 1200}};
     for (const auto& [w, h] : kSizes) {
         const plat::Rect client{0, 0, w, h};
-        lnx::LinuxSurface boxed(w, h, kOutside, graphics.Counter(), graphics.Fonts());
+        const std::unique_ptr<lnx::LinuxSurface> surface = PartSurface(GetParam(), graphics, w, h);
+        lnx::LinuxSurface& boxed = *surface;
         lnx::LinuxSurface whole(w, h, kOutside, graphics.Counter(), graphics.Fonts());
         SpeakerFace before = SpeakerFaceAt(0, u"", u"", false);
         DrawSpeakerFace(graphics, boxed, client, before, kBackground);
@@ -236,5 +266,11 @@ TEST(SpeakerRaster, EverySecondOfAnHourFitsItsBoxAtManySizes) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, SpeakerPart,
+                         ::testing::Values(Way::ComposedOffScreen, Way::InPlace),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             return info.param == Way::InPlace ? "InPlace" : "ComposedOffScreen";
+                         });
 
 }  // namespace

@@ -110,13 +110,17 @@ protected:
 
     void Draw(const plat::FontDescription& font, const std::u16string& text, const plat::Rect& rect,
               unsigned format) {
+        DrawWithin(font, text, rect, format, rect);
+    }
+    void DrawWithin(const plat::FontDescription& font, const std::u16string& text,
+                    const plat::Rect& rect, unsigned format, const plat::Rect& clip) {
         surface_ = std::make_unique<lnx::LinuxSurface>(kWidth, kHeight, kUntouched,
                                                        graphics_.Counter(), graphics_.Fonts());
         const plat::Font object = graphics_.CreateFont(font);
         const plat::Selection selection = surface_->Select(object);
         surface_->SetTextColor(kInk);
         surface_->SetBkColor(kPaper);
-        surface_->DrawText(text, rect, format);
+        surface_->DrawTextWithin(text, rect, format, clip);
         ink_ = Box{};
         cell_ = Box{};
         for (int y = 0; y < kHeight; ++y) {
@@ -285,6 +289,31 @@ TEST_F(TextFixture, GlyphsAreRenderedOnceAndRedrawnIdentically) {
         for (int x = 0; x < kWidth; ++x)
             ASSERT_EQ(surface_->Pixel(x, y), first[i++]) << x << "," << y;
     EXPECT_EQ(graphics_.Fonts()->OpenFonts(), 1u);
+}
+
+// Part of a text drawn again in place: laid out as the whole, with pixels
+// only where the clip is, and there the whole text's pixels.
+TEST_F(TextFixture, AClippedTextDrawsTheWholeTextsPixelsOnlyWithinTheClip) {
+    const plat::Rect rect{20, 6, 400, 135};
+    const unsigned format = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
+    Draw(kDigits, u"12:34", rect, format);
+    std::vector<plat::Color> whole;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) whole.push_back(surface_->Pixel(x, y));
+
+    const plat::Rect clip{150, 40, 260, 300};
+    DrawWithin(kDigits, u"12:34", rect, format, clip);
+    int inked = 0;
+    std::size_t i = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x, ++i) {
+            const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            const plat::Color expected = inside ? whole[i] : kUntouched;
+            ASSERT_EQ(surface_->Pixel(x, y), expected) << x << "," << y;
+            if (inside && expected == kInk) ++inked;
+        }
+    }
+    EXPECT_GT(inked, 0) << "the clip holds part of a glyph";
 }
 
 TEST_F(TextFixture, RepeatedCharacterRepeatsItsInkOneAdvanceOn) {
