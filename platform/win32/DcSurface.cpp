@@ -97,6 +97,13 @@ void DcSurface::FillSolidRect(const Rect& rect, Color color) {
 void DcSurface::DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                                const Rect& clip) {
     RECT area = ToRect(rect);
+    const bool clipsMore = clip.left > rect.left || clip.top > rect.top ||
+                           clip.right < rect.right || clip.bottom < rect.bottom;
+    if (!clipsMore) {
+        // DrawText clips to its rectangle by itself.
+        ::DrawTextW(dc_, Wide(text), static_cast<int>(text.size()), &area, format);
+        return;
+    }
     // The clip region is the device context's: kept and given back.
     const int saved = ::SaveDC(dc_);
     ::IntersectClipRect(dc_, clip.left, clip.top, clip.right, clip.bottom);
