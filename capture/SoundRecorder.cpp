@@ -227,14 +227,18 @@ void CSoundRecorder::TakeBlock() {
     Queue(index);
 }
 
+std::int64_t CSoundRecorder::QuietDeviceLostAtMs() const {
+    const std::int64_t since = std::max(m_link->m_nLastBlockMs.load(), m_nHeldSinceMs);
+    const std::int64_t limit = m_link->m_nBlocks.load() == 0 ? kFirstBlockWithinMs : kLostAfterMs;
+    return since + limit;
+}
+
 bool CSoundRecorder::DeviceSeemsLost(std::int64_t now) const {
     if (m_capture.m_hWaveIn == nullptr) return true;
     if (m_link->m_bLost.load()) return true;
     // A device the window has left without buffers is idle, not lost.
     if (Held() == 0) return false;
-    const std::int64_t since = std::max(m_link->m_nLastBlockMs.load(), m_nHeldSinceMs);
-    const std::int64_t limit = m_link->m_nBlocks.load() == 0 ? kFirstBlockWithinMs : kLostAfterMs;
-    return now - since >= limit;
+    return now >= QuietDeviceLostAtMs();
 }
 
 std::int64_t CSoundRecorder::WatchQuietMs() const {
@@ -242,9 +246,7 @@ std::int64_t CSoundRecorder::WatchQuietMs() const {
     if (m_bLost || m_pAttempt != nullptr || m_capture.m_hWaveIn == nullptr ||
         m_link->m_bLost.load() || Held() == 0)
         return 0;
-    const std::int64_t since = std::max(m_link->m_nLastBlockMs.load(), m_nHeldSinceMs);
-    const std::int64_t limit = m_link->m_nBlocks.load() == 0 ? kFirstBlockWithinMs : kLostAfterMs;
-    return std::max<std::int64_t>(0, since + limit - clock_.MonotonicMilliseconds());
+    return std::max<std::int64_t>(0, QuietDeviceLostAtMs() - clock_.MonotonicMilliseconds());
 }
 
 void CSoundRecorder::Watch() {

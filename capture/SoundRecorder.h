@@ -119,6 +119,8 @@ private:
     bool IsDone(std::size_t index) const;
     // Headers the device holds, queued and not yet finished.
     int Held() const;
+    // When a device that delivers nothing more is taken for lost.
+    std::int64_t QuietDeviceLostAtMs() const;
     bool DeviceSeemsLost(std::int64_t now) const;
     void BeginLoss(std::int64_t now);
     // Appends the silence owed up to the moment given; false when the
