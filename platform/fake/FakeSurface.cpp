@@ -2,8 +2,9 @@
 // surfaces of the same kind.
 #include "platform/fake/FakeSurface.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "platform/Rects.h"
 
 namespace fake {
 namespace {
@@ -32,8 +33,7 @@ FakeSurface::FakeSurface(OffScreenTag, std::shared_ptr<ObjectCounter> counter)
 void FakeSurface::DrawTextWithin(const plat::WString& text, const plat::Rect& rect,
                                  unsigned format, const plat::Rect& clip) {
     const plat::FontDescription& font = CurrentFont();
-    const plat::Rect within{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
-                            std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)};
+    const plat::Rect within = plat::Intersection(rect, clip);
     const TextCall call{text,        rect,        format,    font.face, font.height,
                         font.weight, TextColor(), BkColor(), false,     within};
     CurrentRaster().texts.push_back(call);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Messages.h"
+#include "platform/Rects.h"
 
 namespace lnx {
 namespace {
@@ -39,15 +40,13 @@ void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WStri
     for (char32_t c : points) width += font.GlyphFor(c).advance;
     const Point origin = TextOrigin(rect, format, width, font.CellHeight());
 
-    const int clipLeft = std::max({rect.left, clip.left, 0});
-    const int clipTop = std::max({rect.top, clip.top, 0});
-    const int clipRight = std::min({rect.right, clip.right, target.Width()});
-    const int clipBottom = std::min({rect.bottom, clip.bottom, target.Height()});
-    if (clipLeft >= clipRight || clipTop >= clipBottom) return;
+    const plat::Rect drawn = plat::Intersection(
+        plat::Intersection(rect, clip), plat::Rect{0, 0, target.Width(), target.Height()});
+    if (plat::IsEmpty(drawn)) return;
 
-    target.Fill(std::max(origin.x, clipLeft), std::max(origin.y, clipTop),
-                std::min(origin.x + width, clipRight),
-                std::min(origin.y + font.CellHeight(), clipBottom), colors.background);
+    const plat::Rect cell = plat::Intersection(
+        drawn, plat::Rect{origin.x, origin.y, origin.x + width, origin.y + font.CellHeight()});
+    target.Fill(cell.left, cell.top, cell.right, cell.bottom, colors.background);
 
     const plat::Color ink = target.Stored(colors.text) | raster::Raster::kOpaque;
     const int baseline = origin.y + font.Ascent();
@@ -56,10 +55,10 @@ void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WStri
         const Glyph& glyph = font.GlyphFor(c);
         const int left = pen + glyph.left;
         const int top = baseline - glyph.top;
-        const int x0 = std::max(left, clipLeft);
-        const int x1 = std::min(left + glyph.width, clipRight);
-        const int y0 = std::max(top, clipTop);
-        const int y1 = std::min(top + glyph.rows, clipBottom);
+        const int x0 = std::max(left, drawn.left);
+        const int x1 = std::min(left + glyph.width, drawn.right);
+        const int y0 = std::max(top, drawn.top);
+        const int y1 = std::min(top + glyph.rows, drawn.bottom);
         for (int y = y0; y < y1; ++y) {
             // Clipped above, so a row at a time and without a test per
             // pixel: a speaker's digits fill a screen.

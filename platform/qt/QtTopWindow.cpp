@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <climits>
 
+#include "platform/Rects.h"
 #include "platform/qt/QtPlatform.h"
 
 namespace plat::qt {
@@ -21,13 +21,6 @@ QtTopWindow* g_current = nullptr;
 
 QString ToQString(const WString& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-Rect Union(const Rect& a, const Rect& b) {
-    if (a.left >= a.right || a.top >= a.bottom) return b;
-    if (b.left >= b.right || b.top >= b.bottom) return a;
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
 }
 
 // The window's raster seen by the program, noting the last text drawn on
@@ -52,7 +45,7 @@ public:
     Color GetPixel(int x, int y) const override { return target_->GetPixel(x, y); }
     void Rectangle(int l, int t, int r, int b) override {
         target_->Rectangle(l, t, r, b);
-        Touch(Rect{std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)});
+        Touch(Normalised(Rect{l, t, r, b}));
     }
     void MoveTo(int x, int y) override { target_->MoveTo(x, y); }
     void LineTo(int x, int y) override {
@@ -67,8 +60,7 @@ public:
                         const Rect& clip) override {
         *note_ = text;
         target_->DrawTextWithin(text, rect, format, clip);
-        Touch(Rect{std::max(rect.left, clip.left), std::max(rect.top, clip.top),
-                   std::min(rect.right, clip.right), std::min(rect.bottom, clip.bottom)});
+        Touch(Intersection(rect, clip));
     }
     void DrawIcon(int x, int y, Icon icon) override {
         target_->DrawIcon(x, y, icon);
@@ -90,7 +82,7 @@ public:
     bool ShownOnlyWhenDone() const override { return true; }
 
 private:
-    void Touch(const Rect& rect) { touched_ = Union(touched_, rect); }
+    void Touch(const Rect& rect) { touched_ = BoundingUnion(touched_, rect); }
     void TouchEverything() { touched_ = Rect{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2}; }
 
     std::unique_ptr<Surface> owned_;

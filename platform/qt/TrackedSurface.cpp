@@ -1,40 +1,26 @@
 #include "platform/qt/TrackedSurface.h"
 
-#include <algorithm>
+#include "platform/Rects.h"
 
 namespace plat::qt {
 namespace {
-
-bool Empty(const Rect& r) {
-    return r.right <= r.left || r.bottom <= r.top;
-}
 
 // Touching counts: two adjacent strips copy as well as one rectangle.
 bool Meet(const Rect& a, const Rect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-Rect Union(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
-
-Rect Normalised(int left, int top, int right, int bottom) {
-    return Rect{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                std::max(top, bottom)};
-}
-
 }  // namespace
 
 void TrackedSurface::AddChange(const Rect& rect) {
-    if (Empty(rect)) return;
+    if (IsEmpty(rect)) return;
     Rect merged = rect;
     // A merge can make the rectangle meet others it did not, so repeat.
     for (bool again = true; again;) {
         again = false;
         for (auto it = changes_.begin(); it != changes_.end(); ++it) {
             if (Meet(*it, merged)) {
-                merged = Union(*it, merged);
+                merged = BoundingUnion(*it, merged);
                 changes_.erase(it);
                 again = true;
                 break;
@@ -72,7 +58,7 @@ Color TrackedSurface::GetPixel(int x, int y) const {
 
 void TrackedSurface::Rectangle(int left, int top, int right, int bottom) {
     target_->Rectangle(left, top, right, bottom);
-    AddChange(Normalised(left, top, right, bottom));
+    AddChange(Normalised(Rect{left, top, right, bottom}));
 }
 
 void TrackedSurface::MoveTo(int x, int y) {
@@ -84,7 +70,7 @@ void TrackedSurface::MoveTo(int x, int y) {
 void TrackedSurface::LineTo(int x, int y) {
     target_->LineTo(x, y);
     // The end point itself is not drawn, but a pixel more costs nothing.
-    const Rect span = Normalised(x_, y_, x, y);
+    const Rect span = Normalised(Rect{x_, y_, x, y});
     AddChange(Rect{span.left, span.top, span.right + 1, span.bottom + 1});
     x_ = x;
     y_ = y;
@@ -92,15 +78,13 @@ void TrackedSurface::LineTo(int x, int y) {
 
 void TrackedSurface::FillSolidRect(const Rect& rect, Color color) {
     target_->FillSolidRect(rect, color);
-    AddChange(Normalised(rect.left, rect.top, rect.right, rect.bottom));
+    AddChange(Normalised(rect));
 }
 
 void TrackedSurface::DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                                     const Rect& clip) {
     target_->DrawTextWithin(text, rect, format, clip);
-    const Rect r = Normalised(rect.left, rect.top, rect.right, rect.bottom);
-    AddChange(Rect{std::max(r.left, clip.left), std::max(r.top, clip.top),
-                   std::min(r.right, clip.right), std::min(r.bottom, clip.bottom)});
+    AddChange(Intersection(Normalised(rect), clip));
 }
 
 void TrackedSurface::DrawIcon(int x, int y, Icon icon) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/Rects.h"
 #include "platform/raster/LinePixels.h"
 
 namespace raster {
@@ -224,18 +225,14 @@ void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& s
     CopyPixels(x, y, width, height, *from, sx, sy);
     const int dx = x - sx;
     const int dy = y - sy;
+    const plat::Rect copied{sx, sy, sx + width, sy + height};
     std::vector<TextCall> texts;
     for (const TextCall& call : src.texts) {
-        plat::Rect r{std::max(call.rect.left, sx), std::max(call.rect.top, sy),
-                     std::min(call.rect.right, sx + width),
-                     std::min(call.rect.bottom, sy + height)};
-        if (r.left >= r.right || r.top >= r.bottom) continue;
+        const plat::Rect r = plat::Intersection(call.rect, copied);
+        if (plat::IsEmpty(r)) continue;
         TextCall copy = call;
-        copy.rect = plat::Rect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
-        copy.within = plat::Rect{std::max(call.within.left, sx) + dx,
-                                 std::max(call.within.top, sy) + dy,
-                                 std::min(call.within.right, sx + width) + dx,
-                                 std::min(call.within.bottom, sy + height) + dy};
+        copy.rect = plat::Offset(r, dx, dy);
+        copy.within = plat::Offset(plat::Intersection(call.within, copied), dx, dy);
         copy.copied = true;
         texts.push_back(std::move(copy));
     }
