@@ -16,7 +16,12 @@ once per run: start to first paint, over several starts.
 
 The machine's other load shows in every figure; compare rows of one run.
 
-usage: tools/measure-native.py [--windows N] [--seconds S]
+With --rounds R, each scenario's windows are taken in R turns, the
+scenarios one after another in every turn: the speed of a shared machine
+drifts over the minutes a run takes, and so it weighs on every row alike
+and not on the rows measured last.
+
+usage: tools/measure-native.py [--windows N] [--seconds S] [--rounds R]
            [--servers pulseaudio,pipewire] [--scenarios a,c,silence,...]
            [--threads] [--starts N]
            [path/to/orvane]   (default build/native/platform/qt/orvane)
@@ -55,6 +60,8 @@ def arguments():
     parser.add_argument("program", nargs="?", help="the native orvane to measure")
     parser.add_argument("--windows", type=int, default=5, help="windows per scenario (5)")
     parser.add_argument("--seconds", type=float, default=20.0, help="length of a window (20 s)")
+    parser.add_argument("--rounds", type=int, default=1,
+                        help="turns over the scenarios, the windows shared among them (1)")
     parser.add_argument("--servers", default=",".join(SERVERS),
                         help="sound servers, comma-separated (pulseaudio,pipewire)")
     parser.add_argument("--scenarios", default=None,
@@ -71,6 +78,8 @@ def arguments():
         parser.error(f"--servers takes {', '.join(SERVERS)}")
     if args.windows < 1 or args.seconds <= 0:
         parser.error("--windows must be at least 1 and --seconds above 0")
+    if not 1 <= args.rounds <= args.windows:
+        parser.error("--rounds must be between 1 and --windows")
     try:
         chosen = scenarios.choose(args.scenarios)
     except ValueError as error:
@@ -78,11 +87,11 @@ def arguments():
     return args, servers, chosen
 
 
-def run(session, scenario, args):
-    """(label, windows, note) of one scenario; a scenario that fails gives
-    no figures and says why, and the others still run."""
+def run(session, scenario, args, count):
+    """(label, windows, note) of `count` windows of one scenario; a scenario
+    that fails gives no figures and says why, and the others still run."""
     settle = IDLE_SETTLE_SECONDS if scenario.name == "no-client" else SETTLE_SECONDS
-    total = settle + args.windows * args.seconds
+    total = settle + count * args.seconds
     print(f"  {scenario.label} ...", file=sys.stderr, flush=True)
     try:
         with scenario.start(session, total) as running:
@@ -92,11 +101,33 @@ def run(session, scenario, args):
             if running.pid is not None:
                 groups["program"] = [running.pid]
             detail = "program" if args.threads and running.pid is not None else None
-            figures = windows.measure(groups, args.windows, args.seconds, detail)
+            figures = windows.measure(groups, count, args.seconds, detail)
             return scenario.label, figures, running.check()
     except (scenarios.ScenarioFailed, windows.ProcessGone, AssertionError) as error:
         # wait.Timeout and the session's own failures are AssertionErrors.
         return scenario.label, [], f"failed: {error}"
+
+
+def windows_in_round(total, rounds, index):
+    """The windows of turn `index`: `total` shared as evenly as can be, the
+    earlier turns taking what does not divide."""
+    return total // rounds + (1 if index < total % rounds else 0)
+
+
+def run_rounds(session, chosen, args):
+    """(label, windows, note) per scenario, in the order chosen, over all
+    turns. A scenario that failed in a turn keeps the windows it has and
+    the note of its failure."""
+    taken = {scenario.name: [] for scenario in chosen}
+    notes = {}
+    for index in range(args.rounds):
+        count = windows_in_round(args.windows, args.rounds, index)
+        for scenario in chosen:
+            _label, figures, note = run(session, scenario, args, count)
+            taken[scenario.name].extend(figures)
+            if not notes.get(scenario.name, "").startswith("failed"):
+                notes[scenario.name] = note
+    return [(scenario.label, taken[scenario.name], notes[scenario.name]) for scenario in chosen]
 
 
 def end_on_signal(number, _frame):
@@ -116,7 +147,8 @@ def main():
     print("## Orvane native: CPU and wake-ups\n")
     print(machine.describe(servers))
     print(f"- program: {native.program_path()}")
-    print(f"- {args.windows} windows of {args.seconds:g} s per scenario, after "
+    turns = f", in {args.rounds} turns over the scenarios" if args.rounds > 1 else ""
+    print(f"- {args.windows} windows of {args.seconds:g} s per scenario{turns}, each turn after "
           f"{SETTLE_SECONDS:g} s of settling ({IDLE_SETTLE_SECONDS:g} s with no client); "
           f"cells: median (lowest–highest); CPU as % of one core, from the scheduler's "
           f"nanosecond counters summed over all threads; wake-ups: voluntary context "
@@ -131,7 +163,7 @@ def main():
                 if paint_line is None and args.starts > 0:
                     paint_line = first_paint.measure(session, args.starts)
                     print(f"- {paint_line}\n", flush=True)
-                rows = [run(session, scenario, args) for scenario in chosen]
+                rows = run_rounds(session, chosen, args)
         except native.SetupError as error:
             # A machine without one of the servers still measures the other.
             print(f"### {SERVER_TITLES[server]}\n\nnot measured: {error}\n", flush=True)
