@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -65,23 +66,29 @@ void PulseHeaderQueue::Add(plat::WaveHeader* header) {
 void PulseHeaderQueue::SetStarted(bool started) {
     std::lock_guard lock(mutex_);
     started_ = started;
-    if (!started) waiting_.clear();
+    if (!started) DropWaiting(Waiting());
 }
 
 void PulseHeaderQueue::Take(const void* data, std::size_t size) {
     std::unique_lock lock(mutex_);
     if (!started_ || shut_) return;
     const std::uint64_t before = announced_;
+    // What was taken already goes before more is added, so the buffer
+    // stays at the backlog's size however long the recording.
+    if (waitingStart_ > 0) {
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(waitingStart_));
+        waitingStart_ = 0;
+    }
     if (data == nullptr) {
         waiting_.insert(waiting_.end(), size, 0);
     } else {
         const auto* bytes = static_cast<const std::uint8_t*>(data);
         waiting_.insert(waiting_.end(), bytes, bytes + size);
     }
-    if (waiting_.size() > backlogBytes_) {
-        std::size_t excess = waiting_.size() - backlogBytes_;
+    if (Waiting() > backlogBytes_) {
+        std::size_t excess = Waiting() - backlogBytes_;
         excess += (blockAlign_ - excess % blockAlign_) % blockAlign_;
-        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(excess));
+        DropWaiting(excess);
     }
     FillWaiting();
     WakeAfter(lock, before);
@@ -91,11 +98,21 @@ void PulseHeaderQueue::FillWaiting() {
     while (!queue_.empty()) {
         plat::WaveHeader* header = queue_.front();
         const std::uint32_t bytes = header->bufferLength - header->bufferLength % blockAlign_;
-        if (waiting_.size() < bytes) return;
-        std::copy_n(waiting_.begin(), bytes, header->data);
-        waiting_.erase(waiting_.begin(), waiting_.begin() + bytes);
+        if (Waiting() < bytes) return;
+        std::memcpy(header->data, waiting_.data() + waitingStart_, bytes);
+        DropWaiting(bytes);
         queue_.pop_front();
         Finish(header, bytes);
+    }
+}
+
+void PulseHeaderQueue::DropWaiting(std::size_t count) {
+    waitingStart_ += std::min(count, Waiting());
+    if (waitingStart_ == waiting_.size()) {
+        // Emptied, as after every block that fills its header: the
+        // capacity stays for the next.
+        waiting_.clear();
+        waitingStart_ = 0;
     }
 }
 
@@ -129,7 +146,7 @@ void PulseHeaderQueue::Lose() {
 void PulseHeaderQueue::Reset() {
     std::unique_lock lock(mutex_);
     started_ = false;
-    waiting_.clear();
+    DropWaiting(Waiting());
     while (!queue_.empty()) {
         plat::WaveHeader* header = queue_.front();
         queue_.pop_front();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/Services.h"
 
@@ -75,6 +76,8 @@ private:
         std::uint64_t number;
     };
 
+    std::size_t Waiting() const { return waiting_.size() - waitingStart_; }
+    void DropWaiting(std::size_t count);
     void FillWaiting();
     void Finish(plat::WaveHeader* header, std::uint32_t bytes);
     // Queues a call for the calling thread; WakeAfter wakes it.
@@ -93,7 +96,11 @@ private:
     std::condition_variable changed_;
     std::condition_variable delivered_;
     std::deque<plat::WaveHeader*> queue_;
-    std::deque<std::uint8_t> waiting_;
+    // Bytes waiting for a header: those from waitingStart_ on. Kept in one
+    // piece and reused, so a block that fills a header is copied once and
+    // costs no allocation.
+    std::vector<std::uint8_t> waiting_;
+    std::size_t waitingStart_ = 0;
     std::deque<Event> events_;
     std::uint64_t announced_ = 0;
     std::uint64_t done_ = 0;
