@@ -59,7 +59,8 @@ void HandOver(benchmark::State& state) {
         queue.Add(&header);
         const std::uint32_t piece = kBlockBytes / pieces;
         for (std::uint32_t i = 0; i < pieces; ++i)
-            queue.Take(captured.data() + i * piece, i + 1 == pieces ? kBlockBytes - i * piece : piece);
+            queue.Take(captured.data() + i * piece,
+                       i + 1 == pieces ? kBlockBytes - i * piece : piece);
         ++expected;
         std::unique_lock lock(mutex);
         called.wait(lock, [&] { return calls >= expected; });

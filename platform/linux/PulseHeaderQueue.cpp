@@ -76,7 +76,8 @@ void PulseHeaderQueue::Take(const void* data, std::size_t size) {
     // What was taken already goes before more is added, so the buffer
     // stays at the backlog's size however long the recording.
     if (waitingStart_ > 0) {
-        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(waitingStart_));
+        waiting_.erase(waiting_.begin(),
+                       waiting_.begin() + static_cast<std::ptrdiff_t>(waitingStart_));
         waitingStart_ = 0;
     }
     if (data == nullptr) {
