@@ -63,8 +63,12 @@ def _restart(desktop):
 
 def _unsuspend(desktop):
     desktop.suspend_sink(False)
-    # The tone's player may have given up on a sleeping sink.
-    desktop.play_tone()
+    # The tone's player may have given up on a sleeping sink. One that
+    # plays on is kept: replacing it leaves the sink silent from the old
+    # player's end to the new one's first sound, a gap the recording then
+    # holds faithfully.
+    if desktop.tone is None or desktop.tone.poll() is not None:
+        desktop.play_tone()
 
 
 FAULTS = {
