@@ -7,7 +7,9 @@ For each sound server, one Markdown table with a row per scenario: the bare
 capture with parec in the program's own format and fragment (the floor any
 recorder of that format pays), no client at all, the program open with its
 clock stopped, a bare Qt window whose 100 ms timer does nothing (the floor
-of that idle figure: the program ticks as often), recording silence, recording a 440 Hz tone, recording with
+of that idle figure: the program ticks as often), a bare X client that sends
+one request a second (the floor of the X server's share: the digits change
+every second), recording silence, recording a 440 Hz tone, recording with
 the copy on disk turned off, and recording with the speaker's display open.
 Each cell is the median and the spread (lowest–highest) over the windows of
 the CPU share of one core and the wake-ups per second of the program (parec

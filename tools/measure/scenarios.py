@@ -223,6 +223,8 @@ ALL = [
              _floor("orvane_bare_wake", "ten wake-ups a second")),
     Scenario("i", "qt-tick", "(i) a bare Qt window whose 100 ms timer does nothing",
              _floor("orvane_bare_tick", "a 642×352 window, a 100 ms timer")),
+    Scenario("k", "x-second", "(k) a bare X client sending one request a second",
+             _floor("orvane_bare_x_second", "the X server woken once a second")),
     Scenario("d", "silence", "(d) Orvane recording silence", _recording_silence()),
     Scenario("e", "tone", "(e) Orvane recording a 440 Hz tone", tone),
     Scenario("f", "no-copy", "(f) recording silence, KeepCopy=0",
