@@ -16,6 +16,10 @@ the CPU share of one core and the wake-ups per second of the program (parec
 in the bare capture), and the CPU of Xvfb and of the sound server. Printed
 once per run: start to first paint, over several starts.
 
+The sound servers' real-time threads run under normal scheduling while
+they are measured (tools/measure/realtime.py says why; --keep-realtime
+leaves them as they start).
+
 The machine's other load shows in every figure; compare rows of one run.
 
 With --rounds R, each scenario's windows are taken in R turns, the
@@ -25,7 +29,7 @@ and not on the rows measured last.
 
 usage: tools/measure-native.py [--windows N] [--seconds S] [--rounds R]
            [--servers pulseaudio,pipewire] [--scenarios a,c,silence,...]
-           [--threads] [--starts N]
+           [--threads] [--starts N] [--keep-realtime]
            [path/to/orvane]   (default build/native/platform/qt/orvane)
 """
 
@@ -44,7 +48,7 @@ sys.path.insert(0, str(REPO / "tests" / "qt" / "gui"))
 sys.path.insert(0, str(REPO / "tools"))
 
 import native  # noqa: E402
-from measure import first_paint, machine, scenarios, table, windows  # noqa: E402
+from measure import first_paint, machine, realtime, scenarios, table, windows  # noqa: E402
 
 SERVERS = ("pulseaudio", "pipewire")
 SERVER_TITLES = {"pulseaudio": "PulseAudio daemon",
@@ -73,6 +77,9 @@ def arguments():
                         help="also list the program's threads by name with their figures")
     parser.add_argument("--starts", type=int, default=5,
                         help="starts timed to the first paint (5; 0 skips it)")
+    parser.add_argument("--keep-realtime", action="store_true",
+                        help="leave the sound servers' real-time threads real-time "
+                             "(see tools/measure/realtime.py)")
     args = parser.parse_args()
     servers = [s.strip() for s in args.servers.split(",") if s.strip()]
     unknown = set(servers) - set(SERVERS)
@@ -96,7 +103,9 @@ def run(session, scenario, args, count):
     total = settle + count * args.seconds
     print(f"  {scenario.label} ...", file=sys.stderr, flush=True)
     try:
-        with scenario.start(session, total) as running:
+        servers = (lambda: []) if args.keep_realtime else (
+            lambda: session.desktop.sound_server_pids().values())
+        with realtime.kept_normal(servers) as moved, scenario.start(session, total) as running:
             time.sleep(settle)
             groups = {"x": [session.xvfb.pid],
                       "sound": sorted(session.desktop.sound_server_pids().values())}
@@ -104,7 +113,10 @@ def run(session, scenario, args, count):
                 groups["program"] = [running.pid]
             detail = "program" if args.threads and running.pid is not None else None
             figures = windows.measure(groups, count, args.seconds, detail)
-            return scenario.label, figures, running.check()
+            note = running.check()
+            if moved():
+                note += f"{', ' if note else ''}{moved()} real-time threads of the server demoted"
+            return scenario.label, figures, note
     except (scenarios.ScenarioFailed, windows.ProcessGone, AssertionError) as error:
         # wait.Timeout and the session's own failures are AssertionErrors.
         return scenario.label, [], f"failed: {error}"
@@ -154,7 +166,12 @@ def main():
           f"{SETTLE_SECONDS:g} s of settling ({IDLE_SETTLE_SECONDS:g} s with no client); "
           f"cells: median (lowest–highest); CPU as % of one core, from the scheduler's "
           f"nanosecond counters summed over all threads; wake-ups: voluntary context "
-          f"switches of all threads per second\n", flush=True)
+          f"switches of all threads per second")
+    if args.keep_realtime:
+        print("- the sound servers' real-time threads left as they start\n", flush=True)
+    else:
+        print("- the sound servers' real-time threads under normal scheduling "
+              "(tools/measure/realtime.py)\n", flush=True)
 
     paint_line = None
     for server in servers:
