@@ -1,18 +1,21 @@
 """The sound servers' real-time threads, put under normal scheduling while
 they are measured.
 
-Run as root, PipeWire gives its data threads SCHED_FIFO itself (priority
-88; a desktop gets the same through RTKit). On the 2-core virtual machines
-this tool was written on, that puts every wake-up on both cores into a
-costly state for minutes at a time, most of it kernel time in the virtual
-machine's interrupt switch: in alternate 15 s windows of one `parec`
-recording, PipeWire's servers spent 7.5 to 16 % of a core with those
-threads real-time and 0.55 to 1.5 % without, and the program's own threads
-several times their usual share with them. Measured under normal
-scheduling, the scenarios compare the program with the bare capture on the
-same footing; --keep-realtime measures the servers as they start. A server
-may make a thread real-time only once a stream runs, so they are looked
-at again every half second while a scenario lasts.
+PipeWire gives its data threads SCHED_FIFO when it can (priority 88; as
+root here in some runs and not in others; a desktop gets it through
+RTKit). On the 2-core virtual machines
+this tool was written on, PipeWire's servers fall, for minutes at a time,
+into a state where every wake-up costs up to ten times as much, most of it
+kernel time in the virtual machine's interrupt switch. Real-time threads
+bring it on: in alternate 15 s windows of one `parec` recording, the
+servers spent 7.5 to 16 % of a core in 11 of 12 windows with those threads
+real-time, and 0.55 to 1.5 % in all 12 without. It is not the only cause:
+it also came in a run in which no thread of theirs was real-time. Measured
+under normal scheduling, the scenarios at least compare the program with
+the bare capture without that trigger; --keep-realtime measures the
+servers as they start. A server may make a thread real-time only once a
+stream runs, so they are looked at again every half second while a
+scenario lasts.
 """
 
 import os
