@@ -3,8 +3,8 @@ they are measured.
 
 PipeWire gives its data threads SCHED_FIFO when it can (priority 88; as
 root here in some runs and not in others; a desktop gets it through
-RTKit). On the 2-core virtual machines
-this tool was written on, PipeWire's servers fall, for minutes at a time,
+RTKit). On the 2-core virtual machines this tool was written on,
+PipeWire's servers fall, for minutes at a time,
 into a state where every wake-up costs up to ten times as much, most of it
 kernel time in the virtual machine's interrupt switch. Real-time threads
 bring it on: in alternate 15 s windows of one `parec` recording, the
