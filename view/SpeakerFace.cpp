@@ -12,17 +12,21 @@ constexpr plat::Color kGreen = plat::Rgb(30, 120, 0);  // the main display's dig
 constexpr plat::Color kAmber = plat::Rgb(230, 140, 0);
 constexpr plat::Color kRed = plat::Rgb(210, 0, 0);
 
-// Arial's advances in 2048ths of an em (Liberation Sans has the same), and
-// its Windows cell: ascent 1854 plus descent 434.
+// Arial Bold's advances in 2048ths of an em (Liberation Sans Bold, which
+// Linux draws with, has the same), and its Windows cell: ascent 1854 plus
+// descent 434.
 constexpr int kAscentUnits = 1854;
 constexpr int kCellUnits = kAscentUnits + 434;
 // The glyphs of the digits, the colon and the plus reach at most this far
-// above and below the baseline (the digits are 1466 high, the round ones
-// dip 25 below), with room to spare.
-constexpr int kInkAboveUnits = 1540;
-constexpr int kInkBelowUnits = 80;
+// above and below the baseline: Arial's digits are 1466 high and its round
+// ones dip 25 below (Liberation Sans Bold's 1430 and 23).
+constexpr int kInkAboveUnits = 1466;
+constexpr int kInkBelowUnits = 25;
+// A glyph hinted to whole pixels reaches up to a pixel and a quarter past
+// its outline, and the baseline is rounded: this much more up and down.
+constexpr int kInkSlackPixels = 3;
 constexpr int kDigitAdvance = 1139;
-constexpr int kColonAdvance = 569;
+constexpr int kColonAdvance = 682;
 constexpr int kPlusAdvance = 1196;
 // The text takes at most this share (in percent) of the width and height,
 // so the digits never touch the window's edges.
@@ -176,13 +180,16 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
     // Each rendered advance may be a pixel or two off its share of the
     // cell, and a hinted glyph may reach a little past the outline's box.
     const std::int64_t margin =
-        cell / 24 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) +
+        cell / 64 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) +
         2;
     // Up and down, the cell is placed exactly and the rest of it is the
-    // background in both faces: only the glyphs' rows need drawing.
+    // background in both faces: only the glyphs' rows need drawing. Each of
+    // them is a pass over a page of the window's memory, gone cold in the
+    // second since the last.
     const std::int64_t baseline = (height - cell) / 2 + kAscentUnits * cell / kCellUnits;
-    const std::int64_t inkTop = baseline - kInkAboveUnits * cell / kCellUnits - margin;
-    const std::int64_t inkBottom = baseline + kInkBelowUnits * cell / kCellUnits + margin;
+    const std::int64_t inkTop = baseline - kInkAboveUnits * cell / kCellUnits - kInkSlackPixels;
+    const std::int64_t inkBottom =
+        baseline + (kInkBelowUnits * cell + kCellUnits - 1) / kCellUnits + kInkSlackPixels;
     auto clamp = [](std::int64_t v, int limit) {
         return static_cast<int>(std::clamp<std::int64_t>(v, 0, limit));
     };

@@ -243,8 +243,11 @@ TEST_P(SpeakerPart, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
 // the box around the digits that changed holds every pixel that changed.
 TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
     lnx::LinuxGraphics graphics;
-    const std::pair<int, int> kSizes[] = {{97, 61},   {160, 90},   {333, 140},  {512, 384},
-                                          {777, 431}, {1280, 720}, {1366, 768}, {1920, 1200}};
+    // 40 x 40 is the smallest the window goes; at 145 x 81 a hinted digit
+    // reaches furthest past its outline.
+    const std::pair<int, int> kSizes[] = {{40, 40},    {97, 61},     {145, 81},   {160, 90},
+                                          {333, 140},  {512, 384},   {777, 431},  {1280, 720},
+                                          {1366, 768}, {1920, 1200}, {2560, 1440}};
     for (const auto& [w, h] : kSizes) {
         const plat::Rect client{0, 0, w, h};
         const std::unique_ptr<lnx::LinuxSurface> surface = PartSurface(GetParam(), graphics, w, h);
@@ -267,10 +270,9 @@ TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SpeakerPart,
-                         ::testing::Values(Way::ComposedOffScreen, Way::InPlace),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                             return info.param == Way::InPlace ? "InPlace" : "ComposedOffScreen";
+INSTANTIATE_TEST_SUITE_P(Ways, SpeakerPart, ::testing::Values(Way::ComposedOffScreen, Way::InPlace),
+                         [](const ::testing::TestParamInfo<Way>& param) {
+                             return param.param == Way::InPlace ? "InPlace" : "ComposedOffScreen";
                          });
 
 }  // namespace
