@@ -1,19 +1,26 @@
 // What a new second of the speaker's display costs the native program's
 // window thread, stage by stage, at the sizes of a projector: the changed
-// digit drawn in place on the window's raster, the raster compared with
-// what the screen was shown (and the copy brought up to date), and the
-// changed area painted into the screen's image as the window's paint does.
+// digit drawn in place on the window's raster, then handed to the screen's
+// image as the window's paint does, two ways side by side:
+// - FromShownCopy: the raster compared with a copy of what the screen was
+//   shown (the copy brought up to date), the changed area painted from the
+//   copy, as the dialog's window does;
+// - FromRaster: the drawn box converted into a small reused image and
+//   painted from it, as the speaker's window does.
 // Each iteration draws the next of two seconds over the other, so every
-// stage sees a real change.
+// stage sees a real change. The Cold runs first sweep a buffer larger than
+// the caches, as the second that passes in the running program does: every
+// row of the box is then a page the processor has to find again.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <array>
+#include <vector>
 
 #include "platform/linux/LinuxGraphics.h"
 #include "platform/linux/LinuxSurface.h"
+#include "platform/qt/ScreenPart.h"
 #include "platform/qt/ShownPixels.h"
 #include "view/SpeakerFace.h"
 
@@ -38,65 +45,106 @@ struct Display {
         DrawSpeakerFace(graphics, surface, client, kSeconds[0], kBackground);
         shown.TakeAll(*surface.SharedRaster());
     }
-    // Draws second `next` over the other one and returns the box it drew.
-    plat::Rect DrawNext(std::size_t next) {
-        const plat::Rect box = SpeakerChangeBox(kSeconds[1 - next], kSeconds[next],
-                                                client.right, client.bottom);
-        DrawSpeakerFacePart(graphics, surface, client, kSeconds[next], kBackground, box);
+    // Draws the next of the two seconds over the other and returns the box it drew.
+    plat::Rect DrawNext() {
+        const plat::Rect box =
+            SpeakerChangeBox(kSeconds[1 - next_], kSeconds[next_], client.right, client.bottom);
+        DrawSpeakerFacePart(graphics, surface, client, kSeconds[next_], kBackground, box);
+        next_ = 1 - next_;
         return box;
+    }
+    void PaintFromShownCopy(const plat::Rect& box) {
+        const plat::Rect r = shown.TakeChanges(*surface.SharedRaster(), box);
+        const QImage image(reinterpret_cast<const uchar*>(shown.Pixels()), shown.Width(),
+                           shown.Height(), static_cast<qsizetype>(shown.Width()) * 4,
+                           QImage::Format_RGB32);
+        QPainter painter(&screen);
+        const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        painter.drawImage(area.topLeft(), image, area);
+    }
+    void PaintFromRaster(const plat::Rect& box) {
+        const QRect area(box.left, box.top, box.right - box.left, box.bottom - box.top);
+        QPainter painter(&screen);
+        painter.drawImage(area.topLeft(), part.Convert(*surface.SharedRaster(), area),
+                          QRect(QPoint(0, 0), area.size()));
     }
 
     lnx::LinuxGraphics graphics;
     plat::Rect client;
     WindowRaster surface;
     plat::qt::ShownPixels shown;
+    plat::qt::ScreenPart part;
     QImage screen;
+
+private:
+    std::size_t next_ = 1;
 };
+
+// Touches every cache line of a buffer four times the size of the largest
+// caches of the build machine, so the next iteration starts cold.
+void SweepCaches() {
+    static std::vector<unsigned char> sweep(256u << 20);
+    static unsigned char turn = 0;
+    ++turn;
+    for (std::size_t i = 0; i < sweep.size(); i += 64) sweep[i] = turn;
+    benchmark::DoNotOptimize(sweep.data());
+}
 
 void Sizes(benchmark::internal::Benchmark* benchmark) {
     benchmark->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 }
 
+void ColdSizes(benchmark::internal::Benchmark* benchmark) {
+    Sizes(benchmark);
+    benchmark->Iterations(100);
+}
+
 void BM_SpeakerDrawPart(benchmark::State& state) {
     Display display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::size_t next = 1;
-    for (auto _ : state) {
-        display.DrawNext(next);
-        next = 1 - next;
-    }
+    for (auto _ : state) display.DrawNext();
 }
 BENCHMARK(BM_SpeakerDrawPart)->Apply(Sizes);
 
 void BM_SpeakerTakeChanges(benchmark::State& state) {
     Display display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::size_t next = 1;
     for (auto _ : state) {
         state.PauseTiming();
-        const plat::Rect box = display.DrawNext(next);
-        next = 1 - next;
+        const plat::Rect box = display.DrawNext();
         state.ResumeTiming();
         benchmark::DoNotOptimize(display.shown.TakeChanges(*display.surface.SharedRaster(), box));
     }
 }
 BENCHMARK(BM_SpeakerTakeChanges)->Apply(Sizes);
 
-// The whole second: drawn, compared, and the changed area painted.
+// The whole second: drawn, then painted one way or the other.
+template <bool kCold, bool kFromRaster>
 void BM_SpeakerWholeSecond(benchmark::State& state) {
     Display display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    std::size_t next = 1;
     for (auto _ : state) {
-        const plat::Rect box = display.DrawNext(next);
-        next = 1 - next;
-        const plat::Rect r = display.shown.TakeChanges(*display.surface.SharedRaster(), box);
-        const QImage image(reinterpret_cast<const uchar*>(display.shown.Pixels()),
-                           display.shown.Width(), display.shown.Height(),
-                           static_cast<qsizetype>(display.shown.Width()) * 4,
-                           QImage::Format_RGB32);
-        QPainter painter(&display.screen);
-        const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        painter.drawImage(area.topLeft(), image, area);
+        if (kCold) {
+            state.PauseTiming();
+            SweepCaches();
+            state.ResumeTiming();
+        }
+        const plat::Rect box = display.DrawNext();
+        if (kFromRaster) {
+            display.PaintFromRaster(box);
+        } else {
+            display.PaintFromShownCopy(box);
+        }
     }
 }
-BENCHMARK(BM_SpeakerWholeSecond)->Apply(Sizes);
+BENCHMARK(BM_SpeakerWholeSecond<false, false>)
+    ->Name("BM_SpeakerWholeSecond/FromShownCopy")
+    ->Apply(Sizes);
+BENCHMARK(BM_SpeakerWholeSecond<false, true>)
+    ->Name("BM_SpeakerWholeSecond/FromRaster")
+    ->Apply(Sizes);
+BENCHMARK(BM_SpeakerWholeSecond<true, false>)
+    ->Name("BM_SpeakerWholeSecond/Cold/FromShownCopy")
+    ->Apply(ColdSizes);
+BENCHMARK(BM_SpeakerWholeSecond<true, true>)
+    ->Name("BM_SpeakerWholeSecond/Cold/FromRaster")
+    ->Apply(ColdSizes);
 
 }  // namespace

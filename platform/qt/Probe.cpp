@@ -53,20 +53,19 @@ QString ControlText(QWidget* control) {
     return {};
 }
 
-// Paints what the window has asked to have painted, then reads the
-// window back from the X server and compares it, pixel by pixel, with what
-// the dialog drew, leaving out the controls that lie over it. A region
-// drawn but never handed to the screen shows here as pixels that differ.
-std::string CompareWithScreen(DialogWidget& dialog) {
-    QCoreApplication::sendPostedEvents(&dialog, QEvent::UpdateRequest);
-    const QImage drawn = dialog.DrawnImage();
-    QScreen* screen = dialog.screen();
+// Paints what a window has asked to have painted; a paint may render what
+// was due, so the program's drawing is read after it.
+void PaintWhatIsDue(QWidget& window) {
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+}
+
+// Reads a window back from the X server and compares it, pixel by pixel,
+// with what the program drew, leaving out what lies over it. A region drawn
+// but never handed to the screen shows here as pixels that differ.
+std::string CompareWithScreen(QWidget& window, const QImage& drawn, const QRegion& covered) {
+    QScreen* screen = window.screen();
     if (drawn.isNull() || screen == nullptr) return "error nothing drawn";
-    const QImage shown = screen->grabWindow(dialog.winId()).toImage();
-    QRegion covered;
-    for (QWidget* control : dialog.Controls()) {
-        if (control->isVisible()) covered += control->geometry();
-    }
+    const QImage shown = screen->grabWindow(window.winId()).toImage();
     const int width = std::min(drawn.width(), shown.width());
     const int height = std::min(drawn.height(), shown.height());
     int differ = 0;
@@ -84,6 +83,15 @@ std::string CompareWithScreen(DialogWidget& dialog) {
     }
     if (differ == 0) return "same " + std::to_string(width) + " " + std::to_string(height);
     return "differ " + std::to_string(differ) + first.str();
+}
+
+std::string CompareWithScreen(DialogWidget& dialog) {
+    PaintWhatIsDue(dialog);
+    QRegion covered;
+    for (QWidget* control : dialog.Controls()) {
+        if (control->isVisible()) covered += control->geometry();
+    }
+    return CompareWithScreen(dialog, dialog.DrawnImage(), covered);
 }
 
 }  // namespace
@@ -177,6 +185,12 @@ std::string Probe::Answer(const std::string& command) const {
         return control == nullptr ? "error no control" : Escaped(ControlText(control));
     }
     if (verb == "onscreen") return CompareWithScreen(*dialog);
+    if (verb == "speakeronscreen") {
+        QtTopWindow* speaker = QtTopWindow::Current();
+        if (speaker == nullptr || !speaker->Widget().isVisible()) return "error no speaker";
+        PaintWhatIsDue(speaker->Widget());
+        return CompareWithScreen(speaker->Widget(), speaker->DrawnImage(), QRegion());
+    }
     return "error unknown command";
 }
 

@@ -17,6 +17,7 @@
 //                    X server and compares it with what the program drew,
 //                    controls left out: "same <w> <h>", or "differ <count>
 //                    first <x> <y> drawn <rgb> shown <rgb>"
+//   speakeronscreen  the same for the speaker's display, whole
 #pragma once
 
 #include <QObject>

@@ -25,8 +25,8 @@ QString ToQString(const WString& text) {
 
 // The window's raster seen by the program, noting the last text drawn on
 // it or on the off-screen surfaces made from it, for the inspector, and
-// the box its own drawing calls may have changed: only that box is compared
-// with what the screen was given.
+// the box its own drawing calls may have changed: only that box is handed
+// to the screen.
 class NotedSurface final : public Surface {
 public:
     NotedSurface(Surface& target, std::shared_ptr<WString> note)
@@ -196,6 +196,13 @@ Color QtTopWindow::PixelAt(int x, int y) const {
     return raster_ != nullptr ? raster_->GetPixel(x, y) : kInvalidColor;
 }
 
+QImage QtTopWindow::DrawnImage() const {
+    if (raster_ == nullptr || raster_->Width() == 0 || raster_->Height() == 0) return QImage();
+    ScreenPart whole;
+    return whole.Convert(*raster_->SharedRaster(), QRect(0, 0, raster_->Width(), raster_->Height()))
+        .copy();
+}
+
 void QtTopWindow::Render() {
     const int width = widget_->width();
     const int height = widget_->height();
@@ -206,29 +213,28 @@ void QtTopWindow::Render() {
         fresh = true;
     }
     // Rendered anew only for a new face or size; an uncovered window is
-    // copied from what the screen was given.
+    // painted from the raster as it is.
     if (!invalid_) return;
     invalid_ = false;
     ++paints_;
     NotedSurface surface(*raster_, lastText_);
-    events_.OnTopPaint(surface, Rect{0, 0, width, height});
-    // A new raster was never compared: all of it is new to the screen.
-    const Rect compared = fresh ? Rect{0, 0, width, height} : surface.Touched();
-    const Rect r = shown_.TakeChanges(*raster_->SharedRaster(), compared);
-    if (r.left < r.right) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    const Rect whole{0, 0, width, height};
+    events_.OnTopPaint(surface, whole);
+    // A new raster was never shown: all of it is new to the screen.
+    const Rect r = fresh ? whole : Intersection(surface.Touched(), whole);
+    if (!IsEmpty(r)) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
 void QtTopWindow::Paint(const QRegion& region) {
     Render();
-    if (shown_.Pixels() == nullptr) return;
-    // The screen's own pixel layout: painted with a plain copy.
-    const QImage image(reinterpret_cast<const uchar*>(shown_.Pixels()), shown_.Width(),
-                       shown_.Height(), static_cast<qsizetype>(shown_.Width()) * 4,
-                       QImage::Format_RGB32);
+    if (raster_ == nullptr) return;
+    const QRect bounds(0, 0, raster_->Width(), raster_->Height());
     QPainter painter(widget_);
     for (const QRect& rect : region) {
-        const QRect r = rect.intersected(image.rect());
-        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
+        const QRect r = rect.intersected(bounds);
+        if (!r.isEmpty())
+            painter.drawImage(r.topLeft(), part_.Convert(*raster_->SharedRaster(), r),
+                              QRect(QPoint(0, 0), r.size()));
     }
 }
 

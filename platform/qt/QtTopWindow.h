@@ -1,17 +1,24 @@
 // Implements plat::TopWindow on a plain QWidget: the program's drawing on a
 // raster of the client's size, rendered when the program invalidated the
-// window or its size changed, and only the area that changed handed to the
-// screen; F11, Esc, double clicks, the context menu and the close button
-// handed to the program; framed placement and full screen on a given
-// rectangle.
+// window or its size changed, and only the area its drawing calls touched
+// handed to the screen; F11, Esc, double clicks, the context menu and the
+// close button handed to the program; framed placement and full screen on a
+// given rectangle.
+//
+// Unlike the dialog, whose drawing calls repaint much that does not change,
+// this window is drawn by a program that knows which part changed (a new
+// second's digit), so it keeps no copy of what the screen was shown to
+// compare with: a copy the size of a screen is a pass over memory that has
+// gone cold in the second since, a page for every row of the part.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 #include <vector>
 
 #include "platform/TopWindow.h"
-#include "platform/qt/ShownPixels.h"
+#include "platform/qt/ScreenPart.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace plat::qt {
@@ -60,6 +67,8 @@ public:
     const WString& LastText() const { return *lastText_; }
     int Paints() const { return paints_; }
     Color PixelAt(int x, int y) const;
+    // A copy of the raster the program drew on; null before the first paint.
+    QImage DrawnImage() const;
     // The one open now, or null.
     static QtTopWindow* Current();
 
@@ -77,7 +86,7 @@ private:
     TopWindowEvents& events_;
     TopWidget* widget_;  // deleted later, never while one of its events runs
     std::unique_ptr<raster::RasterSurface> raster_;
-    ShownPixels shown_;
+    ScreenPart part_;
     std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
     std::vector<MenuEntry> menu_;
     bool invalid_ = true;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "platform/qt/ScreenWords.h"
+
 namespace plat::qt {
 
 namespace {
@@ -12,11 +14,6 @@ namespace {
 std::size_t Index(int x, int y, int width) {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
-}
-
-// 0xFFBBGGRR, the raster's, to 0xFFRRGGBB.
-std::uint32_t ScreenWord(Color stored) {
-    return 0xFF000000u | ((stored & 0xFFu) << 16) | (stored & 0xFF00u) | ((stored >> 16) & 0xFFu);
 }
 
 // Rows are compared eight pixels at a time: a fixed-size memcmp compiles to

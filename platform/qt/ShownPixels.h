@@ -6,10 +6,8 @@
 // copy of the pixels last shown and tells which marked rectangles really
 // differ from it.
 //
-// The copy is kept as 0xFFRRGGBB words, the layout of the screen's own
-// images (QImage::Format_RGB32), so the window paints from it with a plain
-// copy: painting the raster's R, G, B, X bytes instead makes Qt convert
-// them, on threads of its pool.
+// The copy is kept in the layout of the screen's own images (ScreenWords.h),
+// so the window paints from it with a plain copy.
 #pragma once
 
 #include <cstdint>

@@ -85,3 +85,47 @@ class ScreenMatches(NativeCase):
         self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
         self.ticks(2)
         self.assert_on_screen("the window uncovered")
+
+    def speaker(self):
+        """(x, y, width, height), full screen, text; None when closed."""
+        answer = self.session.ask("speaker")
+        if answer == "-":
+            return None
+        x, y, w, h, full, _paints, text = answer.split("\t")
+        return (int(x), int(y), int(w), int(h)), full == "1", text
+
+    def assert_speaker_on_screen(self, after):
+        answer = self.session.ask("speakeronscreen", timeout=20)
+        if not answer.startswith("same "):
+            path = self.session.keep(self.session.shot(),
+                                     f"speaker-stale-{after.replace(' ', '-')}.png")
+            self.fail(f"the speaker's display after {after}: {answer} (screenshot: {path})")
+
+    def wait_speaker_text(self, text, what):
+        return wait.until(lambda: (s := self.speaker()) and s[2] == text and s, 15, what)
+
+    def test_the_speakers_display_on_the_screen_is_what_it_drew(self):
+        # A new second hands the screen only the digits its drawing touched,
+        # framed and full screen; an alarm's colour repaints every digit.
+        self.start(dwords={"MaxTimeLength": 5, "SpeakerOpen": 1, "SpeakerLeft": 0,
+                           "SpeakerTop": 600, "SpeakerWidth": 400, "SpeakerHeight": 160},
+                   strings={"Ring1Time": "00:03", "Ring2Time": "00:07"})
+        self.wait_first_paint()
+        self.wait_speaker_text("00:00", "the speaker's first paint")
+        self.assert_speaker_on_screen("its first paint")
+
+        self.session.click(IDC_START)
+        self.wait_speaker_text("00:02", "two seconds on the speaker's display")
+        self.assert_speaker_on_screen("two new seconds")
+        self.wait_speaker_text("00:03", "the first alarm time")
+        self.assert_speaker_on_screen("the first alarm time")
+
+        self.session.x.focus(self.speaker_window())
+        self.xdotool("key", "F11")
+        wait.until(lambda: (s := self.speaker()) and s[1], 10, "the speaker's display full screen")
+        self.wait_speaker_text("00:06", "seconds full screen")
+        self.assert_speaker_on_screen("new seconds full screen")
+        self.wait_speaker_text("00:07", "the second alarm time")
+        self.assert_speaker_on_screen("the second alarm time full screen")
+        self.wait_speaker_text("00:10", "seconds full screen past the alarms")
+        self.assert_speaker_on_screen("the tens full screen")

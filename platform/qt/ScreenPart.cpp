@@ -1,0 +1,23 @@
+#include "platform/qt/ScreenPart.h"
+
+#include <cstddef>
+
+#include "platform/qt/ScreenWords.h"
+
+namespace plat::qt {
+
+QImage ScreenPart::Convert(const raster::Raster& raster, const QRect& part) {
+    const auto width = static_cast<std::size_t>(part.width());
+    const auto height = static_cast<std::size_t>(part.height());
+    // Grown, never shrunk: a new buffer each time would be fresh pages,
+    // each a fault, every second.
+    if (pixels_.size() < width * height) pixels_.resize(width * height);
+    std::uint32_t* row = pixels_.data();
+    for (int y = part.top(); y <= part.bottom(); ++y, row += width) {
+        ToScreenWords(raster.Row(y) + part.left(), width, row);
+    }
+    return QImage(reinterpret_cast<const uchar*>(pixels_.data()), part.width(), part.height(),
+                  static_cast<qsizetype>(width * sizeof(std::uint32_t)), QImage::Format_RGB32);
+}
+
+}  // namespace plat::qt
