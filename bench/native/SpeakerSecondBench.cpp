@@ -6,7 +6,10 @@
 //   shown (the copy brought up to date), the changed area painted from the
 //   copy, as the dialog's window does;
 // - FromRaster: the drawn box converted into a small reused image and
-//   painted from it, as the speaker's window does.
+//   painted from it, as the speaker's window does where its backing store
+//   is no image of the screen's layout;
+// - IntoScreenImage: the drawn box written straight into the screen's
+//   image, as the speaker's window does into its backing store.
 // Each iteration draws the next of two seconds over the other, so every
 // stage sees a real change. The Cold runs first sweep a buffer larger than
 // the caches, as the second that passes in the running program does: every
@@ -69,6 +72,12 @@ struct Display {
                           QRect(QPoint(0, 0), area.size()));
     }
 
+    void WriteIntoScreenImage(const plat::Rect& box) {
+        plat::qt::WriteScreenWords(
+            *surface.SharedRaster(),
+            QRect(box.left, box.top, box.right - box.left, box.bottom - box.top), screen);
+    }
+
     lnx::LinuxGraphics graphics;
     plat::Rect client;
     WindowRaster surface;
@@ -117,7 +126,9 @@ void BM_SpeakerTakeChanges(benchmark::State& state) {
 BENCHMARK(BM_SpeakerTakeChanges)->Apply(Sizes);
 
 // The whole second: drawn, then painted one way or the other.
-template <bool kCold, bool kFromRaster>
+enum class Way { FromShownCopy, FromRaster, IntoScreenImage };
+
+template <bool kCold, Way kWay>
 void BM_SpeakerWholeSecond(benchmark::State& state) {
     Display display(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
@@ -127,24 +138,36 @@ void BM_SpeakerWholeSecond(benchmark::State& state) {
             state.ResumeTiming();
         }
         const plat::Rect box = display.DrawNext();
-        if (kFromRaster) {
-            display.PaintFromRaster(box);
-        } else {
-            display.PaintFromShownCopy(box);
+        switch (kWay) {
+            case Way::FromShownCopy:
+                display.PaintFromShownCopy(box);
+                break;
+            case Way::FromRaster:
+                display.PaintFromRaster(box);
+                break;
+            case Way::IntoScreenImage:
+                display.WriteIntoScreenImage(box);
+                break;
         }
     }
 }
-BENCHMARK(BM_SpeakerWholeSecond<false, false>)
+BENCHMARK(BM_SpeakerWholeSecond<false, Way::FromShownCopy>)
     ->Name("BM_SpeakerWholeSecond/FromShownCopy")
     ->Apply(Sizes);
-BENCHMARK(BM_SpeakerWholeSecond<false, true>)
+BENCHMARK(BM_SpeakerWholeSecond<false, Way::FromRaster>)
     ->Name("BM_SpeakerWholeSecond/FromRaster")
     ->Apply(Sizes);
-BENCHMARK(BM_SpeakerWholeSecond<true, false>)
+BENCHMARK(BM_SpeakerWholeSecond<false, Way::IntoScreenImage>)
+    ->Name("BM_SpeakerWholeSecond/IntoScreenImage")
+    ->Apply(Sizes);
+BENCHMARK(BM_SpeakerWholeSecond<true, Way::FromShownCopy>)
     ->Name("BM_SpeakerWholeSecond/Cold/FromShownCopy")
     ->Apply(ColdSizes);
-BENCHMARK(BM_SpeakerWholeSecond<true, true>)
+BENCHMARK(BM_SpeakerWholeSecond<true, Way::FromRaster>)
     ->Name("BM_SpeakerWholeSecond/Cold/FromRaster")
+    ->Apply(ColdSizes);
+BENCHMARK(BM_SpeakerWholeSecond<true, Way::IntoScreenImage>)
+    ->Name("BM_SpeakerWholeSecond/Cold/IntoScreenImage")
     ->Apply(ColdSizes);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/qt/QtTopWindow.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <climits>
+#include <optional>
 
 #include "platform/Rects.h"
 #include "platform/qt/QtPlatform.h"
@@ -228,14 +230,35 @@ void QtTopWindow::Render() {
 void QtTopWindow::Paint(const QRegion& region) {
     Render();
     if (raster_ == nullptr) return;
-    const QRect bounds(0, 0, raster_->Width(), raster_->Height());
-    QPainter painter(widget_);
+    const raster::Raster& pixels = *raster_->SharedRaster();
+    const QRect bounds(0, 0, pixels.Width(), pixels.Height());
+    QImage* store = BackingImage();
+    std::optional<QPainter> painter;
     for (const QRect& rect : region) {
         const QRect r = rect.intersected(bounds);
-        if (!r.isEmpty())
-            painter.drawImage(r.topLeft(), part_.Convert(*raster_->SharedRaster(), r),
-                              QRect(QPoint(0, 0), r.size()));
+        if (r.isEmpty()) continue;
+        if (store != nullptr) {
+            WriteScreenWords(pixels, r, *store);
+            continue;
+        }
+        if (!painter) painter.emplace(widget_);
+        painter->drawImage(r.topLeft(), part_.Convert(pixels, r), QRect(QPoint(0, 0), r.size()));
     }
+}
+
+QImage* QtTopWindow::BackingImage() const {
+    // A paint runs between the backing store's beginPaint and endPaint, and
+    // the window's pixels are its own from the corner: where the backing
+    // store is an image of the screen's layout, the raster goes into it
+    // directly, a copy fewer than painting from an image of its own.
+    QBackingStore* store = widget_->isWindow() ? widget_->backingStore() : nullptr;
+    QPaintDevice* device = store != nullptr ? store->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    if (!TakesScreenWords(*image) || image->width() < raster_->Width() ||
+        image->height() < raster_->Height())
+        return nullptr;
+    return image;
 }
 
 void QtTopWindow::Key(int key) {

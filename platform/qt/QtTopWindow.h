@@ -77,6 +77,9 @@ private:
     // Renders what is due and asks the screen for the area that changed.
     void Render();
     void Paint(const QRegion& region);
+    // The backing store's image, when the raster's parts can be written
+    // into it word for word; null otherwise.
+    QImage* BackingImage() const;
     void Key(int key);
     void DoubleClick();
     void Menu(const QPoint& global);
@@ -86,7 +89,7 @@ private:
     TopWindowEvents& events_;
     TopWidget* widget_;  // deleted later, never while one of its events runs
     std::unique_ptr<raster::RasterSurface> raster_;
-    ScreenPart part_;
+    ScreenPart part_;  // where the backing store is no such image
     std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
     std::vector<MenuEntry> menu_;
     bool invalid_ = true;

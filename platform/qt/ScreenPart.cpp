@@ -6,6 +6,20 @@
 
 namespace plat::qt {
 
+bool TakesScreenWords(const QImage& image) {
+    return (image.format() == QImage::Format_RGB32 ||
+            image.format() == QImage::Format_ARGB32_Premultiplied) &&
+           image.devicePixelRatio() == 1.0;
+}
+
+void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target) {
+    const auto width = static_cast<std::size_t>(part.width());
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + part.left();
+        ToScreenWords(raster.Row(y) + part.left(), width, row);
+    }
+}
+
 QImage ScreenPart::Convert(const raster::Raster& raster, const QRect& part) {
     const auto width = static_cast<std::size_t>(part.width());
     const auto height = static_cast<std::size_t>(part.height());

@@ -1,6 +1,7 @@
-// A part of a window's raster in the layout of the screen's own images, on
-// its way to the screen: converted into one buffer reused from one part to
-// the next, whose rows lie together, unlike the raster's.
+// Parts of a window's raster in the layout of the screen's own images, on
+// their way to the screen: written straight into an image of the screen's
+// layout, or converted into one buffer reused from one part to the next,
+// whose rows lie together, unlike the raster's.
 #pragma once
 
 #include <QImage>
@@ -11,6 +12,14 @@
 #include "platform/raster/Raster.h"
 
 namespace plat::qt {
+
+// True when `image` holds pixels in the screen's layout word for word, one
+// device pixel to a pixel: RGB32, or premultiplied ARGB32, since the
+// raster's pixels are opaque.
+bool TakesScreenWords(const QImage& image);
+// Writes the pixels of `part` (inside the raster) into `target` (at least
+// as large, TakesScreenWords) at the same place.
+void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target);
 
 class ScreenPart {
 public:
