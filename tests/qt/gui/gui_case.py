@@ -1,8 +1,14 @@
 """The Wine tests' session case over a native session: the same helpers
-(first paint, level, columns, digits) against the native program."""
+(first paint, level, columns, digits) against the native program, and the
+speaker's display as the inspector and the X server see it."""
+
+import subprocess
 
 import native  # noqa: F401  (puts the Wine harness on the path)
+from harness import wait
 from harness.case import SessionCase
+
+SPEAKER_TITLE = "Orvane — 講演者用表示"
 
 
 class NativeCase(SessionCase):
@@ -19,3 +25,22 @@ class NativeCase(SessionCase):
             raise
         if cls.audio:
             cls.session.play_tone()
+
+    def speaker(self):
+        """The speaker's display: (x, y, width, height), full screen, text;
+        None when closed."""
+        answer = self.session.ask("speaker")
+        if answer == "-":
+            return None
+        x, y, w, h, full, _paints, text = answer.split("\t")
+        return (int(x), int(y), int(w), int(h)), full == "1", text
+
+    def speaker_window(self):
+        """The speaker's display's X window id, once it is shown."""
+        def found():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", SPEAKER_TITLE],
+                                    env=self.session.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
+            ids = result.stdout.split()
+            return ids[0].decode() if ids else None
+        return wait.until(found, 10, "the speaker's X window")

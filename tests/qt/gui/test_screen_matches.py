@@ -14,7 +14,6 @@ from harness import wait
 IDC_REDRAW = 1004
 IDC_START = 1006
 IDC_STOPLAP = 1007
-SPEAKER_TITLE = "Orvane — 講演者用表示"
 
 
 class ScreenMatches(NativeCase):
@@ -29,12 +28,6 @@ class ScreenMatches(NativeCase):
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, timeout=20, check=False)
-
-    def speaker_window(self):
-        def found():
-            result = self.xdotool("search", "--onlyvisible", "--name", SPEAKER_TITLE)
-            return result.stdout.split()[0].decode() if result.stdout.split() else None
-        return wait.until(found, 10, "the speaker's display")
 
     def ticks(self, count):
         """Lets the clock tick; the screen must match whenever it is asked."""
@@ -85,14 +78,6 @@ class ScreenMatches(NativeCase):
         self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
         self.ticks(2)
         self.assert_on_screen("the window uncovered")
-
-    def speaker(self):
-        """(x, y, width, height), full screen, text; None when closed."""
-        answer = self.session.ask("speaker")
-        if answer == "-":
-            return None
-        x, y, w, h, full, _paints, text = answer.split("\t")
-        return (int(x), int(y), int(w), int(h)), full == "1", text
 
     def assert_speaker_on_screen(self, after):
         answer = self.session.ask("speakeronscreen", timeout=20)

@@ -21,21 +21,12 @@ GREEN = (30, 120, 0)
 AMBER = (230, 140, 0)
 RED = (210, 0, 0)
 BACKGROUND = (240, 240, 240)
-SPEAKER_TITLE = "Orvane — 講演者用表示"
 # Below the main window, which it must not cover while the digits are read.
 PLACE = (0, 600, 400, 160)
 
 
 class Speaker(NativeCase):
     audio = True  # START opens the microphone, which must exist
-
-    def speaker(self):
-        """(x, y, width, height), full screen, text; None when closed."""
-        answer = self.session.ask("speaker")
-        if answer == "-":
-            return None
-        x, y, w, h, full, _paints, text = answer.split("\t")
-        return (int(x), int(y), int(w), int(h)), full == "1", text
 
     def paints(self):
         return int(self.session.ask("speaker").split("\t")[5])
@@ -46,15 +37,6 @@ class Speaker(NativeCase):
         return {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
                 for px in range(x, x + w, 2)
                 if 0 <= px < SCREEN[0] and 0 <= py < SCREEN[1]}
-
-    def speaker_window(self):
-        def found():
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", SPEAKER_TITLE],
-                                    env=self.session.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            ids = result.stdout.split()
-            return ids[0].decode() if ids else None
-        return wait.until(found, 10, "the speaker's X window")
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
