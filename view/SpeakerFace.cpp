@@ -183,9 +183,8 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
         cell / 64 + 2 * static_cast<std::int64_t>(std::max(before.text.size(), now.text.size())) +
         2;
     // Up and down, the cell is placed exactly and the rest of it is the
-    // background in both faces: only the glyphs' rows need drawing. Each of
-    // them is a pass over a page of the window's memory, gone cold in the
-    // second since the last.
+    // background in both faces: only the glyphs' rows need drawing. Every row
+    // more is drawn, and handed to the screen, once more each second.
     const std::int64_t baseline = (height - cell) / 2 + kAscentUnits * cell / kCellUnits;
     const std::int64_t inkTop = baseline - kInkAboveUnits * cell / kCellUnits - kInkSlackPixels;
     const std::int64_t inkBottom =

@@ -73,9 +73,8 @@ struct Display {
     }
 
     void WriteIntoScreenImage(const plat::Rect& box) {
-        plat::qt::WriteScreenWords(
-            *surface.SharedRaster(),
-            QRect(box.left, box.top, box.right - box.left, box.bottom - box.top), screen);
+        const QRect area(box.left, box.top, box.right - box.left, box.bottom - box.top);
+        plat::qt::WriteScreenWords(*surface.SharedRaster(), area, screen, area.topLeft());
     }
 
     lnx::LinuxGraphics graphics;

@@ -238,7 +238,7 @@ void QtTopWindow::Paint(const QRegion& region) {
         const QRect r = rect.intersected(bounds);
         if (r.isEmpty()) continue;
         if (store != nullptr) {
-            WriteScreenWords(pixels, r, *store);
+            WriteScreenWords(pixels, r, *store, r.topLeft());
             continue;
         }
         if (!painter) painter.emplace(widget_);

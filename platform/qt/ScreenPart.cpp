@@ -12,11 +12,12 @@ bool TakesScreenWords(const QImage& image) {
            image.devicePixelRatio() == 1.0;
 }
 
-void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target) {
+void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target,
+                      const QPoint& at) {
     const auto width = static_cast<std::size_t>(part.width());
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + part.left();
-        ToScreenWords(raster.Row(y) + part.left(), width, row);
+    for (int row = 0; row < part.height(); ++row) {
+        auto* to = reinterpret_cast<std::uint32_t*>(target.scanLine(at.y() + row)) + at.x();
+        ToScreenWords(raster.Row(part.top() + row) + part.left(), width, to);
     }
 }
 
@@ -26,12 +27,10 @@ QImage ScreenPart::Convert(const raster::Raster& raster, const QRect& part) {
     // Grown, never shrunk: a new buffer each time would be fresh pages,
     // each a fault, every second.
     if (pixels_.size() < width * height) pixels_.resize(width * height);
-    std::uint32_t* row = pixels_.data();
-    for (int y = part.top(); y <= part.bottom(); ++y, row += width) {
-        ToScreenWords(raster.Row(y) + part.left(), width, row);
-    }
-    return QImage(reinterpret_cast<const uchar*>(pixels_.data()), part.width(), part.height(),
-                  static_cast<qsizetype>(width * sizeof(std::uint32_t)), QImage::Format_RGB32);
+    QImage image(reinterpret_cast<uchar*>(pixels_.data()), part.width(), part.height(),
+                 static_cast<qsizetype>(width * sizeof(std::uint32_t)), QImage::Format_RGB32);
+    WriteScreenWords(raster, part, image, QPoint(0, 0));
+    return image;
 }
 
 }  // namespace plat::qt

@@ -17,9 +17,10 @@ namespace plat::qt {
 // device pixel to a pixel: RGB32, or premultiplied ARGB32, since the
 // raster's pixels are opaque.
 bool TakesScreenWords(const QImage& image);
-// Writes the pixels of `part` (inside the raster) into `target` (at least
-// as large, TakesScreenWords) at the same place.
-void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target);
+// Writes the pixels of `part` (inside the raster) into `target`
+// (TakesScreenWords, with room for them) with their corner at `at`.
+void WriteScreenWords(const raster::Raster& raster, const QRect& part, QImage& target,
+                      const QPoint& at);
 
 class ScreenPart {
 public:
