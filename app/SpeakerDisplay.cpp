@@ -221,7 +221,7 @@ void CSpeakerDisplay::OnTopPaint(plat::Surface& surface, const plat::Rect& clien
     plat::Rect box{0, 0, width, height};
     if (m_bDrawnKept && m_crDrawn == m_crBackground && m_rcDrawn.right - m_rcDrawn.left == width &&
         m_rcDrawn.bottom - m_rcDrawn.top == height) {
-        box = SpeakerChangeBox(m_drawnFace, m_face, width, height);
+        box = SpeakerRedrawBox(m_platform.graphics(), surface, client, m_drawnFace, m_face);
     }
     // Rendered at the size it is shown, never scaled afterwards.
     DrawSpeakerFacePart(m_platform.graphics(), surface, client, m_face, m_crBackground, box);

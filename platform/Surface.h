@@ -6,6 +6,7 @@
 // fills the gaps between its dots with the background colour.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -111,6 +112,14 @@ public:
     // meet: part of a text drawn again in place.
     virtual void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                                 const Rect& clip) = 0;
+    // Where the glyphs of text[first, last) (UTF-16 units) leave ink when
+    // the text is drawn in rect with format in the selected font: ink is
+    // their bounding box, empty when they leave none. False when the surface
+    // cannot tell; a caller then keeps to the characters' whole cells.
+    virtual bool TextInk(const WString& /*text*/, const Rect& /*rect*/, unsigned /*format*/,
+                         std::size_t /*first*/, std::size_t /*last*/, Rect& /*ink*/) const {
+        return false;
+    }
     virtual void DrawIcon(int x, int y, Icon icon) = 0;
 
     // An off-screen surface like this one, released when the pointer goes.

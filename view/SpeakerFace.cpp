@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/Messages.h"
+#include "platform/Rects.h"
 
 namespace {
 
@@ -135,6 +136,33 @@ TextSpan EstimatedSpan(const plat::WString& text, std::size_t first, std::size_t
     return {origin + before * cellHeight / kCellUnits, origin + through * cellHeight / kCellUnits};
 }
 
+// Texts of the same advances at every place put their unchanged characters
+// on the same pixels; only the run of characters that differ needs drawing.
+// Where the advances differ, the whole texts move.
+struct ChangedRun {
+    bool sameAdvances = false;
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+
+ChangedRun FindChangedRun(const plat::WString& before, const plat::WString& now) {
+    ChangedRun run{before.size() == now.size(), now.size(), 0};
+    for (std::size_t i = 0; run.sameAdvances && i < now.size(); ++i) {
+        if (AdvanceUnits(before[i]) != AdvanceUnits(now[i])) run.sameAdvances = false;
+        if (before[i] != now[i]) {
+            run.first = std::min(run.first, i);
+            run.last = i + 1;
+        }
+    }
+    return run;
+}
+
+constexpr unsigned kFaceFormat = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
+
+plat::Font FaceFont(plat::Graphics& graphics, const plat::WString& text, int width, int height) {
+    return graphics.CreateFont({u"Arial", SpeakerFontHeight(text, width, height), 700});
+}
+
 }  // namespace
 
 int SpeakerFontHeight(const plat::WString& text, int width, int height) {
@@ -157,21 +185,10 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
         SpeakerFontHeight(before.text, width, height) != cell) {
         return whole;
     }
-    // Texts of the same advances at every place put their unchanged
-    // characters on the same pixels; only the changed run needs drawing.
-    bool sameAdvances = before.text.size() == now.text.size();
-    std::size_t first = now.text.size();
-    std::size_t last = 0;
-    for (std::size_t i = 0; sameAdvances && i < now.text.size(); ++i) {
-        if (AdvanceUnits(before.text[i]) != AdvanceUnits(now.text[i])) sameAdvances = false;
-        if (before.text[i] != now.text[i]) {
-            first = std::min(first, i);
-            last = i + 1;
-        }
-    }
+    const ChangedRun run = FindChangedRun(before.text, now.text);
     TextSpan span;
-    if (sameAdvances) {
-        span = EstimatedSpan(now.text, first, last, width, cell);
+    if (run.sameAdvances) {
+        span = EstimatedSpan(now.text, run.first, run.last, width, cell);
     } else {
         const TextSpan a = EstimatedSpan(before.text, 0, before.text.size(), width, cell);
         const TextSpan b = EstimatedSpan(now.text, 0, now.text.size(), width, cell);
@@ -196,6 +213,37 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
                       clamp(span.right + margin, width), clamp(inkBottom, height)};
 }
 
+plat::Rect SpeakerRedrawBox(plat::Graphics& graphics, plat::Surface& surface,
+                            const plat::Rect& client, const SpeakerFace& before,
+                            const SpeakerFace& now) {
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const plat::Rect box = SpeakerChangeBox(before, now, width, height);
+    if (plat::IsEmpty(box) || (box.right - box.left == width && box.bottom - box.top == height)) {
+        return box;
+    }
+    // The same colour and size here: a pixel changes only where the old or
+    // the new characters leave ink. Their side bearings and the slack the
+    // estimate keeps for rounding and hinting are about a quarter of the box
+    // the advances give, drawn and handed to the screen every second.
+    const ChangedRun run = FindChangedRun(before.text, now.text);
+    const std::size_t first = run.sameAdvances ? run.first : 0;
+    const std::size_t lastBefore = run.sameAdvances ? run.last : before.text.size();
+    const std::size_t lastNow = run.sameAdvances ? run.last : now.text.size();
+    const plat::Font font = FaceFont(graphics, now.text, width, height);
+    const plat::Selection fontSelection = surface.Select(font);
+    plat::Rect inkBefore;
+    plat::Rect inkNow;
+    if (!surface.TextInk(before.text, client, kFaceFormat, first, lastBefore, inkBefore) ||
+        !surface.TextInk(now.text, client, kFaceFormat, first, lastNow, inkNow)) {
+        return box;
+    }
+    const plat::Rect ink =
+        plat::Offset(plat::BoundingUnion(inkBefore, inkNow), -client.left, -client.top);
+    const plat::Rect narrowed = plat::Intersection(box, ink);
+    return plat::IsEmpty(narrowed) ? plat::Rect{} : narrowed;
+}
+
 void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
                      const SpeakerFace& face, plat::Color background) {
     DrawSpeakerFacePart(graphics, surface, client, face, background,
@@ -212,9 +260,7 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     const int right = std::min(box.right, width);
     const int bottom = std::min(box.bottom, height);
     if (left >= right || top >= bottom) return;
-    const plat::Font font =
-        graphics.CreateFont({u"Arial", SpeakerFontHeight(face.text, width, height), 700});
-    const unsigned format = plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine;
+    const plat::Font font = FaceFont(graphics, face.text, width, height);
     if (surface.ShownOnlyWhenDone()) {
         // Nobody sees the emptied part before the digits are back in it:
         // drawn in place, the text laid out in the whole client area and
@@ -226,7 +272,7 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
         surface.FillSolidRect(part, background);
         {
             const plat::Selection fontSelection = surface.Select(font);
-            surface.DrawTextWithin(face.text, client, format, part);
+            surface.DrawTextWithin(face.text, client, kFaceFormat, part);
         }
         surface.SetTextColor(text);
         surface.SetBkColor(back);
@@ -242,7 +288,7 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     memory->FillSolidRect(plat::Rect{0, 0, right - left, bottom - top}, background);
     memory->SetTextColor(SpeakerColor(face.phase));
     const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top}, format);
+    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top}, kFaceFormat);
     surface.BitBlt(client.left + left, client.top + top, right - left, bottom - top, *memory, 0, 0);
 }
 

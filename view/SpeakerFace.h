@@ -60,6 +60,13 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
 plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, int width,
                             int height);
 
+// The part of client, relative to its top-left corner, to draw again for now
+// over before: SpeakerChangeBox narrowed, where the surface can tell where
+// glyphs leave ink, to the ink of the characters that changed in either text.
+plat::Rect SpeakerRedrawBox(plat::Graphics& graphics, plat::Surface& surface,
+                            const plat::Rect& client, const SpeakerFace& before,
+                            const SpeakerFace& now);
+
 // The screen a window belongs on: the one named rememberedName when it is
 // still there, else the one holding the centre of rememberedRect, else the
 // first. Null for an empty list.

@@ -1,7 +1,7 @@
 // What a new second of the speaker's display costs the native program's
 // window thread, stage by stage, at the sizes of a projector: the changed
 // digit drawn in place on the window's raster, then handed to the screen's
-// image as the window's paint does, two ways side by side:
+// image as the window's paint does, in these ways side by side:
 // - FromShownCopy: the raster compared with a copy of what the screen was
 //   shown (the copy brought up to date), the changed area painted from the
 //   copy, as the dialog's window does;
@@ -9,7 +9,10 @@
 //   painted from it, as the speaker's window does where its backing store
 //   is no image of the screen's layout;
 // - IntoScreenImage: the drawn box written straight into the screen's
-//   image, as the speaker's window does into its backing store.
+//   image, as the speaker's window does into its backing store;
+// - IntoScreenImageFromAdvances: the same with the box the advances give,
+//   not narrowed to the changed digits' ink.
+// The pixels counter is the box's size: what the screen is handed as well.
 // Each iteration draws the next of two seconds over the other, so every
 // stage sees a real change. The Cold runs first sweep a buffer larger than
 // the caches, as the second that passes in the running program does: every
@@ -48,10 +51,15 @@ struct Display {
         DrawSpeakerFace(graphics, surface, client, kSeconds[0], kBackground);
         shown.TakeAll(*surface.SharedRaster());
     }
-    // Draws the next of the two seconds over the other and returns the box it drew.
-    plat::Rect DrawNext() {
-        const plat::Rect box =
-            SpeakerChangeBox(kSeconds[1 - next_], kSeconds[next_], client.right, client.bottom);
+    // Draws the next of the two seconds over the other and returns the box it
+    // drew: the one the advances give, or narrowed to the digits' ink as the
+    // window draws it.
+    plat::Rect DrawNext(bool narrowedToInk = true) {
+        const SpeakerFace& before = kSeconds[1 - next_];
+        const SpeakerFace& now = kSeconds[next_];
+        const plat::Rect box = narrowedToInk
+                                   ? SpeakerRedrawBox(graphics, surface, client, before, now)
+                                   : SpeakerChangeBox(before, now, client.right, client.bottom);
         DrawSpeakerFacePart(graphics, surface, client, kSeconds[next_], kBackground, box);
         next_ = 1 - next_;
         return box;
@@ -125,7 +133,8 @@ void BM_SpeakerTakeChanges(benchmark::State& state) {
 BENCHMARK(BM_SpeakerTakeChanges)->Apply(Sizes);
 
 // The whole second: drawn, then painted one way or the other.
-enum class Way { FromShownCopy, FromRaster, IntoScreenImage };
+// IntoScreenImageFromAdvances is the way used before the box kept to the ink.
+enum class Way { FromShownCopy, FromRaster, IntoScreenImage, IntoScreenImageFromAdvances };
 
 template <bool kCold, Way kWay>
 void BM_SpeakerWholeSecond(benchmark::State& state) {
@@ -136,7 +145,9 @@ void BM_SpeakerWholeSecond(benchmark::State& state) {
             SweepCaches();
             state.ResumeTiming();
         }
-        const plat::Rect box = display.DrawNext();
+        const plat::Rect box = display.DrawNext(kWay != Way::IntoScreenImageFromAdvances);
+        state.counters["pixels"] =
+            static_cast<double>(box.right - box.left) * (box.bottom - box.top);
         switch (kWay) {
             case Way::FromShownCopy:
                 display.PaintFromShownCopy(box);
@@ -145,6 +156,7 @@ void BM_SpeakerWholeSecond(benchmark::State& state) {
                 display.PaintFromRaster(box);
                 break;
             case Way::IntoScreenImage:
+            case Way::IntoScreenImageFromAdvances:
                 display.WriteIntoScreenImage(box);
                 break;
         }
@@ -159,6 +171,9 @@ BENCHMARK(BM_SpeakerWholeSecond<false, Way::FromRaster>)
 BENCHMARK(BM_SpeakerWholeSecond<false, Way::IntoScreenImage>)
     ->Name("BM_SpeakerWholeSecond/IntoScreenImage")
     ->Apply(Sizes);
+BENCHMARK(BM_SpeakerWholeSecond<false, Way::IntoScreenImageFromAdvances>)
+    ->Name("BM_SpeakerWholeSecond/IntoScreenImageFromAdvances")
+    ->Apply(Sizes);
 BENCHMARK(BM_SpeakerWholeSecond<true, Way::FromShownCopy>)
     ->Name("BM_SpeakerWholeSecond/Cold/FromShownCopy")
     ->Apply(ColdSizes);
@@ -167,6 +182,9 @@ BENCHMARK(BM_SpeakerWholeSecond<true, Way::FromRaster>)
     ->Apply(ColdSizes);
 BENCHMARK(BM_SpeakerWholeSecond<true, Way::IntoScreenImage>)
     ->Name("BM_SpeakerWholeSecond/Cold/IntoScreenImage")
+    ->Apply(ColdSizes);
+BENCHMARK(BM_SpeakerWholeSecond<true, Way::IntoScreenImageFromAdvances>)
+    ->Name("BM_SpeakerWholeSecond/Cold/IntoScreenImageFromAdvances")
     ->Apply(ColdSizes);
 
 }  // namespace

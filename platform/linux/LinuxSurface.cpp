@@ -32,6 +32,14 @@ void LinuxSurface::DrawTextWithin(const plat::WString& text, const plat::Rect& r
                      TextColors{TextColor(), BkColor()}, clip);
 }
 
+bool LinuxSurface::TextInk(const plat::WString& text, const plat::Rect& rect, unsigned format,
+                           std::size_t first, std::size_t last, plat::Rect& ink) const {
+    GlyphFont* font = fonts_->Find(CurrentFont());
+    if (font == nullptr) return false;
+    ink = TextInkOnRaster(*font, text, rect, format, first, last);
+    return true;
+}
+
 void LinuxSurface::DrawIcon(int x, int y, plat::Icon icon) {
     // One record per place: the window repaints its icon for as long as it
     // lives, and the list must not grow with every paint.

@@ -3,6 +3,7 @@
 // window to paint, since the icon's image belongs to the window's resources.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/linux/FontCache.h"
@@ -20,6 +21,8 @@ public:
 
     void DrawTextWithin(const plat::WString& text, const plat::Rect& rect, unsigned format,
                         const plat::Rect& clip) override;
+    bool TextInk(const plat::WString& text, const plat::Rect& rect, unsigned format,
+                 std::size_t first, std::size_t last, plat::Rect& ink) const override;
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
 

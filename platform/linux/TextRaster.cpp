@@ -2,6 +2,7 @@
 #include "platform/linux/TextRaster.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "platform/Rects.h"
@@ -32,27 +33,78 @@ Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cel
     return origin;
 }
 
+namespace {
+
+// The text's code points, each with the index of its first UTF-16 unit.
+struct Placed {
+    char32_t point;
+    std::size_t unit;
+};
+
+std::vector<Placed> PlacedPoints(const plat::WString& text) {
+    std::vector<Placed> placed;
+    std::size_t unit = 0;
+    for (char32_t c : CodePoints(text)) {
+        placed.push_back({c, unit});
+        unit += c >= 0x10000 ? 2 : 1;
+    }
+    return placed;
+}
+
+// The line as DrawText places it: its cell's top-left corner and width.
+struct Line {
+    std::vector<Placed> points;
+    Point origin;
+    int width = 0;
+};
+
+Line LayOut(GlyphFont& font, const plat::WString& text, const plat::Rect& rect, unsigned format) {
+    Line line;
+    line.points = PlacedPoints(text);
+    for (const Placed& p : line.points) line.width += font.GlyphFor(p.point).advance;
+    line.origin = TextOrigin(rect, format, line.width, font.CellHeight());
+    return line;
+}
+
+}  // namespace
+
+plat::Rect TextInkOnRaster(GlyphFont& font, const plat::WString& text, const plat::Rect& rect,
+                           unsigned format, std::size_t first, std::size_t last) {
+    const Line line = LayOut(font, text, rect, format);
+    const int baseline = line.origin.y + font.Ascent();
+    plat::Rect ink{};
+    int pen = line.origin.x;
+    for (const Placed& p : line.points) {
+        const Glyph& glyph = font.GlyphFor(p.point);
+        if (p.unit >= first && p.unit < last && glyph.width > 0 && glyph.rows > 0) {
+            const plat::Rect box{pen + glyph.left, baseline - glyph.top,
+                                 pen + glyph.left + glyph.width, baseline - glyph.top + glyph.rows};
+            ink = plat::BoundingUnion(ink, box);
+        }
+        pen += glyph.advance;
+    }
+    return ink;
+}
+
 void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,
                       const plat::Rect& rect, unsigned format, TextColors colors,
                       const plat::Rect& clip) {
-    const std::u32string points = CodePoints(text);
-    int width = 0;
-    for (char32_t c : points) width += font.GlyphFor(c).advance;
-    const Point origin = TextOrigin(rect, format, width, font.CellHeight());
+    const Line line = LayOut(font, text, rect, format);
+    const Point origin = line.origin;
 
     const plat::Rect drawn = plat::Intersection(
         plat::Intersection(rect, clip), plat::Rect{0, 0, target.Width(), target.Height()});
     if (plat::IsEmpty(drawn)) return;
 
     const plat::Rect cell = plat::Intersection(
-        drawn, plat::Rect{origin.x, origin.y, origin.x + width, origin.y + font.CellHeight()});
+        drawn, plat::Rect{origin.x, origin.y, origin.x + line.width, origin.y + font.CellHeight()});
     target.Fill(cell.left, cell.top, cell.right, cell.bottom, colors.background);
 
     const plat::Color ink = target.Stored(colors.text) | raster::Raster::kOpaque;
     const int baseline = origin.y + font.Ascent();
     int pen = origin.x;
-    for (char32_t c : points) {
-        const Glyph& glyph = font.GlyphFor(c);
+    for (const Placed& p : line.points) {
+        const Glyph& glyph = font.GlyphFor(p.point);
         const int left = pen + glyph.left;
         const int top = baseline - glyph.top;
         const int x0 = std::max(left, drawn.left);

@@ -4,6 +4,8 @@
 // it clipped to the rectangle.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/Types.h"
 #include "platform/linux/GlyphFont.h"
 #include "platform/raster/Raster.h"
@@ -22,6 +24,11 @@ struct Point {
     int y = 0;
 };
 Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cellHeight);
+
+// The bounding box of the glyphs' ink of text[first, last) (UTF-16 units),
+// laid out in rect as DrawTextOnRaster lays it out; empty for none.
+plat::Rect TextInkOnRaster(GlyphFont& font, const plat::WString& text, const plat::Rect& rect,
+                           unsigned format, std::size_t first, std::size_t last);
 
 // Lays the text out in rect and draws it where rect and clip meet.
 void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,

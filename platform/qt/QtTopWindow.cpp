@@ -64,6 +64,10 @@ public:
         target_->DrawTextWithin(text, rect, format, clip);
         Touch(Intersection(rect, clip));
     }
+    bool TextInk(const WString& text, const Rect& rect, unsigned format, std::size_t first,
+                 std::size_t last, Rect& ink) const override {
+        return target_->TextInk(text, rect, format, first, last, ink);
+    }
     void DrawIcon(int x, int y, Icon icon) override {
         target_->DrawIcon(x, y, icon);
         TouchEverything();

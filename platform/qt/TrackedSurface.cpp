@@ -87,6 +87,11 @@ void TrackedSurface::DrawTextWithin(const WString& text, const Rect& rect, unsig
     AddChange(Intersection(Normalised(rect), clip));
 }
 
+bool TrackedSurface::TextInk(const WString& text, const Rect& rect, unsigned format,
+                             std::size_t first, std::size_t last, Rect& ink) const {
+    return target_->TextInk(text, rect, format, first, last, ink);
+}
+
 void TrackedSurface::DrawIcon(int x, int y, Icon icon) {
     target_->DrawIcon(x, y, icon);
     AddChange(Rect{x, y, x + kIconPixels, y + kIconPixels});

@@ -38,6 +38,8 @@ public:
     void FillSolidRect(const Rect& rect, Color color) override;
     void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                         const Rect& clip) override;
+    bool TextInk(const WString& text, const Rect& rect, unsigned format, std::size_t first,
+                 std::size_t last, Rect& ink) const override;
     void DrawIcon(int x, int y, Icon icon) override;
     std::unique_ptr<Surface> CreateCompatibleSurface() override;
     Bitmap CreateCompatibleBitmap(int width, int height) override;

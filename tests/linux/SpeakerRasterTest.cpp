@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/linux/LinuxGraphics.h"
@@ -206,7 +208,23 @@ std::unique_ptr<lnx::LinuxSurface> PartSurface(Way way, lnx::LinuxGraphics& grap
                                                graphics.Fonts());
 }
 
-class SpeakerPart : public ::testing::TestWithParam<Way> {};
+// The box a new second is drawn in: the change box from the advances, or
+// that box narrowed to the changed characters' ink, as the window draws it.
+enum class BoxRule { FromAdvances, NarrowedToInk };
+
+plat::Rect PartBox(BoxRule rule, lnx::LinuxGraphics& graphics, plat::Surface& surface,
+                   const plat::Rect& client, const SpeakerFace& before, const SpeakerFace& now) {
+    if (rule == BoxRule::NarrowedToInk) {
+        return SpeakerRedrawBox(graphics, surface, client, before, now);
+    }
+    return SpeakerChangeBox(before, now, client.right - client.left, client.bottom - client.top);
+}
+
+class SpeakerPart : public ::testing::TestWithParam<std::tuple<Way, BoxRule>> {
+protected:
+    Way way() const { return std::get<0>(GetParam()); }
+    BoxRule rule() const { return std::get<1>(GetParam()); }
+};
 
 TEST_P(SpeakerPart, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
     lnx::LinuxGraphics graphics;
@@ -216,7 +234,7 @@ TEST_P(SpeakerPart, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
         const int height = c.height + 2 * kMargin;
         const plat::Rect client{kMargin, kMargin, kMargin + c.width, kMargin + c.height};
         const std::unique_ptr<lnx::LinuxSurface> surface =
-            PartSurface(GetParam(), graphics, width, height);
+            PartSurface(way(), graphics, width, height);
         lnx::LinuxSurface& boxed = *surface;
         lnx::LinuxSurface whole(width, height, kOutside, graphics.Counter(), graphics.Fonts());
         // Whatever the part is drawn with, the surface's colours stay.
@@ -224,7 +242,7 @@ TEST_P(SpeakerPart, ANewSecondDrawnInItsBoxEqualsTheWholeFace) {
         boxed.SetBkColor(kOutside);
 
         DrawSpeakerFace(graphics, boxed, client, c.before, kBackground);
-        const plat::Rect box = SpeakerChangeBox(c.before, c.now, c.width, c.height);
+        const plat::Rect box = PartBox(rule(), graphics, boxed, client, c.before, c.now);
         DrawSpeakerFacePart(graphics, boxed, client, c.now, kBackground, box);
         DrawSpeakerFace(graphics, whole, client, c.now, kBackground);
         EXPECT_EQ(boxed.SetTextColor(0), kOutside);
@@ -250,7 +268,7 @@ TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
                                           {1366, 768}, {1920, 1200}, {2560, 1440}};
     for (const auto& [w, h] : kSizes) {
         const plat::Rect client{0, 0, w, h};
-        const std::unique_ptr<lnx::LinuxSurface> surface = PartSurface(GetParam(), graphics, w, h);
+        const std::unique_ptr<lnx::LinuxSurface> surface = PartSurface(way(), graphics, w, h);
         lnx::LinuxSurface& boxed = *surface;
         lnx::LinuxSurface whole(w, h, kOutside, graphics.Counter(), graphics.Fonts());
         SpeakerFace before = SpeakerFaceAt(0, u"", u"", false);
@@ -259,7 +277,7 @@ TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
         for (std::int64_t second = 7; second < 3700; second += 7) {
             const SpeakerFace now = SpeakerFaceAt(second, u"", u"", false);
             DrawSpeakerFacePart(graphics, boxed, client, now, kBackground,
-                                SpeakerChangeBox(before, now, w, h));
+                                PartBox(rule(), graphics, boxed, client, before, now));
             before = now;
             if (second % 147 != 0 && second + 7 < 3700) continue;
             DrawSpeakerFace(graphics, whole, client, now, kBackground);
@@ -270,9 +288,74 @@ TEST_P(SpeakerPart, EverySecondOfAnHourFitsItsBoxAtManySizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, SpeakerPart, ::testing::Values(Way::ComposedOffScreen, Way::InPlace),
-                         [](const ::testing::TestParamInfo<Way>& param) {
-                             return param.param == Way::InPlace ? "InPlace" : "ComposedOffScreen";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SpeakerPart,
+    ::testing::Combine(::testing::Values(Way::ComposedOffScreen, Way::InPlace),
+                       ::testing::Values(BoxRule::FromAdvances, BoxRule::NarrowedToInk)),
+    [](const ::testing::TestParamInfo<std::tuple<Way, BoxRule>>& param) {
+        return std::string(std::get<0>(param.param) == Way::InPlace ? "InPlace"
+                                                                    : "ComposedOffScreen") +
+               (std::get<1>(param.param) == BoxRule::NarrowedToInk ? "NarrowedToInk"
+                                                                   : "FromAdvances");
+    });
+
+// The ink of the digit that changed is what a new second costs: narrowed
+// to it, the box of a projector's second loses the digits' side bearings
+// and the slack the estimate from the advances keeps for hinting.
+TEST(SpeakerRedrawBox, KeepsToTheInkOfTheChangedDigits) {
+    lnx::LinuxGraphics graphics;
+    struct Case {
+        const char* name;
+        SpeakerFace before;
+        SpeakerFace now;
+    };
+    const Case kChangedDigits[] = {{"a flat digit for a round one", {u"12:30"}, {u"12:31"}},
+                                   {"the widest digit", {u"12:33"}, {u"12:34"}},
+                                   {"two digits", {u"12:39"}, {u"12:40"}}};
+    const plat::Rect client{0, 0, 1024, 768};
+    for (const Case& c : kChangedDigits) {
+        SCOPED_TRACE(c.name);
+        lnx::LinuxSurface surface(1024, 768, kBackground, graphics.Counter(), graphics.Fonts());
+        const plat::Rect advances = SpeakerChangeBox(c.before, c.now, 1024, 768);
+        const plat::Rect ink = SpeakerRedrawBox(graphics, surface, client, c.before, c.now);
+        // Within the box the advances give, and smaller in both directions.
+        EXPECT_GE(ink.left, advances.left);
+        EXPECT_GE(ink.top, advances.top);
+        EXPECT_LE(ink.right, advances.right);
+        EXPECT_LE(ink.bottom, advances.bottom);
+        EXPECT_LT(ink.right - ink.left, advances.right - advances.left);
+        EXPECT_LT(ink.bottom - ink.top, advances.bottom - advances.top);
+        EXPECT_GT(ink.right, ink.left);
+    }
+}
+
+// A surface that cannot tell where glyphs leave ink keeps the box the
+// advances give; one whose faces differ in colour is drawn whole.
+TEST(SpeakerRedrawBox, FallsBackToTheAdvancesAndTheWholeWindow) {
+    lnx::LinuxGraphics graphics;
+    class InkUnknown final : public lnx::LinuxSurface {
+    public:
+        using lnx::LinuxSurface::LinuxSurface;
+        bool TextInk(const plat::WString&, const plat::Rect&, unsigned, std::size_t, std::size_t,
+                     plat::Rect&) const override {
+            return false;
+        }
+    };
+    InkUnknown unknown(640, 480, kBackground, graphics.Counter(), graphics.Fonts());
+    lnx::LinuxSurface surface(640, 480, kBackground, graphics.Counter(), graphics.Fonts());
+    const plat::Rect client{0, 0, 640, 480};
+    const SpeakerFace before{u"07:58"};
+    const SpeakerFace now{u"07:59"};
+    const plat::Rect advances = SpeakerChangeBox(before, now, 640, 480);
+    const plat::Rect kept = SpeakerRedrawBox(graphics, unknown, client, before, now);
+    EXPECT_EQ(std::tie(kept.left, kept.top, kept.right, kept.bottom),
+              std::tie(advances.left, advances.top, advances.right, advances.bottom));
+    const plat::Rect whole = SpeakerRedrawBox(graphics, surface, client, before,
+                                              SpeakerFace{u"07:59", SpeakerPhase::AfterFirst});
+    EXPECT_EQ(std::tie(whole.left, whole.top, whole.right, whole.bottom),
+              std::tie(client.left, client.top, client.right, client.bottom));
+    const plat::Rect none = SpeakerRedrawBox(graphics, surface, client, now, now);
+    EXPECT_TRUE(none.right <= none.left || none.bottom <= none.top);
+}
 
 }  // namespace

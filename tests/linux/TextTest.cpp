@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -325,6 +326,64 @@ TEST_F(TextFixture, RepeatedCharacterRepeatsItsInkOneAdvanceOn) {
         for (int x = 0; x < advance; ++x)
             ASSERT_EQ(surface_->Pixel(x, y), surface_->Pixel(x + advance, y)) << x << "," << y;
 }
+
+// Where a run of characters leaves ink, against the pixels: the run drawn
+// on its own where its pen starts in the whole text (a left-aligned text's
+// pen moves by the advances alone), or the whole text as placed.
+struct InkCase {
+    const char* name;
+    plat::FontDescription font;
+    std::u16string text;
+    std::size_t first;
+    std::size_t last;
+    unsigned format;
+};
+
+class TextInkTest : public TextFixture, public testing::WithParamInterface<InkCase> {};
+
+TEST_P(TextInkTest, IsTheBoxOfTheRunsPixels) {
+    const InkCase& c = GetParam();
+    const plat::Rect rect{20, 6, 400, 135};
+    lnx::GlyphFont* font = graphics_.Fonts()->Find(c.font);
+    ASSERT_NE(font, nullptr);
+    const std::u16string run = c.text.substr(c.first, c.last - c.first);
+    if (c.first == 0 && c.last == c.text.size()) {
+        Draw(c.font, c.text, rect, c.format);
+    } else {
+        ASSERT_EQ(c.format & (plat::kDtCenter | plat::kDtRight), 0u) << "left-aligned only";
+        const int pen = font->TextWidth(c.text.substr(0, c.first));
+        Draw(c.font, run, {rect.left + pen, rect.top, rect.right, rect.bottom}, c.format);
+    }
+
+    lnx::LinuxSurface surface(kWidth, kHeight, kUntouched, graphics_.Counter(), graphics_.Fonts());
+    const plat::Font object = graphics_.CreateFont(c.font);
+    const plat::Selection selection = surface.Select(object);
+    plat::Rect ink{1, 1, 0, 0};
+    ASSERT_TRUE(surface.TextInk(c.text, rect, c.format, c.first, c.last, ink));
+    if (ink_.Empty()) {
+        EXPECT_TRUE(ink.right <= ink.left || ink.bottom <= ink.top) << "no ink, yet a box";
+        return;
+    }
+    EXPECT_EQ(ink.left, ink_.left);
+    EXPECT_EQ(ink.top, ink_.top);
+    EXPECT_EQ(ink.right, ink_.right);
+    EXPECT_EQ(ink.bottom, ink_.bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TextInkTest,
+    testing::Values(
+        InkCase{"WholeTextCentred", kDigits, u"12:34", 0, 5,
+                plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine},
+        InkCase{"LastDigit", kDigits, u"12:34", 4, 5, plat::kDtLeft | plat::kDtSingleLine},
+        InkCase{"DigitAndColon", kDigits, u"12:34", 1, 3, plat::kDtLeft | plat::kDtSingleLine},
+        InkCase{"LeadingPlus", kDigits, u"+00:00", 0, 1, plat::kDtLeft | plat::kDtSingleLine},
+        InkCase{"SmallColon", kLabels, u"12:34", 2, 3, plat::kDtLeft | plat::kDtSingleLine},
+        InkCase{"EmptyRun", kDigits, u"12:34", 3, 3, plat::kDtLeft | plat::kDtSingleLine},
+        // Counted in UTF-16 units: the letter after a pair of surrogates.
+        InkCase{"AfterASurrogatePair", kDigits, u"a\U0001D400b", 3, 4,
+                plat::kDtLeft | plat::kDtSingleLine}),
+    [](const testing::TestParamInfo<InkCase>& p) { return std::string(p.param.name); });
 
 // FreeType's bitmaps run top-down with a pitch that may be negative; a
 // glyph copied with the wrong sign or stride comes out mirrored or upside
