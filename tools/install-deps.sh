@@ -12,7 +12,7 @@ packages=(
   pipewire pipewire-pulse wireplumber dbus-daemon
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
-  qt6-base-dev libx11-dev libxtst-dev libxcb1-dev dpkg-dev
+  qt6-base-dev libx11-dev libxtst-dev libxcb1-dev libxcb-shm0-dev dpkg-dev
   # The icon's renderer (tools/make_icon.py).
   librsvg2-bin
   # The packages and their checks (tools/package.sh, labels linux-package and packages-windows).

@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     // The window hands the X server only the few pixels that changed.
     // Through shared memory each such push waits for the server's answer,
     // one more wake-up of the program every second; sent in the request
-    // itself it costs none. A user's own setting still holds.
+    // itself it costs none. A user's own setting still holds. (The speaker's
+    // window shares its image with the server on a connection of its own,
+    // which does not wait.)
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     // No argument reaches Qt: the command line above took them all.
     int qtArgc = 1;

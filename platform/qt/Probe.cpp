@@ -189,7 +189,8 @@ std::string Probe::Answer(const std::string& command) const {
         QtTopWindow* speaker = QtTopWindow::Current();
         if (speaker == nullptr || !speaker->Widget().isVisible()) return "error no speaker";
         PaintWhatIsDue(speaker->Widget());
-        return CompareWithScreen(speaker->Widget(), speaker->DrawnImage(), QRegion());
+        return CompareWithScreen(speaker->Widget(), speaker->DrawnImage(), QRegion()) +
+               (speaker->SharesItsImage() ? " shared" : " backing");
     }
     return "error unknown command";
 }

@@ -17,7 +17,9 @@
 //                    X server and compares it with what the program drew,
 //                    controls left out: "same <w> <h>", or "differ <count>
 //                    first <x> <y> drawn <rgb> shown <rgb>"
-//   speakeronscreen  the same for the speaker's display, whole
+//   speakeronscreen  the same for the speaker's display, whole, then the way
+//                    its pixels go to the server: "shared" (shared memory)
+//                    or "backing" (Qt's backing store)
 #pragma once
 
 #include <QObject>

@@ -102,6 +102,16 @@ constexpr Color kUnpainted = Rgb(0, 0, 0);
 
 }  // namespace
 
+void TopWidget::SetPaintedOnScreen(bool onScreen) {
+    onScreen_ = onScreen;
+    setAttribute(Qt::WA_PaintOnScreen, onScreen);
+}
+
+QPaintEngine* TopWidget::paintEngine() const {
+    // No painter on screen: the window's pixels go to the server directly.
+    return onScreen_ ? nullptr : QWidget::paintEngine();
+}
+
 void TopWidget::paintEvent(QPaintEvent* event) {
     if (owner_ != nullptr) owner_->Paint(event->region());
 }
@@ -160,6 +170,7 @@ void QtTopWindow::SetMenu(const std::vector<MenuEntry>& entries) {
 }
 
 void QtTopWindow::ShowAt(const Rect& rect) {
+    ShareImage();
     fullScreen_ = false;
     if (widget_->isFullScreen()) widget_->showNormal();
     widget_->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -172,6 +183,7 @@ void QtTopWindow::ShowFullScreen(const Rect& rect) {
     const QRect geometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     widget_->setGeometry(geometry);
     widget_->winId();  // the native window exists, so it can be given its screen
+    ShareImage();
     for (QScreen* screen : QGuiApplication::screens()) {
         if (screen->geometry() == geometry && widget_->windowHandle() != nullptr)
             widget_->windowHandle()->setScreen(screen);
@@ -231,10 +243,33 @@ void QtTopWindow::Render() {
     if (!IsEmpty(r)) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
 }
 
+void QtTopWindow::ShareImage() {
+    const auto window = static_cast<std::uintptr_t>(widget_->winId());
+    if (shared_ != nullptr && shared_->Window() == window) return;
+    // The raster has a pixel for each of the screen's only at a ratio of 1.
+    shared_ = widget_->devicePixelRatioF() == 1.0 ? XcbSharedImage::Open(window) : nullptr;
+    widget_->SetPaintedOnScreen(shared_ != nullptr);
+}
+
+void QtTopWindow::StopSharing() {
+    shared_.reset();
+    widget_->SetPaintedOnScreen(false);
+    widget_->update();
+}
+
 void QtTopWindow::Paint(const QRegion& region) {
     Render();
     if (raster_ == nullptr) return;
     const raster::Raster& pixels = *raster_->SharedRaster();
+    if (shared_ != nullptr) {
+        ShareImage();  // a native window made anew (as for another screen) is shared anew
+        // Painted again whole, through the backing store, if this way failed
+        // or the window went to a screen of another pixel ratio.
+        if (shared_ == nullptr || widget_->devicePixelRatioF() != 1.0 ||
+            !shared_->Show(pixels, region))
+            StopSharing();
+        return;
+    }
     const QRect bounds(0, 0, pixels.Width(), pixels.Height());
     QImage* store = BackingImage();
     std::optional<QPainter> painter;

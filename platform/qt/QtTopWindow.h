@@ -9,7 +9,9 @@
 // this window is drawn by a program that knows which part changed (a new
 // second's digit), so it keeps no copy of what the screen was shown to
 // compare with: a copy the size of a screen is a pass over memory that has
-// gone cold in the second since, a page for every row of the part.
+// gone cold in the second since, a page for every row of the part. On a
+// local X server the part goes to the screen through an image shared with
+// the server (XcbSharedImage.h), past Qt's backing store.
 #pragma once
 
 #include <QImage>
@@ -19,6 +21,7 @@
 
 #include "platform/TopWindow.h"
 #include "platform/qt/ScreenPart.h"
+#include "platform/qt/XcbSharedImage.h"
 #include "platform/raster/RasterSurface.h"
 
 namespace plat::qt {
@@ -31,6 +34,9 @@ class TopWidget final : public QWidget {
 public:
     explicit TopWidget(QtTopWindow* owner) : owner_(owner) {}
     void Detach() { owner_ = nullptr; }
+    // Painted by the window itself, past Qt's backing store, or through it.
+    void SetPaintedOnScreen(bool onScreen);
+    QPaintEngine* paintEngine() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -41,6 +47,7 @@ protected:
 
 private:
     QtTopWindow* owner_;
+    bool onScreen_ = false;
 };
 
 class QtTopWindow final : public TopWindow {
@@ -69,6 +76,8 @@ public:
     Color PixelAt(int x, int y) const;
     // A copy of the raster the program drew on; null before the first paint.
     QImage DrawnImage() const;
+    // For the inspector: whether the shared image is the way to the screen.
+    bool SharesItsImage() const { return shared_ != nullptr; }
     // The one open now, or null.
     static QtTopWindow* Current();
 
@@ -77,6 +86,10 @@ private:
     // Renders what is due and asks the screen for the area that changed.
     void Render();
     void Paint(const QRegion& region);
+    // The shared image for the window's native window, where the server
+    // takes one; Qt's backing store otherwise, or once it has failed.
+    void ShareImage();
+    void StopSharing();
     // The backing store's image, when the raster's parts can be written
     // into it word for word; null otherwise.
     QImage* BackingImage() const;
@@ -90,6 +103,7 @@ private:
     TopWidget* widget_;  // deleted later, never while one of its events runs
     std::unique_ptr<raster::RasterSurface> raster_;
     ScreenPart part_;  // where the backing store is no such image
+    std::unique_ptr<XcbSharedImage> shared_;
     std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
     std::vector<MenuEntry> menu_;
     bool invalid_ = true;

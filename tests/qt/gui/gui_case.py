@@ -13,11 +13,13 @@ SPEAKER_TITLE = "Orvane — 講演者用表示"
 
 class NativeCase(SessionCase):
     sound_kind = "pulseaudio"
+    extensions_off = ()  # X extensions the class's display starts without
 
     @classmethod
     def setUpClass(cls):
         cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__,
-                                           sound_kind=cls.sound_kind)
+                                           sound_kind=cls.sound_kind,
+                                           extensions_off=cls.extensions_off)
         try:
             cls.session.start()
         except BaseException:

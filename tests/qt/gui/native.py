@@ -63,9 +63,10 @@ class Program:
 
 
 class NativeSession(DesktopSession):
-    def __init__(self, audio=False, name="session", sound_kind="pulseaudio"):
+    def __init__(self, audio=False, name="session", sound_kind="pulseaudio", extensions_off=()):
         """`sound_kind`: the sound server of the session, "pulseaudio" (the
-        PulseAudio daemon) or "pipewire" (PipeWire and its PulseAudio server)."""
+        PulseAudio daemon) or "pipewire" (PipeWire and its PulseAudio server);
+        `extensions_off`: X extensions the display starts without."""
         self.audio = audio
         self.sound_kind = sound_kind
         self.name = name
@@ -75,6 +76,7 @@ class NativeSession(DesktopSession):
         self.artifacts = self.work / "artifacts"
         self.logs = self.artifacts / "logs"
         self.desktop = Desktop(self.logs, name, self.tag)
+        self.desktop.extensions_off = tuple(extensions_off)
         self.program = None
         self.config = None
         self.x = None

@@ -14,6 +14,13 @@ from harness import wait
 IDC_REDRAW = 1004
 IDC_START = 1006
 IDC_STOPLAP = 1007
+GREEN = (30, 120, 0)
+BACKGROUND = (240, 240, 240)
+
+
+def xdotool(session, *args):
+    return subprocess.run(["xdotool", *args], env=session.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=20, check=False)
 
 
 class ScreenMatches(NativeCase):
@@ -25,10 +32,6 @@ class ScreenMatches(NativeCase):
             path = self.session.keep(self.session.shot(), f"stale-{after.replace(' ', '-')}.png")
             self.fail(f"after {after}: {answer} (screenshot: {path})")
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=20, check=False)
-
     def ticks(self, count):
         """Lets the clock tick; the screen must match whenever it is asked."""
         time.sleep(0.1 * count)
@@ -39,7 +42,7 @@ class ScreenMatches(NativeCase):
         self.start(dwords={"MaxTimeLength": 5, "SpeakerOpen": 1},
                    strings={"Ring1Time": "00:03", "Ring2Time": "00:05"})
         speaker = self.speaker_window()
-        self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
+        xdotool(self.session, "windowmove", "--sync", speaker, "2000", "2000")
         self.wait_first_paint()
         self.assert_on_screen("the first paint")
 
@@ -72,16 +75,23 @@ class ScreenMatches(NativeCase):
         # Over the window and away again: only the uncovered part is
         # painted, from what the screen was last given.
         origin = self.session.program.origin
-        self.xdotool("windowmove", "--sync", speaker, str(origin[0] + 100), str(origin[1] + 60))
-        self.xdotool("windowraise", speaker)
+        xdotool(self.session, "windowmove", "--sync", speaker, str(origin[0] + 100), str(origin[1] + 60))
+        xdotool(self.session, "windowraise", speaker)
         self.ticks(5)
-        self.xdotool("windowmove", "--sync", speaker, "2000", "2000")
+        xdotool(self.session, "windowmove", "--sync", speaker, "2000", "2000")
         self.ticks(2)
         self.assert_on_screen("the window uncovered")
 
+
+class SpeakerMatches(NativeCase):
+    """The speaker's window hands the X server its pixels through shared
+    memory, on a connection of its own, where the server offers it."""
+    audio = True
+    way = "shared"
+
     def assert_speaker_on_screen(self, after):
         answer = self.session.ask("speakeronscreen", timeout=20)
-        if not answer.startswith("same "):
+        if not answer.startswith("same ") or not answer.endswith(" " + self.way):
             path = self.session.keep(self.session.shot(),
                                      f"speaker-stale-{after.replace(' ', '-')}.png")
             self.fail(f"the speaker's display after {after}: {answer} (screenshot: {path})")
@@ -106,7 +116,7 @@ class ScreenMatches(NativeCase):
         self.assert_speaker_on_screen("the first alarm time")
 
         self.session.x.focus(self.speaker_window())
-        self.xdotool("key", "F11")
+        xdotool(self.session, "key", "F11")
         wait.until(lambda: (s := self.speaker()) and s[1], 10, "the speaker's display full screen")
         self.wait_speaker_text("00:06", "seconds full screen")
         self.assert_speaker_on_screen("new seconds full screen")
@@ -114,3 +124,34 @@ class ScreenMatches(NativeCase):
         self.assert_speaker_on_screen("the second alarm time full screen")
         self.wait_speaker_text("00:10", "seconds full screen past the alarms")
         self.assert_speaker_on_screen("the tens full screen")
+
+    def shown_colours(self, rect):
+        """The colours in `rect` of a screenshot taken on a connection of its
+        own, which sees only what the program's connection has sent."""
+        x, y, w, h = rect
+        shot = self.session.shot()
+        return {shot.screen_pixel(px, py) for py in range(y, y + h, 3) for px in range(x, x + w, 3)}
+
+    def test_shown_again_while_nothing_else_changes(self):
+        # The clock stands and the main window draws nothing new: what the
+        # window gives the server on being shown again must still be sent.
+        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": 0, "SpeakerTop": 600,
+                           "SpeakerWidth": 400, "SpeakerHeight": 160})
+        self.wait_first_paint()
+        place = self.wait_speaker_text("00:00", "the speaker's first paint")[0]
+        window = self.speaker_window()
+        wait.until(lambda: BACKGROUND in self.shown_colours(place), 10, "the speaker's display")
+        xdotool(self.session, "windowunmap", "--sync", window)
+        wait.until(lambda: BACKGROUND not in self.shown_colours(place), 10,
+                   "the speaker's display gone from the screen")
+        xdotool(self.session, "windowmap", "--sync", window)
+        wait.until(lambda: {BACKGROUND, GREEN} <= self.shown_colours(place), 5,
+                   "the speaker's display shown again, its digits green")
+        self.assert_speaker_on_screen("being shown again")
+
+
+class SpeakerMatchesWithoutSharedMemory(SpeakerMatches):
+    """A server without shared memory (such as one on another machine) is
+    handed them in requests, through Qt's backing store."""
+    extensions_off = ("MIT-SHM",)
+    way = "backing"

@@ -114,6 +114,9 @@ class Desktop:
         self.pipewire = None
         self.sound_kind = "pulseaudio"
         self._tones = 0
+        # Extensions the display starts without (such as "MIT-SHM"), for a
+        # program's ways around one that is missing.
+        self.extensions_off = ()
 
     # ----- set-up -------------------------------------------------------
 
@@ -170,7 +173,8 @@ class Desktop:
         read_fd, write_fd = os.pipe()
         self.xvfb = self.spawn(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
-             "-nolisten", "tcp"], "xvfb", pass_fds=(write_fd,))
+             "-nolisten", "tcp", *(a for name in self.extensions_off for a in ("-extension", name))],
+            "xvfb", pass_fds=(write_fd,))
         os.close(write_fd)
         number = _read_line(read_fd, 30, f"display number from Xvfb (see {self.logs})")
         if not number.isdigit():
