@@ -15,12 +15,14 @@
 
 namespace plat::qt {
 
-struct XcbSharedImage::Connection {
-    xcb_connection_t* x = nullptr;  // Qt's
+// Where the image goes: Qt's connection, and a graphics context for the
+// window there.
+struct XcbSharedImage::Target {
+    xcb_connection_t* x = nullptr;
     xcb_gcontext_t gc = 0;
     std::uint8_t depth = 0;
 
-    ~Connection() {
+    ~Target() {
         if (gc != 0) xcb_free_gc(x, gc);
     }
 };
@@ -99,9 +101,9 @@ std::unique_ptr<XcbSharedImage> XcbSharedImage::Open(std::uintptr_t window) {
     auto* x11 = qGuiApp == nullptr ? nullptr
                                    : qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr || !DisplayIsLocal()) return nullptr;
-    auto connection = std::make_unique<Connection>();
-    connection->x = x11->connection();
-    xcb_connection_t* x = connection->x;
+    auto target = std::make_unique<Target>();
+    target->x = x11->connection();
+    xcb_connection_t* x = target->x;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(x, &xcb_shm_id);
     if (shm == nullptr || shm->present == 0) return nullptr;
 
@@ -113,7 +115,7 @@ std::unique_ptr<XcbSharedImage> XcbSharedImage::Open(std::uintptr_t window) {
     if (geometry == nullptr || attributes == nullptr ||
         !WindowTakesScreenWords(x, attributes->visual, geometry->depth))
         return nullptr;
-    connection->depth = geometry->depth;
+    target->depth = geometry->depth;
 
     // No GraphicsExpose or NoExpose events: the copies are from memory.
     const xcb_gcontext_t gc = xcb_generate_id(x);
@@ -121,8 +123,8 @@ std::unique_ptr<XcbSharedImage> XcbSharedImage::Open(std::uintptr_t window) {
     ReplyPtr<xcb_generic_error_t> refused(xcb_request_check(
         x, xcb_create_gc_checked(x, gc, id, XCB_GC_GRAPHICS_EXPOSURES, &noExposures)));
     if (refused != nullptr) return nullptr;
-    connection->gc = gc;
-    std::unique_ptr<XcbSharedImage> image(new XcbSharedImage(std::move(connection), window));
+    target->gc = gc;
+    std::unique_ptr<XcbSharedImage> image(new XcbSharedImage(std::move(target), window));
     // A server that cannot attach the segment says so now, before the
     // window relies on it.
     if (!image->Resize(std::max<int>(geometry->width, 1), std::max<int>(geometry->height, 1)))
@@ -130,8 +132,8 @@ std::unique_ptr<XcbSharedImage> XcbSharedImage::Open(std::uintptr_t window) {
     return image;
 }
 
-XcbSharedImage::XcbSharedImage(std::unique_ptr<Connection> connection, std::uintptr_t window)
-    : connection_(std::move(connection)), window_(window) {}
+XcbSharedImage::XcbSharedImage(std::unique_ptr<Target> target, std::uintptr_t window)
+    : target_(std::move(target)), window_(window) {}
 
 XcbSharedImage::~XcbSharedImage() {
     image_ = QImage();
@@ -144,7 +146,7 @@ bool XcbSharedImage::Resize(int width, int height) {
     if (segment_ == nullptr || segment_->bytes < bytes) {
         image_ = QImage();
         segment_.reset();
-        xcb_connection_t* x = connection_->x;
+        xcb_connection_t* x = target_->x;
         const int shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
         if (shmid < 0) return false;
         auto segment = std::make_unique<Segment>();
@@ -177,7 +179,7 @@ bool XcbSharedImage::Show(const raster::Raster& pixels, const QRegion& region) {
     // written: the image always holds what the window should show wherever
     // it was written, so a copy the server makes late shows the newer
     // pixels, and the copy that follows each write has them all.
-    const Connection& c = *connection_;
+    const Target& c = *target_;
     const QRect bounds(0, 0, pixels.Width(), pixels.Height());
     for (const QRect& rect : region) {
         const QRect r = rect.intersected(bounds);

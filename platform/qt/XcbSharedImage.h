@@ -37,12 +37,12 @@ public:
     bool Show(const raster::Raster& pixels, const QRegion& region);
 
 private:
-    struct Connection;
+    struct Target;
     struct Segment;
-    XcbSharedImage(std::unique_ptr<Connection> connection, std::uintptr_t window);
+    XcbSharedImage(std::unique_ptr<Target> target, std::uintptr_t window);
     bool Resize(int width, int height);
 
-    std::unique_ptr<Connection> connection_;
+    std::unique_ptr<Target> target_;
     std::unique_ptr<Segment> segment_;
     std::uintptr_t window_;
     QImage image_;  // over the segment
