@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
     // Through shared memory each such push waits for the server's answer,
     // one more wake-up of the program every second; sent in the request
     // itself it costs none. A user's own setting still holds. (The speaker's
-    // window shares its image with the server on a connection of its own,
-    // which does not wait.)
+    // window shares an image of its own with the server, for which nothing
+    // waits: XcbSharedImage.h.)
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
     // No argument reaches Qt: the command line above took them all.
     int qtArgc = 1;

@@ -245,9 +245,10 @@ void QtTopWindow::Render() {
 
 void QtTopWindow::ShareImage() {
     const auto window = static_cast<std::uintptr_t>(widget_->winId());
-    if (shared_ != nullptr && shared_->Window() == window) return;
     // The raster has a pixel for each of the screen's only at a ratio of 1.
-    shared_ = widget_->devicePixelRatioF() == 1.0 ? XcbSharedImage::Open(window) : nullptr;
+    const bool oneToOne = widget_->devicePixelRatioF() == 1.0;
+    if (shared_ != nullptr && shared_->Window() == window && oneToOne) return;
+    shared_ = oneToOne ? XcbSharedImage::Open(window) : nullptr;
     widget_->SetPaintedOnScreen(shared_ != nullptr);
 }
 
@@ -262,12 +263,11 @@ void QtTopWindow::Paint(const QRegion& region) {
     if (raster_ == nullptr) return;
     const raster::Raster& pixels = *raster_->SharedRaster();
     if (shared_ != nullptr) {
-        ShareImage();  // a native window made anew (as for another screen) is shared anew
-        // Painted again whole, through the backing store, if this way failed
+        // A native window made anew (as for another screen) is shared anew;
+        // painted again whole, through the backing store, if this way failed
         // or the window went to a screen of another pixel ratio.
-        if (shared_ == nullptr || widget_->devicePixelRatioF() != 1.0 ||
-            !shared_->Show(pixels, region))
-            StopSharing();
+        ShareImage();
+        if (shared_ == nullptr || !shared_->Show(pixels, region)) StopSharing();
         return;
     }
     const QRect bounds(0, 0, pixels.Width(), pixels.Height());

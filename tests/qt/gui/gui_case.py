@@ -7,8 +7,13 @@ import subprocess
 import native  # noqa: F401  (puts the Wine harness on the path)
 from harness import wait
 from harness.case import SessionCase
+from harness.desktop import SCREEN
 
 SPEAKER_TITLE = "Orvane — 講演者用表示"
+# The speaker's display's colours: its digits before the first alarm time,
+# and the main display's background around them.
+GREEN = (30, 120, 0)
+BACKGROUND = (240, 240, 240)
 
 
 class NativeCase(SessionCase):
@@ -27,6 +32,16 @@ class NativeCase(SessionCase):
             raise
         if cls.audio:
             cls.session.play_tone()
+
+    def colours_in(self, rect, step=2):
+        """The colours within `rect` (x, y, width, height) of a screenshot,
+        taken on a connection of its own: what the X server shows, which is
+        only what the program's connection has sent."""
+        x, y, w, h = rect
+        shot = self.session.shot()
+        return {shot.screen_pixel(px, py) for py in range(y, y + h, step)
+                for px in range(x, x + w, step)
+                if 0 <= px < SCREEN[0] and 0 <= py < SCREEN[1]}
 
     def speaker(self):
         """The speaker's display: (x, y, width, height), full screen, text;

@@ -8,14 +8,12 @@ controls left out."""
 import subprocess
 import time
 
-from gui_case import NativeCase
+from gui_case import BACKGROUND, GREEN, NativeCase
 from harness import wait
 
 IDC_REDRAW = 1004
 IDC_START = 1006
 IDC_STOPLAP = 1007
-GREEN = (30, 120, 0)
-BACKGROUND = (240, 240, 240)
 
 
 def xdotool(session, *args):
@@ -75,7 +73,8 @@ class ScreenMatches(NativeCase):
         # Over the window and away again: only the uncovered part is
         # painted, from what the screen was last given.
         origin = self.session.program.origin
-        xdotool(self.session, "windowmove", "--sync", speaker, str(origin[0] + 100), str(origin[1] + 60))
+        xdotool(self.session, "windowmove", "--sync", speaker, str(origin[0] + 100),
+                str(origin[1] + 60))
         xdotool(self.session, "windowraise", speaker)
         self.ticks(5)
         xdotool(self.session, "windowmove", "--sync", speaker, "2000", "2000")
@@ -84,8 +83,8 @@ class ScreenMatches(NativeCase):
 
 
 class SpeakerMatches(NativeCase):
-    """The speaker's window hands the X server its pixels through shared
-    memory, on a connection of its own, where the server offers it."""
+    """The speaker's window hands the X server its pixels through an image
+    shared with it, where the server offers that."""
     audio = True
     way = "shared"
 
@@ -125,13 +124,6 @@ class SpeakerMatches(NativeCase):
         self.wait_speaker_text("00:10", "seconds full screen past the alarms")
         self.assert_speaker_on_screen("the tens full screen")
 
-    def shown_colours(self, rect):
-        """The colours in `rect` of a screenshot taken on a connection of its
-        own, which sees only what the program's connection has sent."""
-        x, y, w, h = rect
-        shot = self.session.shot()
-        return {shot.screen_pixel(px, py) for py in range(y, y + h, 3) for px in range(x, x + w, 3)}
-
     def test_shown_again_while_nothing_else_changes(self):
         # The clock stands and the main window draws nothing new: what the
         # window gives the server on being shown again must still be sent.
@@ -140,12 +132,12 @@ class SpeakerMatches(NativeCase):
         self.wait_first_paint()
         place = self.wait_speaker_text("00:00", "the speaker's first paint")[0]
         window = self.speaker_window()
-        wait.until(lambda: BACKGROUND in self.shown_colours(place), 10, "the speaker's display")
+        wait.until(lambda: BACKGROUND in self.colours_in(place, step=3), 10, "the speaker's display")
         xdotool(self.session, "windowunmap", "--sync", window)
-        wait.until(lambda: BACKGROUND not in self.shown_colours(place), 10,
+        wait.until(lambda: BACKGROUND not in self.colours_in(place, step=3), 10,
                    "the speaker's display gone from the screen")
         xdotool(self.session, "windowmap", "--sync", window)
-        wait.until(lambda: {BACKGROUND, GREEN} <= self.shown_colours(place), 5,
+        wait.until(lambda: {BACKGROUND, GREEN} <= self.colours_in(place, step=3), 5,
                    "the speaker's display shown again, its digits green")
         self.assert_speaker_on_screen("being shown again")
 

@@ -10,17 +10,15 @@ import time
 import unittest
 from pathlib import Path
 
-from gui_case import NativeCase
+from gui_case import BACKGROUND, GREEN, NativeCase
 from harness import wait
 from harness.case import ClockReader
 from harness.desktop import SCREEN
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
-GREEN = (30, 120, 0)
 AMBER = (230, 140, 0)
 RED = (210, 0, 0)
-BACKGROUND = (240, 240, 240)
 # Below the main window, which it must not cover while the digits are read.
 PLACE = (0, 600, 400, 160)
 
@@ -30,13 +28,6 @@ class Speaker(NativeCase):
 
     def paints(self):
         return int(self.session.ask("speaker").split("\t")[5])
-
-    def colours_in(self, rect):
-        x, y, w, h = rect
-        shot = self.session.shot()
-        return {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
-                for px in range(x, x + w, 2)
-                if 0 <= px < SCREEN[0] and 0 <= py < SCREEN[1]}
 
     def xdotool(self, *args):
         return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
