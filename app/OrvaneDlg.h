@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CopyNames.h"
+#include "app/Ids.h"
 #include "app/SpeakerDisplay.h"
 #include "capture/RecordingCopy.h"
 #include "capture/ReopenAttempt.h"
@@ -21,29 +22,6 @@
 #include "platform/Platform.h"
 #include "platform/Surface.h"
 #include "platform/Types.h"
-
-constexpr int IDD_ORVANE_DIALOG = 102;
-constexpr int IDD_ABOUTBOX = 100;
-constexpr unsigned IDS_ABOUTBOX = 101;
-constexpr unsigned IDR_MAINFRAME = 128;
-constexpr unsigned IDM_ABOUTBOX = 0x0010;
-constexpr unsigned IDS_SAVERECORDING = 103;
-constexpr unsigned IDM_SAVERECORDING = 0x0030;
-// Posted by the save's worker when it is done; wParam is the save's number.
-constexpr unsigned WM_SAVE_DONE = plat::kWmUser + 502;
-// Posted to itself at start, so that copies a crash left are offered over
-// the window once it shows.
-constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 503;
-constexpr unsigned IDM_SAVELASTRECORDING = 0x0050;
-
-constexpr int IDC_LEVEL = 1002;
-constexpr int IDC_KEYCODE = 1003;
-constexpr int IDC_REDRAW = 1004;
-constexpr int IDC_START = 1006;
-constexpr int IDC_STOPLAP = 1007;
-constexpr int IDC_RESET = 1008;
-constexpr int IDC_RING1 = 1010;
-constexpr int IDC_RING2 = 1011;
 
 constexpr int kHistoryColumns = 500;
 

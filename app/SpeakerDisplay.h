@@ -9,21 +9,17 @@
 #include <memory>
 #include <vector>
 
+#include "app/Ids.h"
 #include "platform/Platform.h"
 #include "platform/Services.h"
 #include "platform/TopWindow.h"
 #include "view/SpeakerFace.h"
 
-// The main window's menu entry that opens and closes it.
-constexpr unsigned IDM_SPEAKER = 0x0040;
+// The main window's menu entry that opens and closes it (IDM_SPEAKER).
 constexpr const char16_t* kSpeakerMenuText = u"講演者用表示(&P)";
 constexpr const char16_t* kSpeakerTitle = u"Orvane — 講演者用表示";
 
-// Entries of its own context menu.
-constexpr unsigned IDM_SPEAKER_COUNT_UP = 1;
-constexpr unsigned IDM_SPEAKER_COUNT_DOWN = 2;
-constexpr unsigned IDM_SPEAKER_FULL_SCREEN = 3;
-constexpr unsigned IDM_SPEAKER_CLOSE = 4;
+// Its own context menu's entries (IDM_SPEAKER_COUNT_UP and the rest).
 constexpr const char16_t* kCountUpText = u"経過時間を表示";
 constexpr const char16_t* kCountDownText = u"残り時間を表示（第2警告時刻まで）";
 constexpr const char16_t* kCountDownUnavailableText =

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/Ids.h"
 #include "capture/CaptureLink.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/StretchSummaries.h"
@@ -17,12 +18,6 @@
 #include "platform/Services.h"
 #include "platform/Window.h"
 #include "platform/Worker.h"
-
-// Posted by the capture callback for each returned block; lParam is the
-// header, which the receiver does not use.
-constexpr unsigned WM_SOUND_BLOCK = plat::kWmUser + 501;
-// Posted by the capture callback when the backend reports the device lost.
-constexpr unsigned WM_SOUND_LOST = plat::kWmUser + 503;
 
 // Two seconds of sound: a window stalled by the two-beep alarm or for 1.5 s
 // leaves the device a buffer to fill.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the Qt backend's dialog tables from the resource script.
 
-Reads res/Orvane.rc and res/resource.h and writes one C++ source with every
+Reads res/Orvane.rc and the ids it names (app/Ids.h) and writes one C++ source with every
 DIALOGEX template (ids, captions, control kinds, styles and positions in
 dialog units, in template order) and the string table, so the Linux window is
 laid out from the same definitions as Orvane.exe and nothing is copied by
@@ -222,7 +222,7 @@ def write_source(dialogs, strings, source_name):
 
 def main():
     if len(sys.argv) != 4:
-        sys.stderr.write("usage: make_layout.py Orvane.rc resource.h OUTPUT.cpp\n")
+        sys.stderr.write("usage: make_layout.py Orvane.rc Ids.h OUTPUT.cpp\n")
         return 2
     rc_path, header_path, output_path = sys.argv[1:]
     with open(header_path, encoding="utf-8") as f:

@@ -84,7 +84,7 @@ class Refuses(unittest.TestCase):
 class TheProgramsScript(unittest.TestCase):
     def test_every_dialog_of_orvane_rc_is_read(self):
         repo = SCRIPT.parent.parent.parent
-        symbols = make_layout.read_symbols((repo / "res" / "resource.h").read_text())
+        symbols = make_layout.read_symbols((repo / "app" / "Ids.h").read_text())
         dialogs, strings = make_layout.parse((repo / "res" / "Orvane.rc").read_text(), symbols)
         self.assertEqual(sorted(d["id"] for d in dialogs), [100, 102])
         self.assertIn(101, [s for s, _ in strings])
