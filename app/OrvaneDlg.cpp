@@ -46,6 +46,11 @@ plat::LResult SaveDoneEntry(plat::Dialog& dialog, const plat::Message& message) 
     return 0;
 }
 
+plat::LResult ClockStoppedEntry(plat::Dialog& dialog, const plat::Message&) {
+    static_cast<COrvaneDlg&>(dialog).OnClockStopped();
+    return 0;
+}
+
 plat::LResult OfferCopiesEntry(plat::Dialog& dialog, const plat::Message&) {
     static_cast<COrvaneDlg&>(dialog).OnOfferCopies();
     return 0;
@@ -67,6 +72,7 @@ const plat::MessageEntry kMessageTable[] = {
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
     {WM_SAVE_DONE, 0, 0, &SaveDoneEntry},
     {WM_OFFER_COPIES, 0, 0, &OfferCopiesEntry},
+    {WM_CLOCK_STOPPED, 0, 0, &ClockStoppedEntry},
 };
 
 }  // namespace
@@ -230,6 +236,7 @@ void COrvaneDlg::OnExit() {
 }
 
 void COrvaneDlg::EndWithOk() {
+    m_bEnding = true;
     plat::Dialog::OnOK();
 }
 
@@ -252,6 +259,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     // dialog ended any other way. Save workers still running post to it
     // too, and are waited for once it is gone.
     if (message == plat::kWmDestroy) {
+        m_bEnding = true;
         SetRunning(false);
         if (m_pRecorder != nullptr) FreeRecorder();
         m_saveNotice.Detach();

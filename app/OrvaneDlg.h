@@ -123,8 +123,12 @@ public:
     void SyncLastCopyEntry();
     void ShowCopyNotice(const plat::WString& notice);
     void OnOfferCopies();
-    // Saves the next crashed copy the user agreed to save, if any.
+    // Saves the next crashed copy the user agreed to save, if any, once the
+    // clock is not running.
     void SaveNextCrashedCopy();
+    // What waited for the clock to stop: save failures' boxes, the offer of
+    // the copies a crash left, their saves.
+    void OnClockStopped();
     void OnSaveLastRecording();
     // Starts a save from a copy on disk; false when none could start.
     bool SaveFromCopy(const plat::WString& name, const plat::LocalTime& start);
@@ -206,6 +210,15 @@ public:
     std::vector<std::shared_ptr<CReopenAttempt>> m_retiredAttempts;
     // Whether the title shows that the sound is lost.
     bool m_bLossShown = false;
+    // Saves that failed while the clock ran, told in the title and each in
+    // its box once the clock stops.
+    struct SaveFailure {
+        plat::WString path;
+        plat::WString reason;
+    };
+    std::vector<SaveFailure> m_saveFailures;
+    // Set as the dialog ends: nothing waiting for the clock opens any more.
+    bool m_bEnding = false;
 
     // The copy on disk of the running recording (KeepCopy, on by default),
     // the bytes of the recording handed to it so far, and its worker.
@@ -224,8 +237,12 @@ public:
     plat::WString m_strLastCopy;
     bool m_bLastCopyEntry = false;
     bool m_bLastCopyEnabled = false;
-    // Copies left by a crash, offered at start; the one being saved.
+    // Copies left by a crash, found at start, and whether their offer
+    // is still to be made; those the user agreed to save, each in turn.
     std::vector<CCrashedCopy> m_crashedCopies;
+    bool m_bOfferWaiting = false;
+    std::vector<CCrashedCopy> m_copiesToSave;
+    // The copy being saved.
     std::unique_ptr<plat::OpenCopy> m_pSavingFrom;
     plat::WString m_strSavingFrom;
     // The speaker's display and the whole seconds since the first START
@@ -274,6 +291,9 @@ private:
     // message or a key press; 0: not at all); intoSecond is where the wall
     // clock was in its second as the tick began.
     int TickRestMs(int intoSecond) const;
-    // The title for the moment: a lost sound first, then the copy's notice.
+    // Whether something waits for the clock to stop.
+    bool WaitsForTheClock() const;
+    // The title for the moment: a lost sound first, then the copy's
+    // notice, then a save's failure.
     plat::WString CurrentTitle() const;
 };

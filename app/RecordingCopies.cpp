@@ -71,6 +71,11 @@ bool MendedDataBytes(plat::OpenCopy& file, std::uint32_t& dataBytes) {
 plat::WString COrvaneDlg::CurrentTitle() const {
     if (m_bLossShown) return kSoundLostTitle;
     if (!m_strCopyNotice.empty()) return plat::WString(kTitle) + u" — " + m_strCopyNotice;
+    if (!m_saveFailures.empty()) {
+        const SaveFailure& failure = m_saveFailures.back();
+        return plat::WString(kTitle) + u" — 録音の保存失敗です " + FileNameOf(failure.path) + u" " +
+               failure.reason;
+    }
     return kTitle;
 }
 
@@ -118,7 +123,10 @@ void COrvaneDlg::PrepareCopies() {
         m_bLastCopyEnabled = true;
         SyncLastCopyEntry();
     }
-    if (!m_crashedCopies.empty()) window().Post(WM_OFFER_COPIES, 0, 0);
+    if (!m_crashedCopies.empty()) {
+        m_bOfferWaiting = true;
+        window().Post(WM_OFFER_COPIES, 0, 0);
+    }
 }
 
 void COrvaneDlg::SyncLastCopyEntry() {
@@ -242,6 +250,9 @@ void COrvaneDlg::WaitForCopies() {
 }
 
 void COrvaneDlg::OnOfferCopies() {
+    // Made once; while the clock runs it waits for the clock to stop.
+    if (!m_bOfferWaiting || m_bRunning == 1 || m_bEnding) return;
+    m_bOfferWaiting = false;
     if (m_crashedCopies.empty()) return;
     plat::WString text = u"録音中に終了した Orvane の録音が残っています。\n\n";
     for (const CCrashedCopy& copy : m_crashedCopies) text += Describe(copy);
@@ -250,6 +261,8 @@ void COrvaneDlg::OnOfferCopies() {
     const int answer =
         window().MessageBox(text, u"Orvane", plat::kMbYesNoCancel | plat::kMbIconQuestion);
     if (answer == plat::kIdYesResult) {
+        m_copiesToSave = std::move(m_crashedCopies);
+        m_crashedCopies.clear();
         SaveNextCrashedCopy();
         return;
     }
@@ -266,9 +279,10 @@ void COrvaneDlg::OnOfferCopies() {
 }
 
 void COrvaneDlg::SaveNextCrashedCopy() {
-    while (!m_crashedCopies.empty() && m_pSaveWorker == nullptr) {
-        const CCrashedCopy copy = m_crashedCopies.front();
-        m_crashedCopies.erase(m_crashedCopies.begin());
+    // The save dialog would cover a running clock: the rest wait for it.
+    while (!m_copiesToSave.empty() && m_pSaveWorker == nullptr && m_bRunning != 1 && !m_bEnding) {
+        const CCrashedCopy copy = m_copiesToSave.front();
+        m_copiesToSave.erase(m_copiesToSave.begin());
         if (SaveFromCopy(copy.m_strName, copy.m_parts.start)) return;
     }
 }

@@ -13,3 +13,8 @@ plat::WString RecordingFileName(const CDateTime& start) {
     for (const char* c = name; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
     return wide;
 }
+
+plat::WString FileNameOf(const plat::WString& path) {
+    const std::size_t slash = path.find_last_of(u"\\/");
+    return slash == plat::WString::npos ? path : path.substr(slash + 1);
+}

@@ -133,6 +133,30 @@ void COrvaneDlg::ReleaseFinishedAttempts() {
 }
 
 void COrvaneDlg::ReportSaveFailure(const plat::WString& path, const plat::WString& reason) {
+    // While a talk is timed the title tells of it; the box waits.
+    if (m_bRunning == 1) {
+        m_saveFailures.push_back({path, reason});
+        if (HasWindow()) window().SetTitle(CurrentTitle());
+        return;
+    }
     window().MessageBox(u"録音の保存失敗です \n" + path + u" \n" + reason + u" ", u"ERROR",
                         plat::kMbIconError);
+}
+
+bool COrvaneDlg::WaitsForTheClock() const {
+    return !m_saveFailures.empty() || m_bOfferWaiting || !m_copiesToSave.empty();
+}
+
+void COrvaneDlg::OnClockStopped() {
+    // A box's own message loop goes on ticking: a hot key may start the
+    // clock again, and what is left waits for the next stop.
+    while (!m_saveFailures.empty() && m_bRunning != 1 && !m_bEnding && HasWindow()) {
+        const SaveFailure failure = m_saveFailures.front();
+        m_saveFailures.erase(m_saveFailures.begin());
+        window().SetTitle(CurrentTitle());
+        ReportSaveFailure(failure.path, failure.reason);
+    }
+    if (m_bRunning == 1 || m_bEnding || !HasWindow()) return;
+    OnOfferCopies();
+    SaveNextCrashedCopy();
 }

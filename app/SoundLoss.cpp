@@ -22,4 +22,8 @@ void COrvaneDlg::SetRunning(bool running) {
     const bool wasRunning = m_bRunning == 1;
     m_bRunning = running ? 1 : 0;
     if (running != wasRunning) platform().tones().KeepReady(running);
+    // Boxes open from a message of their own, never inside the handler
+    // (or the tick, for a hot key) that stopped the clock.
+    if (wasRunning && !running && !m_bEnding && HasWindow() && WaitsForTheClock())
+        window().Post(WM_CLOCK_STOPPED, 0, 0);
 }

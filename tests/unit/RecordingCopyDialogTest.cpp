@@ -301,4 +301,86 @@ TEST_P(CrashedCopies, AreOfferedOnceAndEachAnswerDoesWhatItSays) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, CrashedCopies, ::testing::ValuesIn(kOfferCases));
 
+// Nothing the program opens by itself covers a running clock: with copies
+// a crash left, Yes answered and the first copy's save still writing, the
+// clock started and the sound lost, neither the offer opens again nor the
+// next copy's save dialog once the first save ends; that dialog opens when
+// the clock stops. The offer itself, arriving with the clock running,
+// waits the same way.
+struct ClockStopCase {
+    const char* name;
+    int stop;  // the button that stops the clock
+    bool startBeforeTheOffer;
+};
+
+void PrintTo(const ClockStopCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ClockStopCase kClockStops[] = {
+    {"stop lap", IDC_STOPLAP, false},
+    {"reset", IDC_RESET, false},
+    {"offer waits for stop lap", IDC_STOPLAP, true},
+    {"offer waits for reset", IDC_RESET, true},
+};
+
+class CrashedCopiesAndTheClock : public RecordingCopy,
+                                 public ::testing::WithParamInterface<ClockStopCase> {};
+
+TEST_P(CrashedCopiesAndTheClock, WaitUntilItStops) {
+    const ClockStopCase& c = GetParam();
+    const plat::WString first = u"recording-20261216-091500-77.wav";
+    const plat::WString second = u"recording-20261216-101500-78.wav";
+    copies().PutFile(first, CrashedCopy(44100 * 5, 44100 * 5));
+    copies().PutFile(second, CrashedCopy(44100 * 3, 44100 * 3));
+    files().HoldWritesAfter(1);  // the first save's header, then it waits
+    Open();
+    wnd->onMessageBox = [](fake::FakeWindow&) { return plat::kIdYesResult; };
+    std::vector<plat::WString> asked;
+    wnd->onSaveDialog = [&](fake::FakeWindow&, const fake::SaveDialogCall& call) {
+        asked.push_back(call.defaultName);
+        return plat::WString(u"C:\\talks\\saved-") + static_cast<char16_t>(u'0' + asked.size()) +
+               u".wav";
+    };
+    if (c.startBeforeTheOffer) {
+        wnd->Click(IDC_START);
+        Feed(2);
+        EXPECT_TRUE(wnd->MessageBoxes().empty()) << "the offer opened over the running clock";
+        wnd->Click(c.stop);
+        ASSERT_TRUE(PumpUntil([&] { return !wnd->MessageBoxes().empty(); }));
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return !wnd->MessageBoxes().empty(); }));
+    }
+    ASSERT_TRUE(files().WaitUntilHeld(10s));
+    ASSERT_EQ(asked.size(), 1u);
+
+    wnd->Click(IDC_START);
+    Feed(2);
+    waveIn().SetOpenFails(0, true);
+    ASSERT_TRUE(waveIn().ReportLost());
+    wnd->Pump();
+    EXPECT_EQ(wnd->Title(), kSoundLostTitle);
+    EXPECT_EQ(wnd->MessageBoxes().size(), 1u) << "the offer opened again over the clock";
+
+    files().ReleaseWrites();
+    ASSERT_TRUE(PumpUntil([&] { return !copies().Exists(first); }));
+    for (int t = 0; t < 10; ++t) {
+        clock().AdvanceMilliseconds(100);
+        wnd->Pump();
+        Tick();
+    }
+    EXPECT_EQ(asked.size(), 1u) << "the next copy's save dialog opened over the clock";
+    EXPECT_EQ(wnd->MessageBoxes().size(), 1u);
+
+    waveIn().SetOpenFails(0, false);
+    wnd->Click(c.stop);
+    ASSERT_TRUE(PumpUntil([&] { return !copies().Exists(second); }));
+    EXPECT_EQ(asked, (std::vector<plat::WString>{u"Orvane-20261216-0915.wav",
+                                                 u"Orvane-20261216-1015.wav"}));
+    EXPECT_EQ(files().Contents(u"C:\\talks\\saved-2.wav"), CrashedCopy(44100 * 3, 44100 * 3));
+    EXPECT_EQ(wnd->MessageBoxes().size(), 1u) << "the offer was made twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CrashedCopiesAndTheClock, ::testing::ValuesIn(kClockStops));
+
 }  // namespace

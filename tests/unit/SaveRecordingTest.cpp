@@ -281,7 +281,15 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
 
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
+    // The clock runs: the title tells of the failure, and the box waits
+    // until the clock stops.
+    EXPECT_TRUE(wnd->MessageBoxes().empty());
+    EXPECT_EQ(wnd->Title(),
+              u"Orvane V0.02 — 録音の保存失敗です talk.wav " + plat::WString(c.reason.reason));
+    wnd->Click(IDC_STOPLAP);
+    wnd->Pump();
     ASSERT_EQ(wnd->MessageBoxes().size(), 1u);
+    EXPECT_EQ(wnd->Title(), u"Orvane V0.02");
     const fake::MessageBoxCall& box = wnd->MessageBoxes()[0];
     EXPECT_EQ(box.text,
               u"録音の保存失敗です \n" + plat::WString(kPath) + u" \n" + c.reason.reason + u" ");
