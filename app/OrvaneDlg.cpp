@@ -22,9 +22,7 @@ constexpr unsigned kTickMs = 100;
 plat::WString LevelText(std::int32_t peak) {
     char digits[16];
     const char* end = std::to_chars(digits, digits + sizeof digits, peak).ptr;
-    plat::WString text = u"Level ";
-    for (const char* c = digits; c != end; ++c) text.push_back(static_cast<char16_t>(*c));
-    return text;
+    return u"Level " + plat::WidenAscii(std::string_view(digits, end - digits));
 }
 
 plat::LResult SysCommandEntry(plat::Dialog& dialog, const plat::Message& message) {
@@ -80,14 +78,24 @@ const plat::MessageEntry kMessageTable[] = {
 COrvaneDlg::COrvaneDlg(plat::Platform& platform)
     : plat::Dialog(platform, IDD_ORVANE_DIALOG),
       m_hIcon(platform.LoadIcon(IDR_MAINFRAME)),
+      m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
+      m_copies(platform, m_notices, m_saves),
       m_speaker(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
 // before the recording's buffer and the files service go.
 COrvaneDlg::~COrvaneDlg() {
-    WaitForSaves();
-    WaitForCopies();
+    m_saves.Detach();
+    plat::HeapPtr<std::uint8_t> samples;
+    if (m_saves.ReadsRecording() && m_pCapture != nullptr)
+        samples = std::move(m_pCapture->m_pSamples);
+    m_saves.Cancel(std::move(samples));
+    m_saves.WaitForAll();
+    for (const auto& attempt : m_retiredAttempts) attempt->Join();
+    m_retiredAttempts.clear();
+    if (m_pCapture != nullptr) FeedCopy();
+    m_copies.WaitForAll();
 }
 
 std::span<const plat::MessageEntry> COrvaneDlg::MessageTable() const {
@@ -98,6 +106,8 @@ bool COrvaneDlg::OnInitDialog() {
     plat::Dialog::OnInitDialog();
 
     plat::Window& wnd = window();
+    m_notices.Attach(&wnd);
+    m_saves.Attach(wnd);
     if (wnd.HasSystemMenu()) {
         const plat::WString about = platform().LoadString(IDS_ABOUTBOX);
         if (!about.empty()) {
@@ -106,7 +116,7 @@ bool COrvaneDlg::OnInitDialog() {
         }
         // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
-        AddSaveEntry();
+        m_saves.AddEntry();
     }
     wnd.SetIcon(m_hIcon, true);
     wnd.SetIcon(m_hIcon, false);
@@ -118,9 +128,9 @@ bool COrvaneDlg::OnInitDialog() {
     m_strRing2Time = u"10:00";
     m_bKeyScan = true;
     m_nWaveAmp = 100;
-    m_bKeepCopy = true;
+    m_copies.SetKeepCopy(true);
     LoadSettings();
-    PrepareCopies();
+    if (m_copies.Prepare(wnd)) window().Post(WM_OFFER_COPIES, 0, 0);
 
     InitDrawing();
 
@@ -143,12 +153,12 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
     // readings costs one early tick, never a late second.
     const int intoSecond = platform().clock().MillisecondsIntoSecond();
     ReleaseFinishedAttempts();
-    ReleaseFinishedCopies();
+    m_copies.ReleaseFinished();
     WatchSound();
     FeedCopy();
     if (m_pLevelSource != nullptr && m_pCapture->m_bRecording == 1) {
         m_strLevel = LevelText(m_pLevelSource->m_nPeak);
-        window().SetTitle(CurrentTitle());
+        window().SetTitle(m_notices.Title());
         DrawLevelBar(m_pLevelSource->m_nPeak);
         DrawHistory();
     }
@@ -163,7 +173,7 @@ plat::LResult COrvaneDlg::OnTimer(std::uintptr_t timerId, plat::LParam) {
 
 int COrvaneDlg::TickRestMs(int intoSecond) const {
     // A held hot key acts on every tick; a worker is looked in on.
-    if (m_bHotKeyHeld || !m_retiredAttempts.empty() || !m_retiredCopies.empty()) return 0;
+    if (m_bHotKeyHeld || !m_retiredAttempts.empty() || m_copies.Finishing()) return 0;
     // Stopped with nothing recorded: what the tick reads changes only
     // through a message or a key press, which wake it.
     if (m_bRunning == 0 && m_pRecorder == nullptr) return plat::kRestUntilWoken;
@@ -215,11 +225,11 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         m_speaker.Toggle();
         return;
     }
-    if (m_bSaveEntry && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
+    if (m_saves.EntryAdded() && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
         return;
     }
-    if (m_bLastCopyEntry && (commandId & 0xFFF0) == IDM_SAVELASTRECORDING) {
+    if (m_copies.EntryAdded() && (commandId & 0xFFF0) == IDM_SAVELASTRECORDING) {
         OnSaveLastRecording();
         return;
     }
@@ -262,7 +272,9 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_bEnding = true;
         SetRunning(false);
         if (m_pRecorder != nullptr) FreeRecorder();
-        m_saveNotice.Detach();
+        m_saves.Detach();
+        m_copies.Detach();
+        m_notices.Attach(nullptr);
         m_speaker.Shutdown();
     }
     return plat::Dialog::WindowProc(message, wParam, lParam);

@@ -1,20 +1,15 @@
-// The running recording's copy on disk, the last recording kept after a
-// normal end, and the copies a crash left, offered back at start. The
-// user-interface thread only hands blocks over and never waits for the
-// disk; what goes wrong with the copy is told in the title, never in a box
-// over the clock.
+// The running copy, the last recording and the copies a crash left.
+#include "app/RecordingCopies.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "app/OrvaneDlg.h"
-#include "app/RecordingFileName.h"
+#include "app/Ids.h"
+#include "app/Saves.h"
 
 namespace {
 
-constexpr PcmFormat kCopyFormat{22050, 1, 16};
-// A minute of the recording on disk.
-constexpr std::uint64_t kCopyBytesPerMinute = 2'646'000;
 // Room kept free beyond a full-length copy, for the other programs.
 constexpr std::uint64_t kCopyMarginBytes = 64ull * 1024 * 1024;
 constexpr std::uint32_t kCopyNameAttempts = 16;
@@ -24,26 +19,16 @@ constexpr const char16_t* kNoticeRefused = u"録音のコピーを作れませ�
 constexpr const char16_t* kNoticeFailed = u"録音のコピーを書けなくなりました";
 constexpr const char16_t* kLastCopyEntry = u"最後の録音を保存(&L)...";
 
-plat::WString Ascii(const char* text) {
-    plat::WString wide;
-    for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
-    return wide;
-}
-
 // "2026/12/17 14:30:15 から 12:34"
 plat::WString Describe(const CCrashedCopy& copy) {
     const plat::LocalTime& t = copy.m_parts.start;
-    const std::uint32_t seconds = copy.m_nDataBytes / (kCopyFormat.sampleRate * 2);
+    const std::uint32_t seconds = copy.m_nDataBytes / kRecordingBytesPerSecond;
     char text[64];
     std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day,
                   t.hour, t.minute, t.second);
     char length[32];
     std::snprintf(length, sizeof length, "%u:%02u", seconds / 60, seconds % 60);
-    return u"  " + Ascii(text) + u" から " + Ascii(length) + u"\n";
-}
-
-std::uint32_t FieldAt(const std::uint8_t* bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+    return u"  " + plat::WidenAscii(text) + u" から " + plat::WidenAscii(length) + u"\n";
 }
 
 // The samples a copy holds, its header mended from the file's length when
@@ -52,48 +37,31 @@ bool MendedDataBytes(plat::OpenCopy& file, std::uint32_t& dataBytes) {
     plat::FileError error;
     std::uint64_t size = 0;
     if (!file.Size(size, error) || size < kWavHeaderBytes) return false;
-    dataBytes = WavDataBytes(kCopyFormat, size - kWavHeaderBytes);
-    const WavHeader header = BuildWavHeader(kCopyFormat, dataBytes);
+    dataBytes = WavDataBytes(kRecordingFormat, size - kWavHeaderBytes);
+    const WavHeader header = BuildWavHeader(kRecordingFormat, dataBytes);
     WavHeader found{};
     std::size_t read = 0;
     if (!file.ReadAt(0, found.data(), found.size(), read, error) || read != found.size())
         return false;
     if (found == header) return true;
-    // Only a file that is one of ours at all is mended: RIFF and WAVE where
-    // the program wrote them.
-    if (FieldAt(found.data()) != 0x46464952u || FieldAt(found.data() + 8) != 0x45564157u)
-        return false;
+    // Only a file that is one of ours at all is mended.
+    if (!IsRiffWave(found)) return false;
     return file.WriteAt(0, header.data(), header.size(), error) && file.FlushData(error);
 }
 
 }  // namespace
 
-plat::WString COrvaneDlg::CurrentTitle() const {
-    if (m_bLossShown) return kSoundLostTitle;
-    if (!m_strCopyNotice.empty()) return plat::WString(kTitle) + u" — " + m_strCopyNotice;
-    if (!m_saveFailures.empty()) {
-        const SaveFailure& failure = m_saveFailures.back();
-        return plat::WString(kTitle) + u" — 録音の保存失敗です " + FileNameOf(failure.path) + u" " +
-               failure.reason;
-    }
-    return kTitle;
-}
+CRecordingCopies::CRecordingCopies(plat::Platform& platform, CTitleNotices& notices,
+                                   const CSaves& saves)
+    : m_platform(platform), m_notices(notices), m_saves(saves) {}
 
-void COrvaneDlg::ShowCopyNotice(const plat::WString& notice) {
-    if (notice == m_strCopyNotice) return;
-    m_strCopyNotice = notice;
-    if (HasWindow()) window().SetTitle(CurrentTitle());
-}
-
-void COrvaneDlg::PrepareCopies() {
-    plat::CopyFolder* folder = platform().copies();
-    if (!m_bKeepCopy || folder == nullptr || platform().workers() == nullptr) return;
+bool CRecordingCopies::Prepare(plat::Window& window) {
+    m_pWindow = &window;
+    plat::CopyFolder* folder = m_platform.copies();
+    if (!m_bKeepCopy || folder == nullptr || m_platform.workers() == nullptr) return false;
     plat::FileError error;
-    if (!folder->Prepare(error)) {
-        m_strCopyFolderProblem = error.reason;
-        return;
-    }
-    m_bCopyFolderReady = true;
+    if (!folder->Prepare(error)) return false;
+    m_bFolderReady = true;
     std::vector<plat::WString> names = folder->Names();
     std::sort(names.begin(), names.end());
     for (const plat::WString& name : names) {
@@ -101,7 +69,7 @@ void COrvaneDlg::PrepareCopies() {
         if (!ParseCopyName(name, parts)) continue;
         if (parts.kind == CopyKind::Last) {
             // The newest, as the names sort by their start.
-            m_strLastCopy = name;
+            m_strLastName = name;
             continue;
         }
         plat::CopyOpenError openError;
@@ -115,45 +83,65 @@ void COrvaneDlg::PrepareCopies() {
             if (crashed.m_nDataBytes == 0) folder->Remove(name);
             continue;
         }
-        m_crashedCopies.push_back(crashed);
+        m_crashed.push_back(crashed);
     }
-    if (window().HasSystemMenu() && platform().files() != nullptr) {
-        window().AppendSystemMenuItem(IDM_SAVELASTRECORDING, kLastCopyEntry);
-        m_bLastCopyEntry = true;
-        m_bLastCopyEnabled = true;
-        SyncLastCopyEntry();
+    if (window.HasSystemMenu() && m_platform.files() != nullptr) {
+        window.AppendSystemMenuItem(IDM_SAVELASTRECORDING, kLastCopyEntry);
+        m_bLastEntry = true;
+        m_bLastEntryEnabled = true;
+        SyncLastEntry();
     }
-    if (!m_crashedCopies.empty()) {
-        m_bOfferWaiting = true;
-        window().Post(WM_OFFER_COPIES, 0, 0);
-    }
+    m_bOfferWaiting = !m_crashed.empty();
+    return m_bOfferWaiting;
 }
 
-void COrvaneDlg::SyncLastCopyEntry() {
-    if (!m_bLastCopyEntry || !HasWindow()) return;
-    const bool enabled = !m_strLastCopy.empty() && m_pSaveWorker == nullptr;
-    if (enabled == m_bLastCopyEnabled) return;
-    window().EnableSystemMenuItem(IDM_SAVELASTRECORDING, enabled);
-    m_bLastCopyEnabled = enabled;
+std::vector<CCrashedCopy> CRecordingCopies::Offer() {
+    if (!m_bOfferWaiting || m_pWindow == nullptr) return {};
+    m_bOfferWaiting = false;
+    plat::WString text = u"録音中に終了した Orvane の録音が残っています。\n\n";
+    for (const CCrashedCopy& copy : m_crashed) text += Describe(copy);
+    text +=
+        u"\n今保存しますか？\n（いいえ: 削除します。キャンセル: 次回の起動時にもう一度尋ねます。）";
+    const int answer =
+        m_pWindow->MessageBox(text, u"Orvane", plat::kMbYesNoCancel | plat::kMbIconQuestion);
+    std::vector<CCrashedCopy> crashed = std::move(m_crashed);
+    m_crashed.clear();
+    if (answer == plat::kIdYesResult) return crashed;
+    if (answer == plat::kIdNoResult && m_pWindow != nullptr) {
+        const int sure =
+            m_pWindow->MessageBox(u"残っている録音を完全に削除します。よろしいですか？", u"Orvane",
+                                  plat::kMbOkCancel | plat::kMbIconWarning);
+        if (sure == plat::kIdOkResult) {
+            for (const CCrashedCopy& copy : crashed) m_platform.copies()->Remove(copy.m_strName);
+        }
+    }
+    // Cancel, or no to the deletion: asked again at the next start.
+    return {};
 }
 
-void COrvaneDlg::StartCopy() {
-    plat::CopyFolder* folder = platform().copies();
-    if (!m_bKeepCopy || folder == nullptr || platform().workers() == nullptr) return;
-    if (!m_bCopyFolderReady) {
-        ShowCopyNotice(kNoticeRefused);
-        return;
-    }
+void CRecordingCopies::SyncLastEntry() {
+    if (!m_bLastEntry || m_pWindow == nullptr) return;
+    const bool enabled = !m_strLastName.empty() && !m_saves.Running();
+    if (enabled == m_bLastEntryEnabled) return;
+    m_pWindow->EnableSystemMenuItem(IDM_SAVELASTRECORDING, enabled);
+    m_bLastEntryEnabled = enabled;
+}
+
+void CRecordingCopies::Refuse(const plat::WString& notice) {
+    m_notices.Raise(Notice::Copy, notice);
+}
+
+void CRecordingCopies::Start(const CDateTime& start, std::int32_t maxMinutes) {
+    plat::CopyFolder* folder = m_platform.copies();
+    if (!m_bKeepCopy || folder == nullptr || m_platform.workers() == nullptr) return;
+    if (!m_bFolderReady) return Refuse(kNoticeRefused);
     plat::FileError error;
     std::uint64_t free = 0;
     const std::uint64_t needed =
-        static_cast<std::uint64_t>(m_nMaxMinutes) * kCopyBytesPerMinute + kCopyMarginBytes;
-    if (folder->FreeBytes(free, error) && free < needed) {
-        ShowCopyNotice(kNoticeNoRoom);
-        return;
-    }
+        static_cast<std::uint64_t>(maxMinutes) * kRecordingBytesPerMinute + kCopyMarginBytes;
+    if (folder->FreeBytes(free, error) && free < needed) return Refuse(kNoticeNoRoom);
     CopyNameParts parts;
-    if (m_dtStart.m_status != DateTimeStatus::Valid || !m_dtStart.GetFields(parts.start)) return;
+    if (start.m_status != DateTimeStatus::Valid || !start.GetFields(parts.start)) return;
     parts.processId = folder->ProcessId();
     // A RESET and a new START within the second find the first copy's
     // name still taken until its worker has renamed it.
@@ -168,159 +156,94 @@ void COrvaneDlg::StartCopy() {
     parts.kind = CopyKind::Last;
     --parts.sequence;
     const plat::WString lastName = CopyName(parts);
-    if (!file) {
-        ShowCopyNotice(kNoticeRefused);
-        return;
-    }
+    if (!file) return Refuse(kNoticeRefused);
     // The last recording goes as the new one begins, by the name this
     // instance knows; the worker removes it, so START never waits.
-    plat::WString previous = std::move(m_strLastCopy);
-    m_strLastCopy.clear();
-    SyncLastCopyEntry();
-    m_pCopy = std::make_unique<CRecordingCopy>(*folder, std::move(file), name, lastName,
-                                               std::move(previous), kCopyFormat);
-    CRecordingCopy* copy = m_pCopy.get();
-    m_pCopyWorker = platform().workers()->Start([copy] { copy->Run(); });
-    if (!m_pCopyWorker) {
-        m_pCopy.reset();
+    plat::WString previous = std::move(m_strLastName);
+    m_strLastName.clear();
+    SyncLastEntry();
+    m_pWriter = std::make_unique<CCopyWriter>(*folder, std::move(file), name, lastName,
+                                              std::move(previous), kRecordingFormat);
+    CCopyWriter* writer = m_pWriter.get();
+    m_pWorker = m_platform.workers()->Start([writer] { writer->Run(); });
+    if (!m_pWorker) {
+        m_pWriter.reset();
         folder->Remove(name);
-        ShowCopyNotice(kNoticeRefused);
-        return;
+        return Refuse(kNoticeRefused);
     }
     m_nCopiedBytes = 0;
-    ShowCopyNotice({});
+    m_notices.Clear(Notice::Copy);
 }
 
-void COrvaneDlg::FeedCopy() {
-    if (!m_pCopy || m_pCapture == nullptr || !m_pCapture->m_pSamples) return;
-    if (m_pCopy->Failed()) {
-        ShowCopyNotice(kNoticeFailed);
-        return;
-    }
-    const std::uint32_t recorded = m_pCapture->m_nWritePos;
+void CRecordingCopies::Feed(const std::uint8_t* samples, std::uint32_t recorded) {
+    if (!m_pWriter || samples == nullptr) return;
+    if (m_pWriter->Failed()) return m_notices.Raise(Notice::Copy, kNoticeFailed);
     if (recorded <= m_nCopiedBytes) return;
-    m_pCopy->HandOver(m_pCapture->m_pSamples.get() + m_nCopiedBytes, recorded - m_nCopiedBytes);
+    m_pWriter->HandOver(samples + m_nCopiedBytes, recorded - m_nCopiedBytes);
     m_nCopiedBytes = recorded;
 }
 
-void COrvaneDlg::EndCopy() {
+void CRecordingCopies::End(const std::uint8_t* samples, std::uint32_t recorded) {
     // The notice was of this recording.
-    ShowCopyNotice({});
-    if (!m_pCopy) return;
-    FeedCopy();
-    m_pCopy->Finish();
+    m_notices.Clear(Notice::Copy);
+    if (!m_pWriter) return;
+    Feed(samples, recorded);
+    m_pWriter->Finish();
     // A copy that wrote its last batch becomes the last recording once its
     // worker is done; until then no entry offers it.
-    m_retiredCopies.push_back(CRetiredCopy{std::move(m_pCopy), std::move(m_pCopyWorker)});
-    ShowCopyNotice({});
+    m_finishing.push_back(FinishingCopy{std::move(m_pWriter), std::move(m_pWorker)});
+    m_notices.Clear(Notice::Copy);
 }
 
-void COrvaneDlg::ReleaseFinishedCopies() {
-    for (auto it = m_retiredCopies.begin(); it != m_retiredCopies.end();) {
-        if (!it->m_pCopy->Finished()) {
+void CRecordingCopies::ReleaseFinished() {
+    for (auto it = m_finishing.begin(); it != m_finishing.end();) {
+        if (!it->writer->Finished()) {
             ++it;
             continue;
         }
-        it->m_pWorker->Join();
-        if (!it->m_pCopy->Failed()) KeepAsLast(it->m_pCopy->LastName());
-        it = m_retiredCopies.erase(it);
+        it->worker->Join();
+        if (!it->writer->Failed()) KeepAsLast(it->writer->LastName());
+        it = m_finishing.erase(it);
     }
-    SyncLastCopyEntry();
+    SyncLastEntry();
 }
 
-void COrvaneDlg::KeepAsLast(const plat::WString& name) {
+void CRecordingCopies::KeepAsLast(const plat::WString& name) {
     // One last recording at most: one completed after a newer recording
     // began goes, through that recording's worker.
-    if (m_pCopy) {
-        m_pCopy->RemoveLater(name);
+    if (m_pWriter) {
+        m_pWriter->RemoveLater(name);
         return;
     }
-    if (!m_strLastCopy.empty() && m_strLastCopy != name && platform().copies() != nullptr)
-        platform().copies()->Remove(m_strLastCopy);
-    m_strLastCopy = name;
+    if (!m_strLastName.empty() && m_strLastName != name && m_platform.copies() != nullptr)
+        m_platform.copies()->Remove(m_strLastName);
+    m_strLastName = name;
 }
 
-void COrvaneDlg::WaitForCopies() {
-    EndCopy();
-    for (CRetiredCopy& retired : m_retiredCopies) {
-        retired.m_pWorker->Join();
-        if (!retired.m_pCopy->Failed()) KeepAsLast(retired.m_pCopy->LastName());
+void CRecordingCopies::WaitForAll() {
+    End(nullptr, 0);
+    for (FinishingCopy& finishing : m_finishing) {
+        finishing.worker->Join();
+        if (!finishing.writer->Failed()) KeepAsLast(finishing.writer->LastName());
     }
-    m_retiredCopies.clear();
+    m_finishing.clear();
 }
 
-void COrvaneDlg::OnOfferCopies() {
-    // Made once; while the clock runs it waits for the clock to stop.
-    if (!m_bOfferWaiting || m_bRunning == 1 || m_bEnding) return;
-    m_bOfferWaiting = false;
-    if (m_crashedCopies.empty()) return;
-    plat::WString text = u"録音中に終了した Orvane の録音が残っています。\n\n";
-    for (const CCrashedCopy& copy : m_crashedCopies) text += Describe(copy);
-    text +=
-        u"\n今保存しますか？\n（いいえ: 削除します。キャンセル: 次回の起動時にもう一度尋ねます。）";
-    const int answer =
-        window().MessageBox(text, u"Orvane", plat::kMbYesNoCancel | plat::kMbIconQuestion);
-    if (answer == plat::kIdYesResult) {
-        m_copiesToSave = std::move(m_crashedCopies);
-        m_crashedCopies.clear();
-        SaveNextCrashedCopy();
-        return;
-    }
-    if (answer == plat::kIdNoResult) {
-        const int sure = window().MessageBox(u"残っている録音を完全に削除します。よろしいですか？",
-                                             u"Orvane", plat::kMbOkCancel | plat::kMbIconWarning);
-        if (sure == plat::kIdOkResult) {
-            for (const CCrashedCopy& copy : m_crashedCopies)
-                platform().copies()->Remove(copy.m_strName);
-        }
-    }
-    // Cancel, or no to the deletion: asked again at the next start.
-    m_crashedCopies.clear();
-}
-
-void COrvaneDlg::SaveNextCrashedCopy() {
-    // The save dialog would cover a running clock: the rest wait for it.
-    while (!m_copiesToSave.empty() && m_pSaveWorker == nullptr && m_bRunning != 1 && !m_bEnding) {
-        const CCrashedCopy copy = m_copiesToSave.front();
-        m_copiesToSave.erase(m_copiesToSave.begin());
-        if (SaveFromCopy(copy.m_strName, copy.m_parts.start)) return;
-    }
-}
-
-void COrvaneDlg::OnSaveLastRecording() {
-    if (m_strLastCopy.empty() || m_pSaveWorker != nullptr) return;
-    CopyNameParts parts;
-    if (!ParseCopyName(m_strLastCopy, parts)) return;
-    SaveFromCopy(m_strLastCopy, parts.start);
-}
-
-bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& start) {
-    plat::Files* files = platform().files();
-    plat::Workers* workers = platform().workers();
-    plat::CopyFolder* folder = platform().copies();
-    if (files == nullptr || workers == nullptr || folder == nullptr) return false;
-    const plat::WString path = window().AskSaveFileName(
-        RecordingFileName(CDateTime::FromLocalTime(start)), u"WAV ファイル (*.wav)", u"wav");
-    if (path.empty() || m_pSaveWorker != nullptr) return false;
+std::unique_ptr<plat::OpenCopy> CRecordingCopies::OpenToSave(const plat::WString& name,
+                                                             std::uint32_t& dataBytes,
+                                                             plat::WString& problem) {
+    plat::CopyFolder* folder = m_platform.copies();
+    if (folder == nullptr) return nullptr;
     plat::CopyOpenError openError;
     std::unique_ptr<plat::OpenCopy> file = folder->Open(name, openError);
-    std::uint32_t dataBytes = 0;
     if (!file || !MendedDataBytes(*file, dataBytes)) {
-        ReportSaveFailure(path, openError.error.reason.empty() ? u"録音のコピーを読めません"
-                                                               : openError.error.reason);
-        return false;
+        problem =
+            openError.error.reason.empty() ? u"録音のコピーを読めません" : openError.error.reason;
+        return nullptr;
     }
-    m_pSavingFrom = std::move(file);
-    m_strSavingFrom = name;
-    m_pWavWriter =
-        std::make_unique<CWavWriter>(*files, path, *m_pSavingFrom, dataBytes, kCopyFormat);
-    if (!StartSaveWorker(*workers)) {
-        m_pWavWriter.reset();
-        m_pSavingFrom.reset();
-        ReportSaveFailure(path, u"書き込みを始められません");
-        return false;
-    }
-    SyncSaveEntry();
-    SyncLastCopyEntry();
-    return true;
+    return file;
+}
+
+void CRecordingCopies::Saved(const plat::WString& name) {
+    if (name != m_strLastName && m_platform.copies() != nullptr) m_platform.copies()->Remove(name);
 }

@@ -1,17 +1,12 @@
-// Saving the recording from the system menu: the save entry and its grey
-// state, the platform's save dialog, the write on a worker thread while
-// the dialog goes on ticking and capturing, the one error box, and saves
-// stopped by RESET, EXIT or Close, which the dialog never waits for until
-// its window is gone.
-#include <utility>
-#include <vector>
-
+// The dialog's commands for saving and for the copies on disk, routed to
+// their parts: the save of the recording, of the last recording and of the
+// copies a crash left, and what waited for the clock to stop.
 #include "app/OrvaneDlg.h"
-#include "app/RecordingFileName.h"
+#include "app/SuggestedFileName.h"
 
 namespace {
 
-constexpr PcmFormat kRecordingFormat{22050, 1, 16};
+constexpr const char16_t* kWavFilter = u"WAV ファイル (*.wav)";
 
 }  // namespace
 
@@ -19,144 +14,74 @@ bool COrvaneDlg::HasRecording() const {
     return m_pRecorder != nullptr && m_pCapture->m_pSamples;
 }
 
-void COrvaneDlg::AddSaveEntry() {
-    // A platform that cannot write files or run a worker gets no entry.
-    if (platform().files() == nullptr || platform().workers() == nullptr) return;
-    const plat::WString text = platform().LoadString(IDS_SAVERECORDING);
-    if (text.empty()) return;
-    window().AppendSystemMenuItem(IDM_SAVERECORDING, text);
-    window().EnableSystemMenuItem(IDM_SAVERECORDING, false);
-    m_bSaveEntry = true;
-    m_bSaveEnabled = false;
-}
-
-void COrvaneDlg::SyncSaveEntry() {
-    if (!m_bSaveEntry || !HasWindow()) return;
-    const bool enabled = HasRecording() && m_pSaveWorker == nullptr;
-    if (enabled == m_bSaveEnabled) return;
-    window().EnableSystemMenuItem(IDM_SAVERECORDING, enabled);
-    m_bSaveEnabled = enabled;
-}
-
 void COrvaneDlg::OnSaveRecording() {
-    plat::Files* files = platform().files();
-    plat::Workers* workers = platform().workers();
-    if (files == nullptr || workers == nullptr) return;
-    if (!HasRecording() || m_pSaveWorker != nullptr) return;
-
+    if (!m_saves.Possible() || !HasRecording() || m_saves.Running()) return;
     // The dialog runs its own message loop: ticks and blocks go on, and the
     // samples saved are those recorded up to the moment the name is chosen.
     const plat::WString path =
-        window().AskSaveFileName(RecordingFileName(m_dtStart), u"WAV ファイル (*.wav)", u"wav");
-    if (path.empty() || !HasRecording() || m_pSaveWorker != nullptr) return;
-
-    const std::uint32_t bytes = WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos);
-    m_pWavWriter = std::make_unique<CWavWriter>(*files, path, m_pCapture->m_pSamples.get(), bytes,
-                                                kRecordingFormat);
-    if (!StartSaveWorker(*workers)) {
-        m_pWavWriter.reset();
-        ReportSaveFailure(path, u"書き込みを始められません");
-    }
-    SyncSaveEntry();
-}
-
-bool COrvaneDlg::StartSaveWorker(plat::Workers& workers) {
-    CWavWriter* writer = m_pWavWriter.get();
-    CWindowPoster* notice = &m_saveNotice;
-    notice->Attach(&window());
-    const plat::WParam number = ++m_nSaveNumber;
-    m_pSaveWorker = workers.Start([writer, notice, number] {
-        writer->Run();
-        notice->Post(WM_SAVE_DONE, number, 0);
-    });
-    return m_pSaveWorker != nullptr;
+        window().AskSaveFileName(SuggestedFileName(m_dtStart), kWavFilter, u"wav");
+    if (path.empty() || !HasRecording() || m_saves.Running()) return;
+    m_saves.SaveSamples(path, m_pCapture->m_pSamples.get(),
+                        WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos));
+    m_saves.SyncEntry(HasRecording());
 }
 
 void COrvaneDlg::OnSaveDone(plat::WParam save) {
-    // The message may be a retired save's, whose worker is now done.
-    ReleaseFinishedSaves();
-    if (m_pSaveWorker == nullptr || save != m_nSaveNumber) return;
-    m_pSaveWorker->Join();
-    m_pSaveWorker.reset();
-    const std::unique_ptr<CWavWriter> writer = std::move(m_pWavWriter);
-    const bool fromCopy = m_pSavingFrom != nullptr;
-    m_pSavingFrom.reset();
-    SyncSaveEntry();
-    SyncLastCopyEntry();
-    if (writer->Result() == CWavWriter::Outcome::Failed)
-        ReportSaveFailure(writer->Path(), writer->Error().reason);
-    if (!fromCopy) return;
-    // A copy a crash left is removed once it is saved; the last recording
-    // stays until the next START.
-    if (writer->Result() == CWavWriter::Outcome::Saved && m_strSavingFrom != m_strLastCopy &&
-        platform().copies() != nullptr)
-        platform().copies()->Remove(m_strSavingFrom);
-    m_strSavingFrom.clear();
+    const CSaveEnd end = m_saves.OnDone(save);
+    if (!end.ended) return;
+    m_saves.SyncEntry(HasRecording());
+    m_copies.SyncLastEntry();
+    if (end.outcome == CWavWriter::Outcome::Failed) m_saves.ReportFailure(end.path, end.reason);
+    if (end.copyName.empty()) return;
+    if (end.outcome == CWavWriter::Outcome::Saved) m_copies.Saved(end.copyName);
     SaveNextCrashedCopy();
 }
 
-void COrvaneDlg::CancelSave() {
-    if (m_pSaveWorker == nullptr) return;
-    m_pWavWriter->Cancel();
-    CRetiredSave retired;
-    if (m_pSavingFrom != nullptr) {
-        retired.m_pSource = std::move(m_pSavingFrom);
-    } else if (m_pCapture != nullptr) {
-        retired.m_pSamples = std::move(m_pCapture->m_pSamples);
+void COrvaneDlg::OnOfferCopies() {
+    // Made once; while the clock runs it waits for the clock to stop.
+    if (m_bRunning == 1 || m_bEnding) return;
+    std::vector<CCrashedCopy> toSave = m_copies.Offer();
+    if (toSave.empty()) return;
+    m_saves.Queue(std::move(toSave));
+    SaveNextCrashedCopy();
+}
+
+void COrvaneDlg::SaveNextCrashedCopy() {
+    // The save dialog would cover a running clock: the rest wait for it.
+    while (m_saves.HasQueued() && !m_saves.Running() && m_bRunning != 1 && !m_bEnding) {
+        const CCrashedCopy copy = m_saves.TakeQueued();
+        if (SaveFromCopy(copy.m_strName, copy.m_parts.start)) return;
     }
-    retired.m_pWriter = std::move(m_pWavWriter);
-    retired.m_pWorker = std::move(m_pSaveWorker);
-    m_retiredSaves.push_back(std::move(retired));
 }
 
-void COrvaneDlg::ReleaseFinishedSaves() {
-    // A finished writer's worker has at most its post left to do.
-    std::erase_if(m_retiredSaves,
-                  [](const CRetiredSave& retired) { return retired.m_pWriter->Finished(); });
+void COrvaneDlg::OnSaveLastRecording() {
+    if (m_copies.LastName().empty() || m_saves.Running()) return;
+    CopyNameParts parts;
+    if (!ParseCopyName(m_copies.LastName(), parts)) return;
+    SaveFromCopy(m_copies.LastName(), parts.start);
 }
 
-void COrvaneDlg::WaitForSaves() {
-    m_saveNotice.Detach();
-    CancelSave();
-    for (CRetiredSave& retired : m_retiredSaves) retired.m_pWorker->Join();
-    m_retiredSaves.clear();
-    for (const auto& attempt : m_retiredAttempts) attempt->Join();
-    m_retiredAttempts.clear();
-}
-
-void COrvaneDlg::ReleaseFinishedAttempts() {
-    std::erase_if(m_retiredAttempts, [](const std::shared_ptr<CReopenAttempt>& attempt) {
-        if (!attempt->Returned()) return false;
-        attempt->Join();
-        return true;
-    });
-}
-
-void COrvaneDlg::ReportSaveFailure(const plat::WString& path, const plat::WString& reason) {
-    // While a talk is timed the title tells of it; the box waits.
-    if (m_bRunning == 1) {
-        m_saveFailures.push_back({path, reason});
-        if (HasWindow()) window().SetTitle(CurrentTitle());
-        return;
+bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& start) {
+    if (!m_saves.Possible() || platform().copies() == nullptr) return false;
+    const plat::WString path = window().AskSaveFileName(
+        SuggestedFileName(CDateTime::FromLocalTime(start)), kWavFilter, u"wav");
+    if (path.empty() || m_saves.Running()) return false;
+    std::uint32_t dataBytes = 0;
+    plat::WString problem;
+    std::unique_ptr<plat::OpenCopy> file = m_copies.OpenToSave(name, dataBytes, problem);
+    if (!file) {
+        m_saves.ReportFailure(path, problem);
+        return false;
     }
-    window().MessageBox(u"録音の保存失敗です \n" + path + u" \n" + reason + u" ", u"ERROR",
-                        plat::kMbIconError);
-}
-
-bool COrvaneDlg::WaitsForTheClock() const {
-    return !m_saveFailures.empty() || m_bOfferWaiting || !m_copiesToSave.empty();
+    if (!m_saves.SaveCopy(path, std::move(file), name, dataBytes)) return false;
+    m_saves.SyncEntry(HasRecording());
+    m_copies.SyncLastEntry();
+    return true;
 }
 
 void COrvaneDlg::OnClockStopped() {
-    // A box's own message loop goes on ticking: a hot key may start the
-    // clock again, and what is left waits for the next stop.
-    while (!m_saveFailures.empty() && m_bRunning != 1 && !m_bEnding && HasWindow()) {
-        const SaveFailure failure = m_saveFailures.front();
-        m_saveFailures.erase(m_saveFailures.begin());
-        window().SetTitle(CurrentTitle());
-        ReportSaveFailure(failure.path, failure.reason);
-    }
     if (m_bRunning == 1 || m_bEnding || !HasWindow()) return;
+    if (!m_saves.ShowWaitingFailures() || m_bRunning == 1 || m_bEnding) return;
     OnOfferCopies();
     SaveNextCrashedCopy();
 }

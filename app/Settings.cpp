@@ -48,7 +48,7 @@ void COrvaneDlg::LoadSettings() {
     if (readNumber(u"DisableKeyScan", number) && number == 1) m_bKeyScan = false;
     readTime(u"Ring1Time", m_strRing1Time);
     readTime(u"Ring2Time", m_strRing2Time);
-    if (readNumber(u"KeepCopy", number)) m_bKeepCopy = number != 0;
+    if (readNumber(u"KeepCopy", number)) m_copies.SetKeepCopy(number != 0);
 }
 
 void COrvaneDlg::LoadSpeakerSettings() {

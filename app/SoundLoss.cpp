@@ -7,23 +7,19 @@
 void COrvaneDlg::WatchSound() {
     if (m_pRecorder != nullptr) m_pRecorder->Watch();
     const bool lost = m_pRecorder != nullptr && m_pRecorder->Lost();
-    if (lost == m_bLossShown) return;
-    m_bLossShown = lost;
-    if (!HasWindow()) return;
-    window().SetTitle(CurrentTitle());
-    if (!lost) return;
+    if (lost == m_notices.Shows(Notice::SoundLost)) return;
+    m_notices.Raise(Notice::SoundLost, lost ? kSoundLostNotice : u"");
+    if (!lost || !HasWindow()) return;
     window().RequestAttention();
     m_strLevel = u"Level 0";
     DrawLevelBar(0);
     if (!m_bUpdatePaused) UpdateData(false);
 }
 
-void COrvaneDlg::SetRunning(bool running) {
-    const bool wasRunning = m_bRunning == 1;
-    m_bRunning = running ? 1 : 0;
-    if (running != wasRunning) platform().tones().KeepReady(running);
-    // Boxes open from a message of their own, never inside the handler
-    // (or the tick, for a hot key) that stopped the clock.
-    if (wasRunning && !running && !m_bEnding && HasWindow() && WaitsForTheClock())
-        window().Post(WM_CLOCK_STOPPED, 0, 0);
+void COrvaneDlg::ReleaseFinishedAttempts() {
+    std::erase_if(m_retiredAttempts, [](const std::shared_ptr<CReopenAttempt>& attempt) {
+        if (!attempt->Returned()) return false;
+        attempt->Join();
+        return true;
+    });
 }

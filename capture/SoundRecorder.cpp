@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstring>
 
+#include "capture/WavHeader.h"
+
 namespace {
-constexpr std::int32_t kBytesPerSample = 2;
-constexpr std::int32_t kBlockBytes = 8820;  // 4410 samples, 200 ms
-constexpr std::int32_t kSampleRate = 22050;
-constexpr std::uint32_t kBytesPerSecond = 44100;
+constexpr std::int32_t kBytesPerSample = kRecordingFormat.BlockAlign();
+constexpr std::int32_t kSampleRate = kRecordingFormat.sampleRate;
+constexpr std::uint32_t kBytesPerSecond = kRecordingBytesPerSecond;
+constexpr std::int32_t kBlockBytes = kBytesPerSecond / 5;  // 4410 samples, 200 ms
 
 // The device sets the done flag last, on its own thread, after the block's
 // bytes: reading it with acquire makes those bytes visible. The header's
@@ -91,7 +93,7 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     c.m_stretches.Allocate(heap_, c.m_nCapacity / static_cast<std::uint32_t>(c.m_nBytesPerSample));
 
     c.m_wfx.formatTag = plat::kWaveFormatPcm;
-    c.m_wfx.channels = 1;
+    c.m_wfx.channels = kRecordingFormat.channels;
     c.m_wfx.samplesPerSec = kSampleRate;
     c.m_wfx.bitsPerSample = static_cast<std::uint16_t>(c.m_nBytesPerSample * 8);
     c.m_wfx.blockAlign = static_cast<std::uint16_t>(c.m_wfx.bitsPerSample / 8);

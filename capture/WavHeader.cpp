@@ -2,6 +2,8 @@
 // the compiler's packing or the machine's byte order.
 #include "capture/WavHeader.h"
 
+#include <algorithm>
+
 namespace {
 
 void Put32(WavHeader& header, std::size_t at, std::uint32_t value) {
@@ -47,4 +49,9 @@ WavHeader BuildWavHeader(const PcmFormat& format, std::uint32_t dataBytes) {
     PutTag(header, 36, "data");
     Put32(header, 40, dataBytes);
     return header;
+}
+
+bool IsRiffWave(const WavHeader& header) {
+    return std::equal(header.begin(), header.begin() + 4, "RIFF") &&
+           std::equal(header.begin() + 8, header.begin() + 12, "WAVE");
 }

@@ -12,10 +12,16 @@ struct PcmFormat {
     std::uint16_t channels = 0;
     std::uint16_t bitsPerSample = 0;
 
-    std::uint16_t BlockAlign() const {
+    constexpr std::uint16_t BlockAlign() const {
         return static_cast<std::uint16_t>(channels * ((bitsPerSample + 7) / 8));
     }
 };
+
+// The one format the program records in, copies and saves.
+constexpr PcmFormat kRecordingFormat{22050, 1, 16};
+constexpr std::uint32_t kRecordingBytesPerSecond =
+    kRecordingFormat.sampleRate * kRecordingFormat.BlockAlign();
+constexpr std::uint64_t kRecordingBytesPerMinute = 60ull * kRecordingBytesPerSecond;
 
 constexpr std::size_t kWavHeaderBytes = 44;
 using WavHeader = std::array<std::uint8_t, kWavHeaderBytes>;
@@ -32,3 +38,7 @@ std::uint32_t WavDataBytes(const PcmFormat& format, std::uint64_t dataBytes);
 // most kWavMaxDataBytes (WavDataBytes gives such a count). Little-endian,
 // whatever the machine.
 WavHeader BuildWavHeader(const PcmFormat& format, std::uint32_t dataBytes);
+
+// Whether a header is one of a RIFF file of WAVE form, whatever it says
+// beyond: the first and third of its fields.
+bool IsRiffWave(const WavHeader& header);

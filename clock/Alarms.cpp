@@ -14,9 +14,7 @@ plat::WString KeyStateText(std::int16_t state) {
     char text[16];
     std::snprintf(text, sizeof text, "%0X\n",
                   static_cast<unsigned>(static_cast<std::int32_t>(state)));
-    plat::WString wide;
-    for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
-    return wide;
+    return plat::WidenAscii(text);
 }
 
 void COrvaneDlg::CheckRings() {

@@ -1,4 +1,5 @@
-// START, STOP(Lap), RESET and the clock update of the main dialog.
+// START, STOP(Lap), RESET, the clock running or not, and the clock update
+// of the main dialog.
 #include "app/OrvaneDlg.h"
 
 void COrvaneDlg::OnStart() {
@@ -15,8 +16,8 @@ void COrvaneDlg::OnStart() {
         m_pRecorder->EnableReopen(platform().workers(), &m_retiredAttempts);
         m_pLevelSource = m_pRecorder.get();
         m_pCapture = &m_pRecorder->m_capture;
-        SyncSaveEntry();
-        StartCopy();
+        m_saves.SyncEntry(HasRecording());
+        m_copies.Start(m_dtStart, m_nMaxMinutes);
     }
     SetRunning(true);
     m_bUpdatePaused = false;
@@ -45,19 +46,30 @@ void COrvaneDlg::OnReset() {
 void COrvaneDlg::FreeRecorder() {
     m_pCapture->m_bRecording = 0;
     m_pRecorder->Stop();
-    EndCopy();
-    // A save in progress reads the recording buffer on its worker's thread;
-    // one from a copy on disk goes on.
-    if (m_pSavingFrom == nullptr) CancelSave();
+    m_copies.End(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos);
+    // A save in progress reads the recording buffer on its worker's thread
+    // and keeps it; one from a copy on disk goes on.
+    if (m_saves.ReadsRecording()) m_saves.Cancel(std::move(m_pCapture->m_pSamples));
     m_pRecorder.reset();
     m_pLevelSource = nullptr;
     m_pCapture = nullptr;
     WatchSound();  // the title back, if it told of a loss
-    SyncSaveEntry();
+    m_saves.SyncEntry(HasRecording());
 }
 
-void COrvaneDlg::ShowSpeaker() {
-    m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time);
+void COrvaneDlg::SetRunning(bool running) {
+    const bool wasRunning = m_bRunning == 1;
+    m_bRunning = running ? 1 : 0;
+    if (running != wasRunning) platform().tones().KeepReady(running);
+    // Boxes open from a message of their own, never inside the handler
+    // (or the tick, for a hot key) that stopped the clock.
+    if (wasRunning && !running && !m_bEnding && HasWindow() &&
+        (m_saves.WaitsForTheClock() || m_copies.OfferWaiting()))
+        window().Post(WM_CLOCK_STOPPED, 0, 0);
+}
+
+void COrvaneDlg::FeedCopy() {
+    if (m_pCapture != nullptr) m_copies.Feed(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos);
 }
 
 void COrvaneDlg::UpdateClock() {

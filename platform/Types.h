@@ -3,11 +3,17 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
 // UTF-16 text with value semantics, as the dialog's controls hold it.
 using WString = std::u16string;
+
+// ASCII text (numbers and names the program formats) as UTF-16.
+inline WString WidenAscii(std::string_view ascii) {
+    return WString(ascii.begin(), ascii.end());
+}
 
 // Colour laid out as 0x00BBGGRR, so backends can pass it on unchanged.
 using Color = std::uint32_t;

@@ -13,9 +13,7 @@ constexpr int kDecades[] = {100, 1000, 10000};
 plat::WString NumberText(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    plat::WString wide;
-    for (const char* c = text; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
-    return wide;
+    return plat::WidenAscii(text);
 }
 }  // namespace
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/RecordingCopy.h"
+#include "capture/CopyWriter.h"
 #include "platform/linux/PosixCopyFolder.h"
 #include "platform/linux/PosixFiles.h"
 
@@ -173,8 +173,8 @@ TEST_F(PosixCopyFolderTest, AFullFileSystemStopsTheCopyWithAWholeWavOfWhatFit) {
     EXPECT_GT(free, 0u);
 
     const plat::WString name = u"recording-20261217-143015-1.wav";
-    CRecordingCopy copy(*folder, folder->Create(name, error), name, u"last-20261217-143015-1.wav",
-                        {}, kFormat);
+    CCopyWriter copy(*folder, folder->Create(name, error), name, u"last-20261217-143015-1.wav", {},
+                     kFormat);
     const std::vector<std::uint8_t> second(44100, 0x11);
     for (int i = 0; i < 10 && !copy.Failed(); ++i) {
         copy.HandOver(second.data(), second.size());

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "app/OrvaneDlg.h"
-#include "app/RecordingFileName.h"
+#include "app/SuggestedFileName.h"
 #include "platform/Messages.h"
 #include "platform/linux/IniValues.h"
 #include "platform/linux/PosixFiles.h"
@@ -343,7 +343,7 @@ TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
                       QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)")});
             ASSERT_EQ(files.selectedFiles().size(), 1);
             EXPECT_EQ(QFileInfo(files.selectedFiles().front()).fileName(),
-                      QString::fromStdU16String(RecordingFileName(dialog.m_dtStart)));
+                      QString::fromStdU16String(SuggestedFileName(dialog.m_dtStart)));
             // Capture goes on under the dialog; what is recorded until the
             // name is chosen is saved.
             Feed(dialog, 2);
@@ -352,7 +352,7 @@ TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
             TypeName(files, folder_ + "/talk");
             Accept(files);
         });
-        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
         EXPECT_TRUE(SaveAction(window)->isEnabled());
         ExpectWav(path, expected);
         ExpectFolderHolds({"talk.wav"});
@@ -403,7 +403,7 @@ TEST_F(QtSaveTest, ReplacingAFileTakesTheUsersConfirmation) {
             Accept(files);
         });
         EXPECT_TRUE(asked);
-        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
         ExpectWav(path, recorded_);
         ExpectFolderHolds({"talk.wav"});
         Button(window, 1)->click();
@@ -441,7 +441,15 @@ TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
             TypeName(files, path);
             Accept(files);
         });
-        ASSERT_TRUE(WaitUntil([&] { return boxes > 0 && dialog.m_pSaveWorker == nullptr; }));
+        // The clock runs: the title tells of the failure, and the box
+        // waits until the clock stops.
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
+        EXPECT_EQ(boxes, 0) << "the box opened over the running clock";
+        EXPECT_TRUE(window.Widget().windowTitle().startsWith(
+            QStringLiteral("Orvane V0.02 — 録音の保存失敗です talk.wav ")))
+            << window.Widget().windowTitle().toStdString();
+        Button(window, IDC_STOPLAP)->click();
+        ASSERT_TRUE(WaitUntil([&] { return boxes > 0; }));
         // No second box follows.
         const int ticks = window.SentCount(plat::kWmTimer) + 3;
         ASSERT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks; }));
@@ -473,7 +481,7 @@ TEST_F(QtSaveTest, TheLongestNameTheFolderTakesSaves) {
             TypeName(files, folder_ + "/" + name);
             Accept(files);
         });
-        ASSERT_TRUE(WaitUntil([&] { return dialog.m_pSaveWorker == nullptr; }));
+        ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
         ExpectWav(folder_ + "/" + name, recorded_);
         ExpectFolderHolds({name});
         Button(window, 1)->click();
@@ -498,7 +506,7 @@ TEST_F(QtSaveTest, ResetDuringASaveReturnsWithoutWaitingForTheDisk) {
         }
         EXPECT_TRUE(heldAfterReset) << "RESET waited for the writer";
         files_.Release();
-        EXPECT_TRUE(WaitUntil([&] { return dialog.m_retiredSaves.empty(); }));
+        EXPECT_TRUE(WaitUntil([&] { return dialog.m_saves.Stopped() == 0; }));
         ExpectFolderHolds({});
         Button(window, 1)->click();
     });

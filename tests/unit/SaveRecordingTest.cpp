@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/RecordingFileName.h"
+#include "app/SuggestedFileName.h"
 #include "tests/unit/DialogFixture.h"
 #include "tests/unit/SampleBlocks.h"
 
@@ -65,7 +65,7 @@ public:
         return true;
     }
     bool WaitForSave() {
-        return PumpUntil([this] { return dlg->m_pSaveWorker == nullptr; });
+        return PumpUntil([this] { return !dlg->m_saves.Running(); });
     }
     std::vector<std::uint8_t> Recorded() const {
         const auto* samples = dlg->m_pCapture->m_pSamples.get();
@@ -92,7 +92,7 @@ private:
     int fed_ = 0;
 };
 
-TEST(RecordingFileName, NamesTheStartMinute) {
+TEST(SuggestedFileName, NamesTheStartMinute) {
     struct Case {
         int year, month, day, hour, minute, second;
         const char16_t* name;
@@ -105,11 +105,11 @@ TEST(RecordingFileName, NamesTheStartMinute) {
     for (const Case& c : cases) {
         const CDateTime start = CDateTime::FromLocalTime(
             plat::LocalTime{c.year, c.month, c.day, c.hour, c.minute, c.second});
-        EXPECT_EQ(RecordingFileName(start), c.name);
+        EXPECT_EQ(SuggestedFileName(start), c.name);
     }
     CDateTime invalid;
     invalid.m_status = DateTimeStatus::Invalid;
-    EXPECT_EQ(RecordingFileName(invalid), u"Orvane.wav");
+    EXPECT_EQ(SuggestedFileName(invalid), u"Orvane.wav");
 }
 
 TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
@@ -368,14 +368,14 @@ TEST_P(EndDuringSave, ReturnsAtOnceAndTheWriterLeavesNoFile) {
 
     EXPECT_EQ(workers().Joined(), 0) << "the writer was waited for";
     EXPECT_EQ(dlg->m_pRecorder, nullptr);
-    EXPECT_EQ(dlg->m_pSaveWorker, nullptr);
-    ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
+    EXPECT_FALSE(dlg->m_saves.Running());
+    ASSERT_EQ(dlg->m_saves.Stopped(), 1u);
     EXPECT_EQ(heap().LiveBlocks(), 1) << "only the recording's buffer, which the writer reads";
     EXPECT_EQ(wnd->Ended(), end.windowEnds);
 
     if (end.messageArrives) {
         files().ReleaseWrites();
-        ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredSaves.empty(); }));
+        ASSERT_TRUE(PumpUntil([this] { return dlg->m_saves.Stopped() == 0; }));
     } else {
         // The worker's message cannot come: the dialog waits for it as it
         // goes, after its window.
@@ -415,12 +415,12 @@ TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
     files().HoldWritesAfter(2);
     ChooseSave();
     ASSERT_TRUE(files().WaitUntilHeld(10s));
-    const plat::WParam stopped = dlg->m_nSaveNumber;
+    const plat::WParam stopped = dlg->m_saves.LatestNumber();
     workers().beforeJoin = [this] { files().ReleaseWrites(); };
     wnd->Click(IDC_RESET);
     ASSERT_EQ(workers().Joined(), 0) << "RESET waited for the writer";
     workers().beforeJoin = nullptr;
-    ASSERT_EQ(dlg->m_retiredSaves.size(), 1u);
+    ASSERT_EQ(dlg->m_saves.Stopped(), 1u);
 
     Record(20);
     EXPECT_TRUE(SaveEnabled()) << "the stopped save holds no new one back";
@@ -429,16 +429,16 @@ TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
         return plat::WString(kSecondPath);
     };
     ChooseSave();
-    ASSERT_NE(dlg->m_pSaveWorker, nullptr);
+    ASSERT_TRUE(dlg->m_saves.Running());
     wnd->Send(WM_SAVE_DONE, stopped, 0);
-    EXPECT_NE(dlg->m_pSaveWorker, nullptr) << "the stopped save's message ended the new one";
+    EXPECT_TRUE(dlg->m_saves.Running()) << "the stopped save's message ended the new one";
     ASSERT_TRUE(WaitForSave());
     ExpectWav(kSecondPath, recorded);
-    EXPECT_EQ(dlg->m_retiredSaves.size(), 1u) << "the stopped save is still held";
+    EXPECT_EQ(dlg->m_saves.Stopped(), 1u) << "the stopped save is still held";
     EXPECT_EQ(files().Paths().size(), 2u) << "the new file and the stopped one's temporary";
 
     files().ReleaseWrites();
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredSaves.empty(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dlg->m_saves.Stopped() == 0; }));
     EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kSecondPath});
     EXPECT_EQ(files().OpenFiles(), 0);
     EXPECT_TRUE(wnd->MessageBoxes().empty());

@@ -270,14 +270,13 @@ TEST_F(SoundLoss, RecordingGoesOnWhileASaveRuns) {
     Run({{1000, Feed::Sound}});
     platform.files_.HoldWritesAfter(1);
     dlg->OnSaveRecording();
-    ASSERT_NE(dlg->m_pSaveWorker, nullptr);
+    ASSERT_TRUE(dlg->m_saves.Running());
     Run({{3000, Feed::Gone}});
     EXPECT_TRUE(Lost());
     platform.files_.ReleaseWrites();
     const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (dlg->m_pSaveWorker != nullptr && std::chrono::steady_clock::now() < deadline)
-        wnd->Pump();
-    EXPECT_EQ(dlg->m_pSaveWorker, nullptr);
+    while (dlg->m_saves.Running() && std::chrono::steady_clock::now() < deadline) wnd->Pump();
+    EXPECT_FALSE(dlg->m_saves.Running());
     EXPECT_EQ(platform.files_.Contents(u"C:\\talks\\talk.wav").size(), 44u + 5 * kBlockBytes);
     EXPECT_NEAR(Blocks(), 20, 1);
 }

@@ -205,6 +205,14 @@ class Saving(SessionCase):
         os.mkfifo(blocked)
         # Wine's dialog does not ask before replacing it.
         self.save_as(blocked)
+        # The clock runs: the title tells of the failure and the box waits
+        # for the clock to stop.
+        wait.until(lambda: self.session.title().startswith(
+            "Orvane V0.02 — " + FAILURE_FIRST_LINE + "blocked.wav "), 20,
+            "the title to tell of the failed save")
+        self.assertEqual([b for b in self.owned() if b[3] == "ERROR"], [],
+                         "the error box opened over the running clock")
+        self.session.click(IDC_STOPLAP)
         box = wait.until(lambda: [b for b in self.owned() if b[3] == "ERROR"], 20,
                          'the error box "ERROR"')
         self.assertEqual(len(box), 1, f"more than one error box: {box}")

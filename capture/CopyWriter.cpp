@@ -1,13 +1,13 @@
-// Implements CRecordingCopy.
-#include "capture/RecordingCopy.h"
+// Implements CCopyWriter.
+#include "capture/CopyWriter.h"
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
-CRecordingCopy::CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file,
-                               plat::WString name, plat::WString lastName,
-                               plat::WString removeFirst, PcmFormat format)
+CCopyWriter::CCopyWriter(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file,
+                         plat::WString name, plat::WString lastName, plat::WString removeFirst,
+                         PcmFormat format)
     : folder_(folder),
       file_(std::move(file)),
       name_(std::move(name)),
@@ -15,19 +15,19 @@ CRecordingCopy::CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::O
       removeFirst_(std::move(removeFirst)),
       format_(format) {}
 
-void CRecordingCopy::HandOver(const std::uint8_t* data, std::size_t bytes) {
+void CCopyWriter::HandOver(const std::uint8_t* data, std::size_t bytes) {
     if (bytes == 0 || failed_.load()) return;
     const std::lock_guard lock(mutex_);
     if (finishing_) return;
     pending_.insert(pending_.end(), data, data + bytes);
 }
 
-void CRecordingCopy::RemoveLater(const plat::WString& name) {
+void CCopyWriter::RemoveLater(const plat::WString& name) {
     const std::lock_guard lock(mutex_);
     toRemove_.push_back(name);
 }
 
-void CRecordingCopy::Finish() {
+void CCopyWriter::Finish() {
     {
         const std::lock_guard lock(mutex_);
         finishing_ = true;
@@ -35,7 +35,7 @@ void CRecordingCopy::Finish() {
     wake_.notify_one();
 }
 
-void CRecordingCopy::Run() {
+void CCopyWriter::Run() {
     if (!removeFirst_.empty()) folder_.Remove(removeFirst_);
     // The copy is a whole WAV, empty, from its first moment.
     WriteBatch();
@@ -54,7 +54,7 @@ void CRecordingCopy::Run() {
     finished_.store(true);
 }
 
-void CRecordingCopy::WriteBatch() {
+void CCopyWriter::WriteBatch() {
     std::vector<plat::WString> toRemove;
     {
         const std::lock_guard lock(mutex_);
@@ -87,14 +87,14 @@ void CRecordingCopy::WriteBatch() {
     }
 }
 
-void CRecordingCopy::Fail() {
+void CCopyWriter::Fail() {
     failed_.store(true);
     // What reached the disk stays: a copy cut short by a full disk still
     // holds the talk up to there, and its header is mended when offered.
     file_.reset();
 }
 
-void CRecordingCopy::End() {
+void CCopyWriter::End() {
     if (!file_) return;
     if (!file_->FlushData(error_)) {
         Fail();

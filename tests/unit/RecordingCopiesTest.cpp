@@ -37,7 +37,7 @@ std::vector<std::uint8_t> CrashedCopy(std::uint32_t bytes, std::uint32_t describ
     return file;
 }
 
-class RecordingCopy : public DialogFixture {
+class RecordingCopies : public DialogFixture {
 public:
     void SetUp() override {
         DialogFixture::SetUp();
@@ -45,7 +45,7 @@ public:
     }
     void TearDown() override {
         if (dlg != nullptr && dlg->m_pRecorder != nullptr) dlg->OnReset();
-        if (dlg != nullptr) PumpUntil([this] { return dlg->m_retiredCopies.empty(); });
+        if (dlg != nullptr) PumpUntil([this] { return !dlg->m_copies.Finishing(); });
         DialogFixture::TearDown();
     }
 
@@ -87,7 +87,7 @@ public:
     int fed_ = 0;
 };
 
-TEST_F(RecordingCopy, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecording) {
+TEST_F(RecordingCopies, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecording) {
     Open();
     wnd->Click(IDC_START);
     Feed(5);
@@ -112,8 +112,8 @@ TEST_F(RecordingCopy, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecording
     wnd->Click(IDC_RESET);
     // The tick looks in on the copy's worker until it is done.
     Tick();
-    EXPECT_EQ(wnd->TimerResting(), dlg->m_retiredCopies.empty());
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredCopies.empty(); }));
+    EXPECT_EQ(wnd->TimerResting(), !dlg->m_copies.Finishing());
+    ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
     EXPECT_EQ(CopyNames(), std::vector<plat::WString>{kLast});
     ExpectWav(copies().Contents(kLast), recorded);
     EXPECT_FALSE(copies().Held(kLast));
@@ -126,12 +126,12 @@ TEST_F(RecordingCopy, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecording
     Feed(2);
     const std::vector<std::uint8_t> second = Recorded();
     wnd->Click(IDC_RESET);
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredCopies.empty(); }));
+    ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
     EXPECT_EQ(CopyNames(), std::vector<plat::WString>{u"last-20261216-143020-4242.wav"});
     ExpectWav(copies().Contents(u"last-20261216-143020-4242.wav"), second);
 }
 
-TEST_F(RecordingCopy, ResetAndStartWithinTheSecondNeverMeetAndExitCompletesTheCopy) {
+TEST_F(RecordingCopies, ResetAndStartWithinTheSecondNeverMeetAndExitCompletesTheCopy) {
     Open();
     wnd->Click(IDC_START);
     Feed(2);
@@ -140,7 +140,7 @@ TEST_F(RecordingCopy, ResetAndStartWithinTheSecondNeverMeetAndExitCompletesTheCo
     wnd->Click(IDC_START);
     Feed(3);
     const std::vector<std::uint8_t> second = Recorded();
-    EXPECT_EQ(dlg->m_strCopyNotice, u"");
+    EXPECT_EQ(dlg->m_notices.Text(Notice::Copy), u"");
     // EXIT ends the dialog; its end waits for the copy's worker.
     wnd->Click(plat::kIdOk);
     dlg.reset();
@@ -176,7 +176,7 @@ const StartTrouble kStartTroubles[] = {
      nullptr, false},
 };
 
-class RecordingCopyAtStart : public RecordingCopy,
+class RecordingCopyAtStart : public RecordingCopies,
                              public ::testing::WithParamInterface<StartTrouble> {};
 
 TEST_P(RecordingCopyAtStart, TroubleGoesToTheTitleAndTheRecordingGoesOn) {
@@ -192,21 +192,21 @@ TEST_P(RecordingCopyAtStart, TroubleGoesToTheTitleAndTheRecordingGoesOn) {
     EXPECT_TRUE(wnd->MessageBoxes().empty()) << "a box over the clock";
     EXPECT_EQ(copies().Exists(kRunning), c.copy);
     wnd->Click(IDC_RESET);
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_retiredCopies.empty(); }));
+    ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
     EXPECT_EQ(copies().Exists(kLast), c.copy);
     EXPECT_EQ(wnd->Title(), kTitle) << "the notice outlived the recording";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordingCopyAtStart, ::testing::ValuesIn(kStartTroubles));
 
-TEST_F(RecordingCopy, AFullDiskMidRecordingStopsTheCopyNotTheRecording) {
+TEST_F(RecordingCopies, AFullDiskMidRecordingStopsTheCopyNotTheRecording) {
     Open();
     wnd->Click(IDC_START);
     Feed(2);
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_pCopy->WrittenBytes() == 2 * 8820; }));
+    ASSERT_TRUE(PumpUntil([this] { return dlg->m_copies.Running()->WrittenBytes() == 2 * 8820; }));
     copies().FailWritesBeyond(44 + 2 * 8820 + 100, plat::FileError{112, u"ディスクがいっぱいです"});
     Feed(3);
-    ASSERT_TRUE(PumpUntil([this] { return dlg->m_pCopy->Failed(); }));
+    ASSERT_TRUE(PumpUntil([this] { return dlg->m_copies.Running()->Failed(); }));
     Tick();
     EXPECT_EQ(wnd->Title(), kNoticeSeparator + plat::WString(u"録音のコピーを書けなくなりました"));
     Feed(2);
@@ -239,7 +239,7 @@ const OfferCase kOfferCases[] = {
     {"cancel keeps them for the next start", plat::kIdCancelResult, 0, false, false},
 };
 
-class CrashedCopies : public RecordingCopy, public ::testing::WithParamInterface<OfferCase> {};
+class CrashedCopies : public RecordingCopies, public ::testing::WithParamInterface<OfferCase> {};
 
 TEST_P(CrashedCopies, AreOfferedOnceAndEachAnswerDoesWhatItSays) {
     const OfferCase& c = GetParam();
@@ -265,8 +265,8 @@ TEST_P(CrashedCopies, AreOfferedOnceAndEachAnswerDoesWhatItSays) {
                u".wav";
     };
     ASSERT_TRUE(PumpUntil([&] {
-        return !wnd->MessageBoxes().empty() && dlg->m_pSaveWorker == nullptr &&
-               dlg->m_crashedCopies.empty();
+        return !wnd->MessageBoxes().empty() && !dlg->m_saves.Running() &&
+               !dlg->m_copies.OfferWaiting() && !dlg->m_saves.HasQueued();
     }));
     const fake::MessageBoxCall& offer = wnd->MessageBoxes()[0];
     EXPECT_EQ(offer.flags, plat::kMbYesNoCancel | plat::kMbIconQuestion);
@@ -324,7 +324,7 @@ const ClockStopCase kClockStops[] = {
     {"offer waits for reset", IDC_RESET, true},
 };
 
-class CrashedCopiesAndTheClock : public RecordingCopy,
+class CrashedCopiesAndTheClock : public RecordingCopies,
                                  public ::testing::WithParamInterface<ClockStopCase> {};
 
 TEST_P(CrashedCopiesAndTheClock, WaitUntilItStops) {

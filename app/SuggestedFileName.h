@@ -7,7 +7,7 @@
 
 // "Orvane-20261217-1430.wav" for a start at 2026-12-17 14:30; "Orvane.wav"
 // when the start moment cannot be converted.
-plat::WString RecordingFileName(const CDateTime& start);
+plat::WString SuggestedFileName(const CDateTime& start);
 
 // The last part of a path, after its last '\' or '/': what a notice names.
 plat::WString FileNameOf(const plat::WString& path);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CopyNames.h"
-#include "capture/RecordingCopy.h"
+#include "app/CopyFileNames.h"
+#include "capture/CopyWriter.h"
 #include "platform/fake/FakeCopyFolder.h"
 #include "platform/fake/FakeFiles.h"
 #include "platform/fake/FakeWorkers.h"
@@ -46,12 +46,12 @@ protected:
         ASSERT_TRUE(folder_.Prepare(error));
     }
 
-    std::unique_ptr<CRecordingCopy> MakeCopy(const plat::WString& removeFirst = {}) {
+    std::unique_ptr<CCopyWriter> MakeCopy(const plat::WString& removeFirst = {}) {
         plat::FileError error;
         std::unique_ptr<plat::OpenCopy> file = folder_.Create(kName, error);
         EXPECT_TRUE(file);
-        return std::make_unique<CRecordingCopy>(folder_, std::move(file), kName, kLastName,
-                                                removeFirst, kFormat);
+        return std::make_unique<CCopyWriter>(folder_, std::move(file), kName, kLastName,
+                                             removeFirst, kFormat);
     }
 
     // The file is a WAV whose header describes exactly `samples`, which it holds.
@@ -119,7 +119,7 @@ TEST_F(RecordingCopyTest, FinishedOnItsWorkerItBecomesTheLastRecording) {
     folder_.PutFile(u"last-20261217-140000-4242.wav", {1, 2, 3});
     auto copy = MakeCopy(u"last-20261217-140000-4242.wav");
     fake::FakeWorkers workers;
-    CRecordingCopy* raw = copy.get();
+    CCopyWriter* raw = copy.get();
     std::unique_ptr<plat::Worker> worker = workers.Start([raw] { raw->Run(); });
     ASSERT_TRUE(worker);
     std::vector<std::uint8_t> expected;
@@ -176,7 +176,7 @@ const NameCase kNames[] = {
     {u"recording-２0261217-143015-42.wav", false, {}, {}, 0},
 };
 
-TEST(CopyNames, ReadBackAsMadeAndOthersLeftAlone) {
+TEST(CopyFileNames, ReadBackAsMadeAndOthersLeftAlone) {
     int index = 0;
     for (const NameCase& c : kNames) {
         SCOPED_TRACE(::testing::Message() << "name #" << index++);

@@ -1,4 +1,4 @@
-// A running recording's copy on disk. The user-interface thread only hands
+// Writes a running recording's copy on disk. The user-interface thread only hands
 // the new blocks over (a copy into memory, under a lock held for that
 // alone); a worker appends them about once a second, rewrites the header
 // after each batch so that the file is a whole WAV at every moment, and
@@ -21,7 +21,7 @@
 #include "platform/CopyFolder.h"
 #include "platform/Types.h"
 
-class CRecordingCopy {
+class CCopyWriter {
 public:
     static constexpr int kBatchMs = 1000;
     static constexpr int kFlushEveryBatches = 2;
@@ -30,11 +30,10 @@ public:
     // lastName is what the copy is called once the recording ends
     // normally; removeFirst, if not empty, is the previous last recording,
     // which the worker removes before it writes anything.
-    CRecordingCopy(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file,
-                   plat::WString name, plat::WString lastName, plat::WString removeFirst,
-                   PcmFormat format);
-    CRecordingCopy(const CRecordingCopy&) = delete;
-    CRecordingCopy& operator=(const CRecordingCopy&) = delete;
+    CCopyWriter(plat::CopyFolder& folder, std::unique_ptr<plat::OpenCopy> file, plat::WString name,
+                plat::WString lastName, plat::WString removeFirst, PcmFormat format);
+    CCopyWriter(const CCopyWriter&) = delete;
+    CCopyWriter& operator=(const CCopyWriter&) = delete;
 
     // The worker's whole life: batches until Finish or Abandon, then the
     // end. Returns once the file is closed.

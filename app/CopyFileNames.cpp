@@ -1,5 +1,5 @@
 // Builds and reads the names of a recording's copies.
-#include "app/CopyNames.h"
+#include "app/CopyFileNames.h"
 
 #include <cstdio>
 #include <string>
@@ -46,9 +46,7 @@ plat::WString CopyName(const CopyNameParts& parts) {
     std::snprintf(name, sizeof name, "%s-%04d%02d%02d-%02d%02d%02d-%u%s.wav",
                   parts.kind == CopyKind::Last ? kLastWord : kRunningWord, t.year, t.month, t.day,
                   t.hour, t.minute, t.second, static_cast<unsigned>(parts.processId), sequence);
-    plat::WString wide;
-    for (const char* c = name; *c != '\0'; ++c) wide.push_back(static_cast<char16_t>(*c));
-    return wide;
+    return plat::WidenAscii(name);
 }
 
 bool ParseCopyName(const plat::WString& name, CopyNameParts& parts) {
