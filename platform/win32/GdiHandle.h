@@ -1,6 +1,6 @@
 // Implements plat::DrawObject for Win32: one owned HGDIOBJ (pen, brush,
 // font or bitmap), deleted with DeleteObject when the object goes. Used by
-// Graphics for pens, brushes and fonts and by the surfaces for bitmaps.
+// Win32Graphics for pens, brushes and fonts and by the surfaces for bitmaps.
 // A surface must have let go of the handle first; the surfaces put their
 // original objects back before they are released, which makes that hold.
 #pragma once

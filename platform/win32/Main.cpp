@@ -4,8 +4,8 @@
 // dialog ends, whatever InitInstance returns, so the process returns 0.
 // Without an application object there is nothing to run.
 #include "platform/App.h"
-#include "platform/win32/Platform.h"
 #include "platform/win32/Win.h"
+#include "platform/win32/Win32Platform.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     plat::win32::Win32Platform platform(instance);

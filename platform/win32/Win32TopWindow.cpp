@@ -1,3 +1,5 @@
+// Implements Win32TopWindow, its window class (registered once, on first
+// use) and MonitorScreens.
 #include "platform/win32/Win32TopWindow.h"
 
 #include <windowsx.h>

@@ -1,21 +1,23 @@
 // Implements plat::Platform for Win32: the modal run of a dialog template
 // (DialogBoxParamW, owned by the dialog already running modally), the
-// services and graphics objects it hands out, and the module's resources
-// (strings, icons), the system icon size and common-control start-up.
-// One instance lives in wWinMain for the whole run.
+// services, graphics, files, workers and copy folder it hands out, the top
+// window and the desktop's screens, and the module's resources (strings,
+// icons), the system icon size and common-control start-up. One instance
+// lives in wWinMain for the whole run.
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/win32/CopyFolder.h"
-#include "platform/win32/Files.h"
-#include "platform/win32/Graphics.h"
-#include "platform/win32/Services.h"
-#include "platform/win32/WaveIn.h"
 #include "platform/win32/Win.h"
+#include "platform/win32/Win32CopyFolder.h"
+#include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Graphics.h"
+#include "platform/win32/Win32Services.h"
+#include "platform/win32/Win32WaveIn.h"
+#include "platform/win32/Win32Workers.h"
 
 namespace plat::win32 {
 
-struct ModalRun;
+struct Win32ModalRun;
 
 class Win32Platform final : public Platform {
 public:
@@ -46,7 +48,7 @@ public:
 private:
     HINSTANCE instance_;
     // The innermost modal run, whose window owns the next one.
-    ModalRun* innermost_ = nullptr;
+    Win32ModalRun* innermost_ = nullptr;
     Win32Graphics graphics_;
     Win32Clock clock_;
     Win32Keyboard keyboard_;

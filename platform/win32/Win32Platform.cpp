@@ -1,17 +1,18 @@
-// Implements Win32Platform: the modal run, string and icon resources of
-// the module, the system icon size and InitCommonControlsEx. A modal run is
-// owned by the window of the run it was started from, so the About box
-// disables the main dialog and stays in front of it, while the main
-// dialog's timer, repaints and posted messages go on being handled.
-#include "platform/win32/Platform.h"
+// Implements Win32Platform: the modal run, the top window and the screens,
+// string and icon resources of the module, the system icon size and
+// InitCommonControlsEx. A modal run is owned by the window of the run it
+// was started from, so the About box disables the main dialog and stays in
+// front of it, while the main dialog's timer, repaints and posted messages
+// go on being handled.
+#include "platform/win32/Win32Platform.h"
 
-#include "platform/win32/ModalRun.h"
+#include "platform/win32/Win32ModalRun.h"
 #include "platform/win32/Win32TopWindow.h"
 
 namespace plat::win32 {
 
 int Win32Platform::RunModal(int templateId, Dialog& dialog) {
-    ModalRun run{dialog, innermost_, nullptr, nullptr};
+    Win32ModalRun run{dialog, innermost_, nullptr, nullptr};
     HWND owner = innermost_ != nullptr ? innermost_->hwnd : nullptr;
     innermost_ = &run;
     const INT_PTR result = ::DialogBoxParamW(instance_, MAKEINTRESOURCEW(templateId), owner,

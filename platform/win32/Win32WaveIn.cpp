@@ -3,7 +3,7 @@
 // context below, and its WaveHeader is handed to WINMM as the WAVEHDR it is
 // laid out like (checked field by field at compile time). The context is
 // made before waveInOpen, because the device may call back during the open.
-#include "platform/win32/WaveIn.h"
+#include "platform/win32/Win32WaveIn.h"
 
 #include <cstddef>
 #include <new>

@@ -1,12 +1,8 @@
-// Implements Win32Files and Win32Workers. The file handle and the thread
-// handle each live in an object with copying deleted that closes it. A
-// worker is a plain CreateThread thread, as MinGW's default thread model
-// has no std::thread; the work travels to it on the heap.
-#include "platform/win32/Files.h"
+// Implements Win32Files, SystemPath and LastError. An open file's handle
+// lives in an object with copying deleted that closes it.
+#include "platform/win32/Win32Files.h"
 
-#include <new>
 #include <string>
-#include <utility>
 
 #include "platform/win32/Win.h"
 
@@ -91,35 +87,6 @@ bool StartsWith(const WString& text, const char16_t* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-struct WorkerStart {
-    std::function<void()> work;
-};
-
-DWORD WINAPI RunWork(LPVOID parameter) {
-    auto* start = static_cast<WorkerStart*>(parameter);
-    start->work();
-    delete start;
-    return 0;
-}
-
-class Win32Worker final : public Worker {
-public:
-    explicit Win32Worker(HANDLE thread) : thread_(thread) {}
-    ~Win32Worker() override { Join(); }
-    Win32Worker(const Win32Worker&) = delete;
-    Win32Worker& operator=(const Win32Worker&) = delete;
-
-    void Join() override {
-        if (thread_ == nullptr) return;
-        ::WaitForSingleObject(thread_, INFINITE);
-        ::CloseHandle(thread_);
-        thread_ = nullptr;
-    }
-
-private:
-    HANDLE thread_;
-};
-
 }  // namespace
 
 WString SystemPath(const WString& path) {
@@ -179,17 +146,6 @@ bool Win32Files::FlushFolder(const WString&, FileError&) {
 
 bool Win32Files::Remove(const WString& path) {
     return ::DeleteFileW(Wide(SystemPath(path))) != FALSE;
-}
-
-std::unique_ptr<Worker> Win32Workers::Start(std::function<void()> work) {
-    auto* start = new (std::nothrow) WorkerStart{std::move(work)};
-    if (start == nullptr) return nullptr;
-    HANDLE thread = ::CreateThread(nullptr, 0, &RunWork, start, 0, nullptr);
-    if (thread == nullptr) {
-        delete start;
-        return nullptr;
-    }
-    return std::make_unique<Win32Worker>(thread);
 }
 
 }  // namespace plat::win32

@@ -1,8 +1,9 @@
 // Implements plat::Window and plat::PaintCycle for one dialog HWND: posting,
 // the previous window procedure as default processing, EndDialog, timers,
-// title and control texts, the system menu, icons, show state, the client
-// rectangle, the window's own kept DC and BeginPaint/EndPaint cycles,
-// message boxes owned by the dialog, and the save dialog (GetSaveFileNameW).
+// title and control texts, the taskbar flash, the system menu, icons, show
+// state, the client rectangle, the window's own kept DC and
+// BeginPaint/EndPaint cycles, message boxes owned by the dialog, and the
+// save dialog (GetSaveFileNameW).
 #pragma once
 
 #include <memory>

@@ -3,17 +3,17 @@
 // program's handlers need (a system command's default, then a follow-up),
 // so once the dialog exists its window procedure is replaced: every message
 // goes to plat::Dialog first, and default processing calls the old one.
-#include "platform/win32/ModalRun.h"
+#include "platform/win32/Win32ModalRun.h"
 
 namespace plat::win32 {
 namespace {
 
-ModalRun* RunOf(HWND hwnd) {
-    return reinterpret_cast<ModalRun*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
+Win32ModalRun* RunOf(HWND hwnd) {
+    return reinterpret_cast<Win32ModalRun*>(::GetWindowLongPtrW(hwnd, DWLP_USER));
 }
 
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    ModalRun* run = RunOf(hwnd);
+    Win32ModalRun* run = RunOf(hwnd);
     const LRESULT result = run->dialog.HandleMessage(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         // The window is gone after this message; nothing may reach the
@@ -35,7 +35,7 @@ INT_PTR CALLBACK ModalDialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
     // FALSE lets DefDlgProc do its own work.
     if (message != WM_INITDIALOG) return FALSE;
 
-    auto* run = reinterpret_cast<ModalRun*>(lParam);
+    auto* run = reinterpret_cast<Win32ModalRun*>(lParam);
     run->hwnd = hwnd;
     ::SetWindowLongPtrW(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(run));
     const auto previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hwnd, GWLP_WNDPROC));

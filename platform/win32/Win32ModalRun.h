@@ -9,14 +9,14 @@
 
 #include "platform/Dialog.h"
 #include "platform/win32/Win.h"
-#include "platform/win32/Window.h"
+#include "platform/win32/Win32Window.h"
 
 namespace plat::win32 {
 
 // Lives on RunModal's stack for the length of one DialogBoxParamW.
-struct ModalRun {
+struct Win32ModalRun {
     Dialog& dialog;
-    ModalRun* outer = nullptr;
+    Win32ModalRun* outer = nullptr;
     HWND hwnd = nullptr;
     std::unique_ptr<Win32Window> window;
 };

@@ -3,7 +3,7 @@
 // the contract's plain results: false, null or an untouched output.
 // A registry value is read whatever its type; the caller knows the size it
 // expects, so the type is not asked for.
-#include "platform/win32/Services.h"
+#include "platform/win32/Win32Services.h"
 
 #include <ctime>
 

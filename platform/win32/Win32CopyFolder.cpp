@@ -1,10 +1,11 @@
-// Implements Win32CopyFolder.
-#include "platform/win32/CopyFolder.h"
+// Implements Win32CopyFolder and the open copy it hands out, which reads,
+// writes and renames the copy through the handle that holds it.
+#include "platform/win32/Win32CopyFolder.h"
 
 #include <utility>
 
-#include "platform/win32/Files.h"
 #include "platform/win32/Win.h"
+#include "platform/win32/Win32Files.h"
 
 namespace plat::win32 {
 namespace {

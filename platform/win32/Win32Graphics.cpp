@@ -3,7 +3,7 @@
 // the LOGFONTW stays zero, which lets the font mapper choose the rest.
 // A face name is cut to fit LOGFONTW, keeping its terminating zero.
 // Objects are owned by GdiHandle and deleted with it.
-#include "platform/win32/Graphics.h"
+#include "platform/win32/Win32Graphics.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
 // Implements the small system services of plat: Clock (_time64 and
 // _localtime64_s), Keyboard (GetKeyState), Tones (Beep and Sleep),
-// Registry (RegOpenKeyExW/RegQueryValueExW under HKEY_CURRENT_USER, the key
-// closed by its owner) and Heap (HeapAlloc with HEAP_ZERO_MEMORY and
-// HeapFree on the process heap). None of them keeps state of its own.
+// Registry (RegOpenKeyExW/RegQueryValueExW to read, RegCreateKeyExW/
+// RegSetValueExW to write, under HKEY_CURRENT_USER, the key closed by its
+// owner) and Heap (HeapAlloc with HEAP_ZERO_MEMORY and HeapFree on the
+// process heap). None of them keeps state of its own.
 #pragma once
 
 #include "platform/Services.h"

@@ -5,7 +5,7 @@
 // is destroyed, as the program draws through it outside paint cycles.
 // The save dialog is GetSaveFileNameW, whose own message loop goes on
 // dispatching the dialog's ticks and capture blocks while it is open.
-#include "platform/win32/Window.h"
+#include "platform/win32/Win32Window.h"
 
 #include <commdlg.h>
 

@@ -1,13 +1,11 @@
 // Implements plat::Files on CreateFileW (CREATE_NEW, never through a
 // link), WriteFile, FlushFileBuffers, MoveFileExW (write-through) and
 // DeleteFileW, with the system's own wording of a failure (FormatMessageW
-// in the user's language), and plat::Workers on CreateThread. A name too
-// long for the plain form goes in the \\?\ form. Neither keeps state of
-// its own; both may be used from any thread.
+// in the user's language). A name too long for the plain form goes in the
+// \\?\ form. Keeps no state of its own; may be used from any thread.
 #pragma once
 
 #include "platform/Files.h"
-#include "platform/Worker.h"
 
 namespace plat::win32 {
 
@@ -29,10 +27,5 @@ WString SystemPath(const WString& path);
 // The system's reason for the last error (GetLastError), in the user's
 // language, without the line break it ends with.
 FileError LastError();
-
-class Win32Workers final : public Workers {
-public:
-    std::unique_ptr<Worker> Start(std::function<void()> work) override;
-};
 
 }  // namespace plat::win32
