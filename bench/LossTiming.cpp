@@ -3,7 +3,8 @@
 // (the fake's Open held, as an open that waits for a sound server does),
 // side by side with the same figures for a recording whose device
 // delivers. The dialog runs on the fake platform. A measuring tool, not a
-// test: it prints one line per measurement: case, what, milliseconds.
+// test: it prints one line per measurement: case, what, milliseconds, and
+// exits 1 when a session could not be brought to the state it measures.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,13 +39,26 @@ public:
         wnd_ = &platform_.Open(IDD_ORVANE_DIALOG, *dlg_);
         wnd_->Click(IDC_START);
         for (int i = 0; i < 10; ++i) Step(true);
+        if (dlg_->m_pCapture == nullptr || dlg_->m_pCapture->m_bRecording != 1) {
+            why_ = "START did not start a recording";
+            return;
+        }
         if (!lost_) return;
         platform_.waveIn_.HoldOpen(true);
         platform_.waveIn_.ReportLost();
         wnd_->Pump();
         // The attempt's worker now hangs in Open.
-        while (platform_.waveIn_.OpensInProgress() == 0) std::this_thread::yield();
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (platform_.waveIn_.OpensInProgress() == 0) {
+            if (Clock::now() > deadline) {
+                why_ = "the lost sound started no attempt to open the device";
+                return;
+            }
+            std::this_thread::yield();
+        }
     }
+    // Null when the session is in the state it measures.
+    const char* Unmeasurable() const { return why_; }
     ~Session() {
         platform_.waveIn_.HoldOpen(false);
         dlg_.reset();
@@ -81,16 +95,24 @@ public:
 
 private:
     bool lost_;
+    const char* why_ = nullptr;
     int steps_ = 0;
     fake::FakePlatform platform_;
     std::unique_ptr<COrvaneDlg> dlg_;
     fake::FakeWindow* wnd_ = nullptr;
 };
 
-void Report(const char* name, bool lost) {
+bool Unmeasurable(const char* name, const Session& s) {
+    if (s.Unmeasurable() == nullptr) return false;
+    std::fprintf(stderr, "%s: %s\n", name, s.Unmeasurable());
+    return true;
+}
+
+bool Report(const char* name, bool lost) {
     std::vector<double> ticks;
     {
         Session s(lost);
+        if (Unmeasurable(name, s)) return false;
         for (int i = 0; i < 200; ++i) ticks.push_back(s.Tick());
         std::sort(ticks.begin(), ticks.end());
         std::printf("%-24s tick-median  %8.3f\n", name, ticks[ticks.size() / 2]);
@@ -98,14 +120,16 @@ void Report(const char* name, bool lost) {
         std::printf("%-24s reset        %8.3f\n", name, s.Reset());
     }
     Session s(lost);
+    if (Unmeasurable(name, s)) return false;
     std::printf("%-24s exit         %8.3f\n", name, s.Exit());
     std::printf("%-24s dialog-end   %8.3f\n", name, s.End());
+    return true;
 }
 
 }  // namespace
 
 int main() {
-    Report("device-delivering", false);
-    Report("lost-open-hanging", true);
-    return 0;
+    const bool delivering = Report("device-delivering", false);
+    const bool lost = Report("lost-open-hanging", true);
+    return delivering && lost ? 0 : 1;
 }

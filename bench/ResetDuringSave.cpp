@@ -8,6 +8,9 @@
 // otherwise. A measuring tool, not a test: `tools/bench.sh --reset` builds
 // it from this tree and from an earlier version and runs them side by
 // side. It prints one line per measurement: where, what, milliseconds.
+// It exits 1 when a case could not be brought to the state it measures;
+// with --fake-files-only (the test command's brief run) it leaves out the
+// cases on the real folder, whose time is the disk's.
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -69,7 +72,8 @@ public:
         capture->m_nWritePos = capture->m_nCapacity;
     }
     bool Recording() const {
-        return dialog_->m_pCapture != nullptr && dialog_->m_pCapture->m_nWritePos > 0;
+        const CSoundRecorder::CSoundCapture* capture = dialog_->m_pCapture;
+        return capture != nullptr && capture->m_bRecording == 1 && capture->m_nWritePos > 0;
     }
     std::uint64_t FileBytes() const { return 44ull + dialog_->m_pCapture->m_nWritePos; }
 
@@ -113,13 +117,21 @@ void Report(const std::string& where, const std::string& what, double millisecon
     std::fflush(stdout);
 }
 
+// Says why a case measured nothing; false for main's exit status.
+bool NotMeasured(const std::string& where, const char* why) {
+    std::fprintf(stderr, "%s: %s\n", where.c_str(), why);
+    return false;
+}
+
 // The disk stalls in one write for 300 ms, then goes on.
-void StalledWrite(int control) {
+bool StalledWrite(int control) {
+    const std::string where = "fake files, a write stalled 300 ms";
     TwoHourRecording recording(false);
-    if (!recording.Recording()) return;
+    if (!recording.Recording()) return NotMeasured(where, "START recorded nothing");
     recording.FakeFiles().HoldWritesAfter(2);
     recording.Save("/talks/talk.wav");
-    if (!recording.FakeFiles().WaitUntilHeld(std::chrono::seconds(10))) return;
+    if (!recording.FakeFiles().WaitUntilHeld(std::chrono::seconds(10)))
+        return NotMeasured(where, "the save never reached the stalled write");
     std::thread disk([&recording] {
         std::this_thread::sleep_for(kStall);
         recording.FakeFiles().ReleaseWrites();
@@ -127,9 +139,9 @@ void StalledWrite(int control) {
     const double pressed = recording.Press(control);
     disk.join();
     const double ended = recording.End();
-    Report("fake files, a write stalled 300 ms", ActionName(control), pressed);
-    if (control != IDC_RESET)
-        Report("fake files, a write stalled 300 ms", "the end after EXIT", ended);
+    Report(where, ActionName(control), pressed);
+    if (control != IDC_RESET) Report(where, "the end after EXIT", ended);
+    return true;
 }
 
 // The largest file in folder other than target: the save's temporary file.
@@ -144,10 +156,11 @@ std::uint64_t TemporaryBytes(const std::string& folder, const std::string& targe
     return largest;
 }
 
-// A save to a real folder, pressed once this share of it is written.
-void RealSave(const std::string& folder, int percent, int control) {
+// A save to a real folder, pressed once this share of it is written. A save
+// that a fast disk ended before the share could be seen is only reported.
+bool RealSave(const std::string& folder, int percent, int control) {
     TwoHourRecording recording(true);
-    if (!recording.Recording()) return;
+    if (!recording.Recording()) return NotMeasured("POSIX files", "START recorded nothing");
     const std::string target = folder + "/talk.wav";
     const std::uint64_t wanted = recording.FileBytes() * static_cast<std::uint64_t>(percent) / 100;
     recording.Save(target);
@@ -157,7 +170,7 @@ void RealSave(const std::string& folder, int percent, int control) {
             std::fprintf(stderr, "the save ended before %d %% could be seen\n", percent);
             recording.End();
             fs::remove(target);
-            return;
+            return true;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -173,6 +186,7 @@ void RealSave(const std::string& folder, int percent, int control) {
         fs::remove(entry.path(), ignored);
     // The next round starts with nothing of this one left to write.
     ::sync();
+    return true;
 }
 
 }  // namespace
@@ -180,16 +194,26 @@ void RealSave(const std::string& folder, int percent, int control) {
 int main(int argc, char** argv) {
     std::string folder;
     int rounds = 1;
+    bool fakeFilesOnly = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--folder" && i + 1 < argc) {
+        if (argument == "--fake-files-only") {
+            fakeFilesOnly = true;
+        } else if (argument == "--folder" && i + 1 < argc) {
             folder = argv[++i];
         } else if (argument == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: %s --folder DIR [--rounds N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s {--folder DIR | --fake-files-only} [--rounds N]\n",
+                         argv[0]);
             return 2;
         }
+    }
+    bool measured = true;
+    if (fakeFilesOnly) {
+        for (int round = 0; round < rounds; ++round)
+            for (const int control : {IDC_RESET, plat::kIdOk}) measured &= StalledWrite(control);
+        return measured ? 0 : 1;
     }
     if (folder.empty() || !fs::is_directory(folder) || !fs::is_empty(folder)) {
         std::fprintf(stderr, "--folder must name an empty folder on the disk to measure\n");
@@ -201,9 +225,9 @@ int main(int argc, char** argv) {
 
     for (int round = 0; round < rounds; ++round) {
         for (const int control : {IDC_RESET, plat::kIdOk}) {
-            StalledWrite(control);
-            for (const int percent : {10, 50, 100}) RealSave(folder, percent, control);
+            measured &= StalledWrite(control);
+            for (const int percent : {10, 50, 100}) measured &= RealSave(folder, percent, control);
         }
     }
-    return 0;
+    return measured ? 0 : 1;
 }

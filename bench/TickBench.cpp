@@ -63,9 +63,9 @@ struct RunningDialog {
     }
 
     void Start() {
-        // The recorder's allocations: header 0, its data, header 1, its
-        // data, the recording, the summaries.
-        if (!summaries) platform.heap_.FailAllocation(6);
+        // The recorder's allocations: each capture buffer's header and its
+        // data, the recording, then the summaries.
+        if (!summaries) platform.heap_.FailAllocation(2 * static_cast<int>(kCaptureBlocks) + 2);
         wnd->Click(IDC_START);
     }
     // Hands the next block to the dialog's queue; a full recording starts

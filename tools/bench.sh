@@ -5,6 +5,11 @@
 # one tick's own work, and the summaries' share of the recording's memory.
 # Extra arguments go to the benchmark program.
 #
+# bash tools/bench.sh --report RESULTS only prints those figures from a
+# results file of orvane_bench (--benchmark_out, JSON). The test command's
+# bench stage (tools/bench-smoke.sh) reads its brief run so, so a case the
+# figures need cannot vanish or stop unnoticed.
+#
 # bash tools/bench.sh --reset [VERSION] instead measures how long RESET and
 # EXIT keep the user-interface thread while a two-hour recording is being
 # saved (orvane_reset_bench), built from this tree and from VERSION (a git
@@ -15,6 +20,53 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/bench
+
+# The figures from orvane_bench's results: each case's median, or its one
+# run; a case missing, or stopped by its own checks, ends it with status 1.
+report() {
+  python3 - "$1" <<'PY'
+import json
+import sys
+
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name", "median") == "median":
+        runs[b["run_name"]] = b
+
+def run(name):
+    if name not in runs:
+        sys.exit(f"{name}: not among the results")
+    b = runs[name]
+    if b.get("error_occurred"):
+        sys.exit(f"{name}: {b.get('error_message')}")
+    return b
+
+def micros(name):
+    b = run(name)
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+    return b["real_time"] * scale
+
+print()
+print("Whole-recording binning, stretch summaries against sample by sample")
+print("(goal at 120 min: under 1 %):")
+for minutes in (5, 15, 120):
+    plain = micros(f"PlainBinning/{minutes}")
+    fast = micros(f"StretchBinning/{minutes}")
+    print(f"  {minutes:3d} min: {fast:9.1f} us / {plain:10.1f} us = {100 * fast / plain:.4f} %")
+print("One tick's own work: block taken, level bar, history drawn on (goal: under 50 us):")
+cases = ((1, 1, "fake raster"), (1, 0, "no pixels"),
+         (0, 1, "fake raster, no summaries"), (0, 0, "no pixels, no summaries"))
+for summaries, raster, what in cases:
+    name = f"TickWork/summaries:{summaries}/raster:{raster}/manual_time"
+    print(f"  {what + ':':27s} {micros(name):7.1f} us")
+print(f"  whole timer tick on the fake raster: {micros('WholeTimerTick/manual_time'):.1f} us")
+print("Summaries' memory beside the recording buffer (goal: under 1 %):")
+for minutes in (5, 15, 120):
+    b = run(f"SummaryMemory/{minutes}/iterations:1")
+    print(f"  {minutes:3d} min: {b['summary_bytes']:.0f} of {b['buffer_bytes']:.0f} bytes"
+          f" = {b['summary_percent']:.3f} %")
+PY
+}
 
 if [[ "${1:-}" == "--reset" ]]; then
   baseline=${2:-a278573}
@@ -61,43 +113,12 @@ for key in after:
 PY
   exit 0
 fi
+if [[ "${1:-}" == "--report" ]]; then
+  report "$2"
+  exit 0
+fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orvane_bench -j 2
 "$build/bench/orvane_bench" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
   --benchmark_out="$build/results.json" --benchmark_out_format=json "$@"
-python3 - "$build/results.json" <<'PY'
-import json
-import sys
-
-runs = {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("aggregate_name", "median") == "median":
-        runs[b["run_name"]] = b
-
-def micros(name):
-    b = runs[name]
-    if b.get("error_occurred"):
-        sys.exit(f"{name}: {b.get('error_message')}")
-    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-    return b["real_time"] * scale
-
-print()
-print("Whole-recording binning, stretch summaries against sample by sample")
-print("(goal at 120 min: under 1 %):")
-for minutes in (5, 15, 120):
-    plain = micros(f"PlainBinning/{minutes}")
-    fast = micros(f"StretchBinning/{minutes}")
-    print(f"  {minutes:3d} min: {fast:9.1f} us / {plain:10.1f} us = {100 * fast / plain:.4f} %")
-print("One tick's own work: block taken, level bar, history drawn on (goal: under 50 us):")
-cases = ((1, 1, "fake raster"), (1, 0, "no pixels"),
-         (0, 1, "fake raster, no summaries"), (0, 0, "no pixels, no summaries"))
-for summaries, raster, what in cases:
-    name = f"TickWork/summaries:{summaries}/raster:{raster}/manual_time"
-    print(f"  {what + ':':27s} {micros(name):7.1f} us")
-print(f"  whole timer tick on the fake raster: {micros('WholeTimerTick/manual_time'):.1f} us")
-print("Summaries' memory beside the recording buffer (goal: under 1 %):")
-for minutes in (5, 15, 120):
-    b = runs[f"SummaryMemory/{minutes}/iterations:1"]
-    print(f"  {minutes:3d} min: {b['summary_bytes']:.0f} of {b['buffer_bytes']:.0f} bytes"
-          f" = {b['summary_percent']:.3f} %")
-PY
+report "$build/results.json"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs every test: the unit tests of the core, the native Linux program (its
-# services, its window, the program itself and its package), the resources
-# of both Orvane.exe builds, then each Orvane.exe this machine can run under
+# Runs every test: the unit tests of the core, a brief run of each
+# benchmark, the native Linux program (its services, its window, the
+# program itself and its package), the resources of both Orvane.exe
+# builds, then each Orvane.exe this machine can run under
 # Wine, then the sanitizers and the fuzzers. Installs what is missing first.
 # Every stage runs even when an earlier one failed, except those that need
 # a stage that did not pass; the output ends with one line per stage
@@ -42,6 +43,9 @@ stage build bash tools/build.sh
 stage --needs build unit ctest --preset native -L unit -j "$(nproc)"
 # The test command's own stage handling, with stand-ins for every tool.
 stage --needs build tools ctest --preset native -L '^tools$' --no-tests=error
+# Every benchmark program once, briefly, no figure judged: one that no
+# longer builds, runs or passes its own checks fails here.
+stage --needs build bench bash tools/bench-smoke.sh
 # The Linux backend: raster text, settings file, clock and heap; then capture
 # and tones against private PulseAudio daemons of the tests' own.
 stage --needs build linux ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
