@@ -107,19 +107,35 @@ constexpr bool SystemMenuCommand(unsigned id) {
 // Commands: the controls, the buttons the dialog knows, and every menu's
 // entries, the reserved families whole.
 constexpr std::array<Span, 21> kCommands = {{
-    One(plat::kIdOk), One(plat::kIdCancel),
-    One(IDC_TEST_ALLOC), One(IDC_TEST_FREE), One(IDC_LEVEL), One(IDC_KEYCODE),
-    One(IDC_REDRAW), One(IDC_START), One(IDC_STOPLAP), One(IDC_RESET), One(IDC_RING1),
+    One(plat::kIdOk),
+    One(plat::kIdCancel),
+    One(IDC_TEST_ALLOC),
+    One(IDC_TEST_FREE),
+    One(IDC_LEVEL),
+    One(IDC_KEYCODE),
+    One(IDC_REDRAW),
+    One(IDC_START),
+    One(IDC_STOPLAP),
+    One(IDC_RESET),
+    One(IDC_RING1),
     One(IDC_RING2),
-    One(IDM_ABOUTBOX), One(IDM_SAVERECORDING), One(IDM_SPEAKER), One(IDM_SAVELASTRECORDING),
+    One(IDM_ABOUTBOX),
+    One(IDM_SAVERECORDING),
+    One(IDM_SPEAKER),
+    One(IDM_SAVELASTRECORDING),
     {IDM_INPUT_FIRST, IDM_INPUT_LAST},
-    One(IDM_SPEAKER_COUNT_UP), One(IDM_SPEAKER_COUNT_DOWN),
-    One(IDM_SPEAKER_FULL_SCREEN), One(IDM_SPEAKER_CLOSE),
+    One(IDM_SPEAKER_COUNT_UP),
+    One(IDM_SPEAKER_COUNT_DOWN),
+    One(IDM_SPEAKER_FULL_SCREEN),
+    One(IDM_SPEAKER_CLOSE),
 }};
 static_assert(AllApart(kCommands), "two commands share an id");
 
 constexpr std::array<Span, 5> kMessages = {{
-    One(WM_SOUND_BLOCK), One(WM_SAVE_DONE), One(WM_SOUND_LOST), One(WM_OFFER_COPIES),
+    One(WM_SOUND_BLOCK),
+    One(WM_SAVE_DONE),
+    One(WM_SOUND_LOST),
+    One(WM_OFFER_COPIES),
     One(WM_CLOCK_STOPPED),
 }};
 static_assert(AllApart(kMessages), "two messages share an id");
@@ -131,8 +147,8 @@ constexpr bool AllInTheUserRange() {
 static_assert(AllInTheUserRange(), "a posted message outside the range for the program's own");
 
 constexpr std::array<unsigned, 6> kSystemMenuCommands = {
-    IDM_ABOUTBOX, IDM_SAVERECORDING, IDM_SPEAKER, IDM_SAVELASTRECORDING,
-    IDM_INPUT_FIRST, IDM_INPUT_LAST,
+    IDM_ABOUTBOX,          IDM_SAVERECORDING, IDM_SPEAKER,
+    IDM_SAVELASTRECORDING, IDM_INPUT_FIRST,   IDM_INPUT_LAST,
 };
 constexpr bool AllSystemMenuCommands() {
     for (unsigned id : kSystemMenuCommands)
@@ -144,9 +160,8 @@ static_assert(AllSystemMenuCommands(), "a system menu command the menu would mas
 // The ids the program's design fixes.
 static_assert(WM_SOUND_BLOCK == 1525);
 static_assert(IDM_ABOUTBOX == 0x0010);
-static_assert(IDC_LEVEL == 1002 && IDC_KEYCODE == 1003 && IDC_REDRAW == 1004 &&
-              IDC_START == 1006 && IDC_STOPLAP == 1007 && IDC_RESET == 1008 &&
-              IDC_RING1 == 1010 && IDC_RING2 == 1011);
+static_assert(IDC_LEVEL == 1002 && IDC_KEYCODE == 1003 && IDC_REDRAW == 1004 && IDC_START == 1006 &&
+              IDC_STOPLAP == 1007 && IDC_RESET == 1008 && IDC_RING1 == 1010 && IDC_RING2 == 1011);
 
 }  // namespace ids
 

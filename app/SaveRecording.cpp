@@ -14,6 +14,10 @@ bool COrvaneDlg::HasRecording() const {
     return m_pRecorder != nullptr && m_pCapture->m_pSamples;
 }
 
+void COrvaneDlg::FeedCopy() {
+    if (m_pCapture != nullptr) m_copies.Feed(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos);
+}
+
 void COrvaneDlg::OnSaveRecording() {
     if (!m_saves.Possible() || !HasRecording() || m_saves.Running()) return;
     // The dialog runs its own message loop: ticks and blocks go on, and the

@@ -68,10 +68,6 @@ void COrvaneDlg::SetRunning(bool running) {
         window().Post(WM_CLOCK_STOPPED, 0, 0);
 }
 
-void COrvaneDlg::FeedCopy() {
-    if (m_pCapture != nullptr) m_copies.Feed(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos);
-}
-
 void COrvaneDlg::UpdateClock() {
     if (m_bRunning != 1) return;
     CDateTime now = CDateTime::Now(platform().clock());

@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr PcmFormat kFormat{22050, 1, 16};
+constexpr PcmFormat kFormat = kRecordingFormat;
 
 unsigned ModeOf(const fs::path& path) {
     struct stat info {};

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr PcmFormat kFormat{22050, 1, 16};
+constexpr PcmFormat kFormat = kRecordingFormat;
 constexpr char16_t kName[] = u"recording-20261217-143015-4242.wav";
 constexpr char16_t kLastName[] = u"last-20261217-143015-4242.wav";
 // One 200 ms block of the recording.

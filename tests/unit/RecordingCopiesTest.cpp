@@ -31,7 +31,7 @@ constexpr char16_t kNoticeSeparator[] = u"Orvane V0.02 — ";
 // A copy as a crash leaves it: a whole WAV of `bytes` samples, or one whose
 // header still tells of fewer.
 std::vector<std::uint8_t> CrashedCopy(std::uint32_t bytes, std::uint32_t described) {
-    const WavHeader header = BuildWavHeader(PcmFormat{22050, 1, 16}, described);
+    const WavHeader header = BuildWavHeader(kRecordingFormat, described);
     std::vector<std::uint8_t> file(header.begin(), header.end());
     for (std::uint32_t i = 0; i < bytes; ++i) file.push_back(static_cast<std::uint8_t>(i * 3));
     return file;
@@ -169,7 +169,7 @@ const StartTrouble kStartTroubles[] = {
      },
      u"録音のコピーを作れません", false},
     {"too little room for a full-length copy",
-     [](fake::FakePlatform& p) { p.fakeCopies().SetFreeBytes(15 * 2'646'000ull); },
+     [](fake::FakePlatform& p) { p.fakeCopies().SetFreeBytes(15 * kRecordingBytesPerMinute); },
      u"空き容量が足りないため、録音のコピーを作りません", false},
     {"KeepCopy 0",
      [](fake::FakePlatform& p) { p.fakeRegistry().SetDword(kSettingsKey, u"KeepCopy", 0); },

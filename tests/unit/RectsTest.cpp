@@ -35,14 +35,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RectPairs,
     ::testing::Values(
         PairCase{"overlapping", {0, 0, 10, 10}, {5, 5, 20, 20}, {5, 5, 10, 10}, {0, 0, 20, 20}},
-        PairCase{"one inside the other", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5},
-                 {0, 0, 10, 10}},
+        PairCase{
+            "one inside the other", {0, 0, 10, 10}, {2, 3, 4, 5}, {2, 3, 4, 5}, {0, 0, 10, 10}},
         // Touching edges share no pixel.
         PairCase{"side by side", {0, 0, 10, 10}, {10, 0, 20, 10}, {}, {0, 0, 20, 10}},
         PairCase{"apart", {0, 0, 1, 1}, {5, 5, 6, 6}, {}, {0, 0, 6, 6}},
         // An empty rectangle, wherever it is, adds nothing to the box.
-        PairCase{"with an empty one far away", {100, 100, 100, 200}, {0, 0, 5, 5}, {},
-                 {0, 0, 5, 5}},
+        PairCase{
+            "with an empty one far away", {100, 100, 100, 200}, {0, 0, 5, 5}, {}, {0, 0, 5, 5}},
         PairCase{"with the default", {}, {-3, -4, 5, 6}, {}, {-3, -4, 5, 6}}));
 
 TEST(Rects, NormalisedPutsTheCornersInOrderAndOffsetMovesBoth) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr PcmFormat kRecording{22050, 1, 16};
+constexpr PcmFormat kRecording = kRecordingFormat;
 
 std::uint32_t Read32(const WavHeader& h, std::size_t at) {
     return std::uint32_t{h[at]} | std::uint32_t{h[at + 1]} << 8 | std::uint32_t{h[at + 2]} << 16 |

@@ -28,7 +28,7 @@ namespace {
 
 using fake::FileStep;
 
-constexpr PcmFormat kFormat{22050, 1, 16};
+constexpr PcmFormat kFormat = kRecordingFormat;
 constexpr char16_t kFolder[] = u"/talks/";
 constexpr char16_t kPath[] = u"/talks/talk.wav";
 // The header and five chunks, the last one short.
