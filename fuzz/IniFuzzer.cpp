@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/linux/IniValues.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "platform/linux/UnicodeText.h"
+
 namespace lnx {
 namespace {
 
@@ -114,23 +116,6 @@ int GlyphFont::TextWidth(const plat::WString& text) {
     int width = 0;
     for (char32_t c : CodePoints(text)) width += GlyphFor(c).advance;
     return width;
-}
-
-std::u32string CodePoints(const plat::WString& text) {
-    std::u32string points;
-    points.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            points.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) +
-                             (static_cast<char32_t>(text[i + 1]) - 0xDC00));
-            ++i;
-        } else {
-            points.push_back(c);
-        }
-    }
-    return points;
 }
 
 }  // namespace lnx

@@ -80,7 +80,4 @@ private:
     int rendered_ = 0;
 };
 
-// The code points of UTF-16 text; an unpaired surrogate stands for itself.
-std::u32string CodePoints(const plat::WString& text);
-
 }  // namespace lnx

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/linux/IniValues.h"
-#include "platform/linux/PosixFiles.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 namespace {

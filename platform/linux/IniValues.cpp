@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/linux/UnicodeText.h"
+
 namespace lnx {
 namespace {
 
@@ -62,56 +64,6 @@ std::vector<std::uint8_t> ValueBytes(std::string_view value) {
 }
 
 }  // namespace
-
-plat::WString Utf16FromUtf8(std::string_view text) {
-    plat::WString out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t point = 0;
-        if (lead < 0x80) {
-            point = lead;
-        } else if (lead >= 0xC2 && lead < 0xE0) {
-            extra = 1;
-            point = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead < 0xF0) {
-            extra = 2;
-            point = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead < 0xF5) {
-            extra = 3;
-            point = lead & 0x07;
-        } else {
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        bool valid = i + static_cast<std::size_t>(extra) < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80) valid = false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are malformed.
-        if (valid && ((extra == 2 && point < 0x800) || (extra == 3 && point < 0x10000) ||
-                      (point >= 0xD800 && point < 0xE000) || point > 0x10FFFF))
-            valid = false;
-        if (!valid) {
-            out.push_back(u'\uFFFD');
-            ++i;
-            continue;
-        }
-        if (point >= 0x10000) {
-            point -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (point >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (point & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(point));
-        }
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 plat::WString FoldName(const plat::WString& name) {
     plat::WString folded = name;

@@ -31,8 +31,7 @@ IniValues ParseIniValues(std::string_view fileText);
 using IniAssignments = std::vector<std::pair<std::string, std::string>>;
 std::string SetIniValues(std::string_view fileText, const IniAssignments& assignments);
 
-// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
-plat::WString Utf16FromUtf8(std::string_view text);
+// The name as the file's lookups compare it: ASCII letters upper case.
 plat::WString FoldName(const plat::WString& name);
 
 }  // namespace lnx

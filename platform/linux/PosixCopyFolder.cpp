@@ -9,11 +9,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/linux/PosixFiles.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 namespace {
@@ -189,10 +192,9 @@ bool PosixCopyFolder::Prepare(plat::FileError& error) {
 plat::WString PosixCopyFolder::Path() const {
     std::string path = base_;
     for (const char* level : kLevels) path += std::string("/") + level;
-    plat::WString wide;
-    // The folder's name is shown, never opened, from this text.
-    for (const unsigned char c : path + "/") wide.push_back(static_cast<char16_t>(c));
-    return wide;
+    // The folder's name is shown, never opened, from this text; a home
+    // folder's name is UTF-8 like every other file name.
+    return Utf16FromUtf8(path + "/");
 }
 
 int PosixCopyFolder::Folder() const {
@@ -216,13 +218,11 @@ std::vector<plat::WString> PosixCopyFolder::Names() {
         if (::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(info.st_mode))
             continue;
-        plat::WString name;
-        bool ascii = true;
-        for (const char* c = entry->d_name; *c != '\0'; ++c) {
-            if (static_cast<unsigned char>(*c) > 0x7F) ascii = false;
-            name.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
-        }
-        if (ascii) names.push_back(name);
+        // Only the program's own names, which are plain ASCII, are copies.
+        const std::string_view name = entry->d_name;
+        if (std::all_of(name.begin(), name.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x7F; }))
+            names.push_back(Utf16FromUtf8(name));
     }
     ::closedir(entries);
     return names;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/Files.h"
+// The names' conversions, which every caller of these calls goes through.
+#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 
@@ -29,9 +31,6 @@ public:
 // An output file on a descriptor opened elsewhere (a FIFO, a device),
 // which it owns and closes.
 std::unique_ptr<plat::OutputFile> AdoptOutputFile(int descriptor);
-
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD.
-std::string Utf8FromUtf16(const plat::WString& text);
 
 // The reason for errno's value as the C library words it, as UTF-16.
 plat::FileError ErrnoError(int code);

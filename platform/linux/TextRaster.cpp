@@ -6,6 +6,7 @@
 
 #include "platform/Messages.h"
 #include "platform/Rects.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 namespace {

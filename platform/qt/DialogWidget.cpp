@@ -1,3 +1,5 @@
+// Implements DialogWidget: the template's controls in the dialog's font,
+// and the widget's events handed to the window that owns it.
 #include "platform/qt/DialogWidget.h"
 
 #include <QCloseEvent>
@@ -7,12 +9,10 @@
 #include <QPushButton>
 #include <QString>
 
+#include "platform/qt/QtText.h"
+
 namespace plat::qt {
 namespace {
-
-QString ToQString(const char16_t* text) {
-    return QString::fromUtf16(text);
-}
 
 QString FaceFor(const WString& face) {
     // The proportional UI face gets the proportional IPA face.
@@ -123,7 +123,6 @@ void DialogWidget::SetIconPixmaps(const QIcon& icon) {
 
 void DialogWidget::paintEvent(QPaintEvent* event) {
     events_.OnPaint(*this, event->region());
-    ++paintEvents_;
 }
 
 void DialogWidget::showEvent(QShowEvent* event) {

@@ -45,8 +45,6 @@ public:
     const std::vector<QWidget*>& Controls() const { return controls_; }
     const BaseUnits& Units() const { return units_; }
     int TemplateId() const { return template_.id; }
-    // How many times the window was painted to the screen.
-    int PaintEvents() const { return paintEvents_; }
     // Sets an icon control's picture.
     void SetIconPixmaps(const QIcon& icon);
 
@@ -73,7 +71,6 @@ private:
     BaseUnits units_;
     std::vector<QWidget*> controls_;
     std::multimap<int, QWidget*> byId_;
-    int paintEvents_ = 0;
 };
 
 // The font a template's face stands for on this machine: the Japanese

@@ -1,6 +1,7 @@
 // Implements the native Linux program's entry point: the command line and
 // the display, both looked at before Qt is; then the Qt application, the
-// Qt platform over the Linux services (LinuxPlatform.h), and the one
+// Qt platform over the Linux services (LinuxPlatform.h), the window
+// inspector when the environment asks for it (Probe.h), and the one
 // application object run on it. The program ends when its dialog ends.
 #include <QApplication>
 #include <QMessageBox>
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
 
     plat::qt::LinuxPlatform linuxPlatform({}, lnx::ConfigDirectory(),
                                           lnx::PosixCopyFolder::FromEnvironment());
-    const std::unique_ptr<plat::qt::Probe> probe = plat::qt::Probe::FromEnvironment();
+    const std::unique_ptr<plat::qt::Probe> probe =
+        plat::qt::Probe::FromEnvironment(linuxPlatform.Platform());
     if (plat::App* app = plat::App::Current()) app->Run(linuxPlatform.Platform());
     return 0;
 }

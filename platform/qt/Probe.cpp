@@ -1,3 +1,6 @@
+// Implements Probe: the commands read, each answered from the windows the
+// platform keeps, what the probe watched, Qt's own screens and modal
+// window, and the X connection.
 #include "platform/qt/Probe.h"
 
 #include <unistd.h>
@@ -14,21 +17,15 @@
 #include <sstream>
 
 #include "platform/qt/DialogWidget.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtTopWindow.h"
+#include "platform/qt/QtWindow.h"
 #include "platform/qt/XcbSendBuffer.h"
 
 namespace plat::qt {
 namespace {
 
 constexpr int kMainTemplate = 102;
-
-DialogWidget* MainDialog() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* dialog = dynamic_cast<DialogWidget*>(top);
-        if (dialog != nullptr && dialog->TemplateId() == kMainTemplate) return dialog;
-    }
-    return nullptr;
-}
 
 std::string Escaped(const QString& text) {
     std::string out;
@@ -96,14 +93,47 @@ std::string CompareWithScreen(DialogWidget& dialog) {
 
 }  // namespace
 
-std::unique_ptr<Probe> Probe::FromEnvironment() {
+std::unique_ptr<Probe> Probe::FromEnvironment(Inspection& platform) {
     const char* wanted = std::getenv("ORVANE_PROBE");
     if (wanted == nullptr || std::string(wanted) != "1") return nullptr;
-    return std::unique_ptr<Probe>(new Probe());
+    return std::unique_ptr<Probe>(new Probe(platform));
 }
 
-Probe::Probe() : notifier_(STDIN_FILENO, QSocketNotifier::Read) {
+Probe::Probe(Inspection& platform)
+    : platform_(platform), notifier_(STDIN_FILENO, QSocketNotifier::Read) {
     connect(&notifier_, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
+    platform_.SetWatch(this);
+}
+
+Probe::~Probe() {
+    platform_.SetWatch(nullptr);
+}
+
+QtWindow* Probe::MainWindow() const {
+    for (QtWindow* window : platform_.ModalWindows()) {
+        if (window->Widget().TemplateId() == kMainTemplate) return window;
+    }
+    return nullptr;
+}
+
+void Probe::OnPainted(const QtWindow& window) {
+    if (&window == MainWindow()) ++mainPaints_;
+}
+
+void Probe::OnTopOpened(const QtTopWindow& window) {
+    tops_[&window] = TopRecord{};
+}
+
+void Probe::OnTopClosed(const QtTopWindow& window) {
+    tops_.erase(&window);
+}
+
+void Probe::OnTopText(const QtTopWindow& window, const WString& text) {
+    tops_[&window].lastText = text;
+}
+
+void Probe::OnTopRendered(const QtTopWindow& window) {
+    ++tops_[&window].renders;
 }
 
 void Probe::ReadCommands() {
@@ -123,7 +153,10 @@ void Probe::ReadCommands() {
 }
 
 std::string Probe::Answer(const std::string& command) const {
-    DialogWidget* dialog = MainDialog();
+    QtWindow* main = MainWindow();
+    DialogWidget* dialog = main != nullptr ? &main->Widget() : nullptr;
+    // The newest top window: the program opens one at a time.
+    QtTopWindow* speaker = platform_.TopWindows().empty() ? nullptr : platform_.TopWindows().back();
     std::istringstream words(command);
     std::string verb;
     words >> verb;
@@ -132,16 +165,17 @@ std::string Probe::Answer(const std::string& command) const {
         return modal != nullptr && modal != dialog ? Escaped(modal->windowTitle()) : "-";
     }
     if (verb == "speaker") {
-        QtTopWindow* speaker = QtTopWindow::Current();
         if (speaker == nullptr || !speaker->Widget().isVisible()) return "-";
         QWidget& widget = speaker->Widget();
+        const auto record = tops_.find(speaker);
+        const TopRecord seen = record != tops_.end() ? record->second : TopRecord{};
         const double ratio = widget.devicePixelRatioF();
         const QPoint origin = widget.mapToGlobal(QPoint(0, 0));
         std::ostringstream out;
         out << qRound(origin.x() * ratio) << '\t' << qRound(origin.y() * ratio) << '\t'
             << qRound(widget.width() * ratio) << '\t' << qRound(widget.height() * ratio) << '\t'
-            << (speaker->IsFullScreen() ? 1 : 0) << '\t' << speaker->Paints() << '\t'
-            << Escaped(QString::fromStdU16String(speaker->LastText()));
+            << (speaker->IsFullScreen() ? 1 : 0) << '\t' << seen.renders << '\t'
+            << Escaped(ToQString(seen.lastText));
         return out.str();
     }
     if (verb == "screens") {
@@ -157,7 +191,7 @@ std::string Probe::Answer(const std::string& command) const {
     if (verb == "sendbuffer") return std::to_string(XcbSendBufferBytes());
     if (dialog == nullptr) return "error no window";
     if (verb == "title") return Escaped(dialog->windowTitle());
-    if (verb == "paints") return std::to_string(dialog->PaintEvents());
+    if (verb == "paints") return std::to_string(mainPaints_);
     if (verb == "client") {
         // In screen pixels: a scaled desktop must show in the answer.
         const double ratio = dialog->devicePixelRatioF();
@@ -186,7 +220,6 @@ std::string Probe::Answer(const std::string& command) const {
     }
     if (verb == "onscreen") return CompareWithScreen(*dialog);
     if (verb == "speakeronscreen") {
-        QtTopWindow* speaker = QtTopWindow::Current();
         if (speaker == nullptr || !speaker->Widget().isVisible()) return "error no speaker";
         PaintWhatIsDue(speaker->Widget());
         return CompareWithScreen(speaker->Widget(), speaker->DrawnImage(), QRegion()) +

@@ -1,7 +1,9 @@
 // A window inspector for the black-box tests, on only when the program is
 // started with ORVANE_PROBE=1: it reads one command a line from standard
 // input and answers one line on standard output, as the Wine tests' probe
-// program does with its Windows calls.
+// program does with its Windows calls. It sees the program only through
+// the platform's Inspection.h: the windows the platform keeps, and, as its
+// watch, the paints and texts it counts and keeps itself.
 //   title            the main dialog's title
 //   text <id>        a control's text, tabs, newlines and backslashes escaped
 //   client           client width, height and origin in screen pixels
@@ -24,23 +26,46 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/qt/Inspection.h"
+
 namespace plat::qt {
 
-class Probe final : public QObject {
+class Probe final : public QObject, private WindowWatch {
 public:
-    // Null unless the environment asks for the probe.
-    static std::unique_ptr<Probe> FromEnvironment();
+    // Null unless the environment asks for the probe; it watches the
+    // platform, which must outlive it, until it goes.
+    static std::unique_ptr<Probe> FromEnvironment(Inspection& platform);
+    ~Probe() override;
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
 
 private:
-    Probe();
+    explicit Probe(Inspection& platform);
     void ReadCommands();
     std::string Answer(const std::string& command) const;
+    QtWindow* MainWindow() const;
 
+    // WindowWatch
+    void OnPainted(const QtWindow& window) override;
+    void OnTopOpened(const QtTopWindow& window) override;
+    void OnTopClosed(const QtTopWindow& window) override;
+    void OnTopText(const QtTopWindow& window, const WString& text) override;
+    void OnTopRendered(const QtTopWindow& window) override;
+
+    struct TopRecord {
+        int renders = 0;
+        WString lastText;
+    };
+
+    Inspection& platform_;
     QSocketNotifier notifier_;
     std::string pending_;
+    int mainPaints_ = 0;
+    std::map<const QtTopWindow*, TopRecord> tops_;
 };
 
 }  // namespace plat::qt

@@ -1,3 +1,5 @@
+// Implements QtPlatform: the modal runs, each window kept while it is
+// open, the resources, the screens and the services handed in.
 #include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
@@ -5,6 +7,7 @@
 
 #include "platform/Dialog.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/QtText.h"
 #include "platform/qt/QtTopWindow.h"
 #include "platform/qt/QtWindow.h"
 #include "platform/qt/XcbFocusWatch.h"
@@ -35,10 +38,8 @@ QtPlatform::~QtPlatform() {
 int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
     if (dialogTemplate == nullptr) return -1;
-    QWidget* owner = innermost_ != nullptr ? &innermost_->Widget() : nullptr;
-    QtWindow window(*this, *dialogTemplate, dialog, owner);
-    QtWindow* outer = innermost_;
-    innermost_ = &window;
+    QtWindow* outer = Innermost();
+    QtWindow window(*this, *dialogTemplate, dialog, outer != nullptr ? &outer->Widget() : nullptr);
     running_.push_back(&window);
     dialog.Attach(&window);
     if (dialog.HandleInitDialog()) {
@@ -56,12 +57,21 @@ int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     window.Close();
     dialog.Attach(nullptr);
     running_.pop_back();
-    innermost_ = outer;
     return result;
 }
 
 std::unique_ptr<TopWindow> QtPlatform::CreateTopWindow(TopWindowEvents& events) {
     return std::make_unique<QtTopWindow>(*this, events);
+}
+
+void QtPlatform::TopOpened(QtTopWindow& window) {
+    tops_.push_back(&window);
+    if (watch_ != nullptr) watch_->OnTopOpened(window);
+}
+
+void QtPlatform::TopClosed(QtTopWindow& window) {
+    if (watch_ != nullptr) watch_->OnTopClosed(window);
+    std::erase(tops_, &window);
 }
 
 std::vector<Screen> QtPlatform::Screens() {
@@ -74,7 +84,7 @@ std::vector<Screen> QtPlatform::Screens() {
     }
     for (QScreen* screen : all) {
         const QRect g = screen->geometry();
-        screens.push_back(Screen{screen->name().toStdU16String(),
+        screens.push_back(Screen{FromQString(screen->name()),
                                  Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()}});
     }
     return screens;

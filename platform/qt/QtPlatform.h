@@ -6,7 +6,8 @@
 // key state from the program's own key events and, on X, its focus events. Everything that needs no
 // window (drawing, clock, tones, settings, heap, capture) is handed in, so
 // the same window runs over the Linux services in the program and over
-// the fake ones in tests.
+// the fake ones in tests. It keeps the windows of its modal runs and the
+// top windows open, and shows them to an inspector (Inspection.h).
 #pragma once
 
 #include <QIcon>
@@ -16,6 +17,7 @@
 
 #include "platform/Platform.h"
 #include "platform/qt/DialogTemplate.h"
+#include "platform/qt/Inspection.h"
 #include "platform/qt/KeyState.h"
 #include "platform/raster/RasterSurface.h"
 
@@ -41,7 +43,7 @@ struct Services {
     WindowSurfaceMaker windowSurface;
 };
 
-class QtPlatform final : public Platform {
+class QtPlatform final : public Platform, public Inspection {
 public:
     // A QApplication must exist for as long as the platform runs dialogs.
     explicit QtPlatform(Services services);
@@ -72,17 +74,26 @@ public:
     // The picture of an icon handle; a null icon for an unknown one.
     QIcon IconOf(Icon icon) const;
     KeyState& Keys() { return keys_; }
-    // The window of the innermost modal run, or null; for tests.
-    QtWindow* Innermost() const { return innermost_; }
+
+    // Inspection
+    const std::vector<QtWindow*>& ModalWindows() const override { return running_; }
+    const std::vector<QtTopWindow*>& TopWindows() const override { return tops_; }
+    void SetWatch(WindowWatch* watch) override { watch_ = watch; }
+    // What the windows tell: null when nothing watches.
+    WindowWatch* Watch() const { return watch_; }
+    // Each top window, as it is made and as it goes.
+    void TopOpened(QtTopWindow& window);
+    void TopClosed(QtTopWindow& window);
 
 private:
     Services services_;
     KeyState keys_;
     std::unique_ptr<XcbFocusWatch> focusWatch_;  // null off X
     QIcon mainIcon_;
-    QtWindow* innermost_ = nullptr;
     // The windows of the modal runs going on, outermost first.
     std::vector<QtWindow*> running_;
+    std::vector<QtTopWindow*> tops_;
+    WindowWatch* watch_ = nullptr;
 };
 
 // Icon 128's handle. Handles are the resource ids themselves.

@@ -1,3 +1,5 @@
+// Implements QtTopWindow and its widget: the raster, what of it goes to
+// the screen and how, placement, and the events handed to the program.
 #include "platform/qt/QtTopWindow.h"
 
 #include <QAction>
@@ -15,25 +17,33 @@
 
 #include "platform/Rects.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtText.h"
 
 namespace plat::qt {
+
+// Where the texts drawn on a window's raster, or on the surfaces made from
+// it, are told: the platform's watch, for as long as the window lives.
+struct TopTextNote {
+    QtPlatform& platform;
+    const QtTopWindow* window;
+
+    void Drew(const WString& text) const {
+        WindowWatch* watch = platform.Watch();
+        if (window != nullptr && watch != nullptr) watch->OnTopText(*window, text);
+    }
+};
+
 namespace {
 
-QtTopWindow* g_current = nullptr;
-
-QString ToQString(const WString& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The window's raster seen by the program, noting the last text drawn on
-// it or on the off-screen surfaces made from it, for the inspector, and
-// the box its own drawing calls may have changed: only that box is handed
-// to the screen.
+// The window's raster seen by the program, telling of the texts drawn on
+// it or on the off-screen surfaces made from it, and keeping the box its
+// own drawing calls may have changed: only that box is handed to the
+// screen.
 class NotedSurface final : public Surface {
 public:
-    NotedSurface(Surface& target, std::shared_ptr<WString> note)
+    NotedSurface(Surface& target, std::shared_ptr<const TopTextNote> note)
         : target_(&target), note_(std::move(note)) {}
-    NotedSurface(std::unique_ptr<Surface> owned, std::shared_ptr<WString> note)
+    NotedSurface(std::unique_ptr<Surface> owned, std::shared_ptr<const TopTextNote> note)
         : owned_(std::move(owned)), target_(owned_.get()), note_(std::move(note)) {}
 
     Surface& Target() { return *target_; }
@@ -60,7 +70,7 @@ public:
     }
     void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                         const Rect& clip) override {
-        *note_ = text;
+        note_->Drew(text);
         target_->DrawTextWithin(text, rect, format, clip);
         Touch(Intersection(rect, clip));
     }
@@ -93,7 +103,7 @@ private:
 
     std::unique_ptr<Surface> owned_;
     Surface* target_;
-    std::shared_ptr<WString> note_;
+    std::shared_ptr<const TopTextNote> note_;
     Rect touched_;
 };
 
@@ -142,23 +152,23 @@ void TopWidget::closeEvent(QCloseEvent* event) {
 }
 
 QtTopWindow::QtTopWindow(QtPlatform& platform, TopWindowEvents& events)
-    : platform_(platform), events_(events), widget_(new TopWidget(this)) {
+    : platform_(platform),
+      events_(events),
+      widget_(new TopWidget(this)),
+      note_(std::make_shared<TopTextNote>(TopTextNote{platform, this})) {
     widget_->setAttribute(Qt::WA_OpaquePaintEvent);
     widget_->setAttribute(Qt::WA_NoSystemBackground);
     widget_->setMinimumSize(40, 40);
     widget_->setWindowIcon(platform_.IconOf(platform_.LoadIcon(kMainIconId)));
-    g_current = this;
+    platform_.TopOpened(*this);
 }
 
 QtTopWindow::~QtTopWindow() {
-    if (g_current == this) g_current = nullptr;
+    platform_.TopClosed(*this);
+    note_->window = nullptr;
     widget_->Detach();
     widget_->hide();
     widget_->deleteLater();
-}
-
-QtTopWindow* QtTopWindow::Current() {
-    return g_current;
 }
 
 void QtTopWindow::SetTitle(const WString& title) {
@@ -210,10 +220,6 @@ void QtTopWindow::Invalidate() {
     }
 }
 
-Color QtTopWindow::PixelAt(int x, int y) const {
-    return raster_ != nullptr ? raster_->GetPixel(x, y) : kInvalidColor;
-}
-
 QImage QtTopWindow::DrawnImage() const {
     if (raster_ == nullptr || raster_->Width() == 0 || raster_->Height() == 0) return QImage();
     ScreenPart whole;
@@ -234,8 +240,8 @@ void QtTopWindow::Render() {
     // painted from the raster as it is.
     if (!invalid_) return;
     invalid_ = false;
-    ++paints_;
-    NotedSurface surface(*raster_, lastText_);
+    if (WindowWatch* watch = platform_.Watch()) watch->OnTopRendered(*this);
+    NotedSurface surface(*raster_, note_);
     const Rect whole{0, 0, width, height};
     events_.OnTopPaint(surface, whole);
     // A new raster was never shown: all of it is new to the screen.

@@ -12,6 +12,10 @@
 // gone cold in the second since, a page for every row of the part. On a
 // local X server the part goes to the screen through an image shared with
 // the server (XcbSharedImage.h), past Qt's backing store.
+//
+// The platform keeps the window while it is open (QtPlatform::TopWindows);
+// each render and each text drawn are told to the platform's watch, when
+// one watches (Inspection.h).
 #pragma once
 
 #include <QImage>
@@ -28,6 +32,7 @@ namespace plat::qt {
 
 class QtPlatform;
 class QtTopWindow;
+struct TopTextNote;
 
 // The widget; it reports to its window for as long as the window lives.
 class TopWidget final : public QWidget {
@@ -67,19 +72,12 @@ public:
     // The raster stays until the size changes; a paint of the screen copies it.
     bool KeepsPaintedPixels() const override { return true; }
 
-    // For the inspector: the widget, whether full screen, the last text
-    // the program drew, its paints, and the colour at a client point.
     QWidget& Widget() { return *widget_; }
     bool IsFullScreen() const { return fullScreen_; }
-    const WString& LastText() const { return *lastText_; }
-    int Paints() const { return paints_; }
-    Color PixelAt(int x, int y) const;
     // A copy of the raster the program drew on; null before the first paint.
     QImage DrawnImage() const;
-    // For the inspector: whether the shared image is the way to the screen.
+    // Whether the shared image is the way to the screen.
     bool SharesItsImage() const { return shared_ != nullptr; }
-    // The one open now, or null.
-    static QtTopWindow* Current();
 
 private:
     friend class TopWidget;
@@ -104,11 +102,11 @@ private:
     std::unique_ptr<raster::RasterSurface> raster_;
     ScreenPart part_;  // where the backing store is no such image
     std::unique_ptr<XcbSharedImage> shared_;
-    std::shared_ptr<WString> lastText_ = std::make_shared<WString>();
+    // Shared with the surfaces made from the raster, which may outlive it.
+    std::shared_ptr<TopTextNote> note_;
     std::vector<MenuEntry> menu_;
     bool invalid_ = true;
     bool fullScreen_ = false;
-    int paints_ = 0;
 };
 
 }  // namespace plat::qt

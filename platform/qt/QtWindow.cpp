@@ -1,3 +1,5 @@
+// Implements QtWindow: the dialog's messages, timers and rests, controls,
+// menu, file and message boxes, and its raster on the screen.
 #include "platform/qt/QtWindow.h"
 
 #include <QAction>
@@ -11,17 +13,10 @@
 
 #include "platform/Messages.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/QtText.h"
 
 namespace plat::qt {
 namespace {
-
-QString ToQString(const WString& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-WString FromQString(const QString& text) {
-    return text.toStdU16String();
-}
 
 // Fills with the dialog's background without changing the program's
 // background colour, as the erase runs on a device context of its own.
@@ -86,16 +81,11 @@ LResult QtWindow::Send(unsigned message, WParam wParam, LParam lParam) {
         std::lock_guard lock(postMutex_);
         if (!open_) return 0;
     }
-    ++sent_[message];
+    if (WindowWatch* watch = platform_.Watch()) watch->OnDelivered(*this, message);
     if (message != kWmTimer) WakeTimers(Wake::AtOnce);
     const LResult result = dialog_.HandleMessage(message, wParam, lParam);
     Flush();
     return result;
-}
-
-int QtWindow::SentCount(unsigned message) const {
-    const auto it = sent_.find(message);
-    return it == sent_.end() ? 0 : it->second;
 }
 
 void QtWindow::Flush() {
@@ -340,10 +330,6 @@ void QtWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
     if (it != menuItems_.end()) it->second->setEnabled(enabled);
 }
 
-QList<QAction*> QtWindow::MenuActions() const {
-    return widget_->actions();
-}
-
 WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
                                   const WString& extension) {
     Flush();
@@ -454,8 +440,7 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
     QRegion painted = region;
     if (paintDue_ && !IsMinimized()) {
         paintDue_ = false;
-        ++paintHandlerRuns_;
-        ++sent_[kWmPaint];
+        if (WindowWatch* watch = platform_.Watch()) watch->OnDelivered(*this, kWmPaint);
         dialog_.HandleMessage(kWmPaint, 0, 0);
         // The handler redrew everything; copy it all now rather than ask
         // for a second paint.
@@ -473,6 +458,7 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
         const QRect r = rect.intersected(image.rect());
         if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
     }
+    if (WindowWatch* watch = platform_.Watch()) watch->OnPainted(*this);
 }
 
 QImage QtWindow::DrawnImage() const {

@@ -4,7 +4,8 @@
 // timers on QTimer, control texts, the system menu as the window's context
 // menu, icons, the client rectangle, the window's own surface on the shared
 // raster copied to the screen one changed region at a time, paint cycles
-// and modal message boxes.
+// and modal message boxes. What reaches the dialog and each paint are told
+// to the platform's watch (Inspection.h), when one watches.
 #pragma once
 
 #include <QImage>
@@ -78,14 +79,8 @@ public:
     std::unique_ptr<PaintCycle> BeginPaint() override;
     int MessageBox(const WString& text, const WString& caption, unsigned flags) override;
 
-    // For tests: the window's raster surface, its context-menu entries.
-    Surface& RasterTarget() { return surface_->Target(); }
-    QList<QAction*> MenuActions() const;
-    int PaintHandlerRuns() const { return paintHandlerRuns_; }
-    // How many messages of a kind reached the dialog.
-    int SentCount(unsigned message) const;
     // Whether the window has timers and every one rests, waiting for a
-    // message or a key press; for tests.
+    // message or a key press.
     bool TimersResting() const;
     // Ends the rests: each resting timer's message comes at once (after a
     // message) or at the next of the moments it kept before it rested
@@ -139,8 +134,6 @@ private:
     bool ended_ = false;
     int result_ = 0;
     bool paintDue_ = false;
-    int paintHandlerRuns_ = 0;
-    std::map<unsigned, int> sent_;
     // The title last given: the program sets it on every tick of a
     // recording, and Qt builds and compares the whole text each time.
     std::optional<WString> title_;

@@ -23,6 +23,7 @@
 #include "capture/CopyWriter.h"
 #include "platform/linux/PosixCopyFolder.h"
 #include "platform/linux/PosixFiles.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace {
 
@@ -75,6 +76,10 @@ TEST_F(PosixCopyFolderTest, TheFolderIsMadePrivateWhereTheStateHomeSays) {
         EXPECT_EQ(lnx::Utf8FromUtf16(fallback.Path()),
                   (root_ / "home" / ".local" / "state" / "VARN2012" / "Orvane").string() + "/");
     }
+    // A home folder's name in UTF-8 is shown as the same name.
+    const std::string home = (root_ / "ホーム-\xF0\x9F\x8E\xA4").string();
+    EXPECT_EQ(lnx::Utf8FromUtf16(lnx::PosixCopyFolder("", home).Path()),
+              home + "/.local/state/VARN2012/Orvane/");
     // A folder of ours that others could read is made private again.
     fs::permissions(copies_, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     Prepared();

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/linux/IniValues.h"
 #include "platform/linux/PosixFiles.h"
+#include "platform/linux/UnicodeText.h"
 #include "platform/linux/ThreadWorkers.h"
 
 namespace {

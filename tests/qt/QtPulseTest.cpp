@@ -40,10 +40,11 @@ int RunMain(plat::qt::QtPlatform& platform, const std::function<void(QtWindow&)>
 }
 
 int GreenPixels(QtWindow& window) {
-    auto& raster = dynamic_cast<raster::RasterSurface&>(window.RasterTarget());
+    const QImage drawn = window.Widget().DrawnImage();
     int green = 0;
     for (int y = 6; y < 135; ++y) {
-        for (int x = 20; x < 300; ++x) green += raster.Pixel(x, y) == kDigitGreen ? 1 : 0;
+        for (int x = 20; x < 300; ++x)
+            green += qttest::DrawnPixel(drawn, x, y) == kDigitGreen ? 1 : 0;
     }
     return green;
 }
@@ -52,9 +53,10 @@ TEST(QtOnPulse, RecordsSilenceFromThePrivateDaemonWithRealDigits) {
     testing_pulse::PulseDaemon daemon;
     ASSERT_TRUE(daemon.Start()) << daemon.Error();
     LinuxPlatform services(daemon.Server(), kNoSettings);
+    const qttest::Deliveries seen(services.Platform());
     RunMain(services.Platform(), [&](QtWindow& window) {
         // FreeType drew "00:00" in the digits' green on the first paint.
-        ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return seen.PaintHandlerRuns(window) >= 1; }));
         const int zero = GreenPixels(window);
         EXPECT_GT(zero, 2000);
         qobject_cast<QPushButton*>(window.Widget().Control(IDC_START))->click();
@@ -76,6 +78,7 @@ TEST(QtOnPulse, RecordsSilenceFromThePrivateDaemonWithRealDigits) {
 
 TEST(QtOnPulse, NoServerShowsTheFailureBoxOnce) {
     LinuxPlatform services(testing_pulse::AbsentServer(), kNoSettings);
+    const qttest::Deliveries seen(services.Platform());
     int boxes = 0;
     RunMain(services.Platform(), [&](QtWindow& window) {
         Later([&] {
@@ -83,13 +86,13 @@ TEST(QtOnPulse, NoServerShowsTheFailureBoxOnce) {
             ASSERT_NE(box, nullptr);
             ++boxes;
             EXPECT_EQ(box->windowTitle(), QStringLiteral("ERROR"));
-            const int ticks = window.SentCount(plat::kWmTimer);
-            EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks + 3; }));
+            const int ticks = seen.Count(window, plat::kWmTimer);
+            EXPECT_TRUE(WaitUntil([&] { return seen.Count(window, plat::kWmTimer) >= ticks + 3; }));
             box->button(QMessageBox::Ok)->click();
         });
         qobject_cast<QPushButton*>(window.Widget().Control(IDC_START))->click();
-        const int ticks = window.SentCount(plat::kWmTimer);
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks + 5; }));
+        const int ticks = seen.Count(window, plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return seen.Count(window, plat::kWmTimer) >= ticks + 5; }));
         qobject_cast<QPushButton*>(window.Widget().Control(1))->click();
     });
     EXPECT_EQ(boxes, 1);

@@ -34,9 +34,9 @@
 #include "app/OrvaneDlg.h"
 #include "app/SuggestedFileName.h"
 #include "platform/Messages.h"
-#include "platform/linux/IniValues.h"
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
+#include "platform/linux/UnicodeText.h"
 #include "tests/qt/QtHarness.h"
 #include "tests/unit/SampleBlocks.h"
 
@@ -211,7 +211,7 @@ protected:
     }
 
     static QAction* SaveAction(QtWindow& window) {
-        for (QAction* action : window.MenuActions())
+        for (QAction* action : window.Widget().actions())
             if (action->text() == QString::fromUtf16(u"録音を保存(&S)...")) return action;
         return nullptr;
     }
@@ -301,13 +301,14 @@ protected:
     HoldingFiles files_{posix_};
     lnx::ThreadWorkers workers_;
     plat::qt::QtPlatform platform_{SaveServices(fakes_, files_, workers_)};
+    qttest::Deliveries seen_{platform_};
     std::vector<std::uint8_t> recorded_;
     int fed_ = 0;
 };
 
 TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
-        const QList<QAction*> actions = window.MenuActions();
+        const QList<QAction*> actions = window.Widget().actions();
         ASSERT_EQ(actions.size(), 4);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
@@ -451,8 +452,8 @@ TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
         Button(window, IDC_STOPLAP)->click();
         ASSERT_TRUE(WaitUntil([&] { return boxes > 0; }));
         // No second box follows.
-        const int ticks = window.SentCount(plat::kWmTimer) + 3;
-        ASSERT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= ticks; }));
+        const int ticks = seen_.Count(window, plat::kWmTimer) + 3;
+        ASSERT_TRUE(WaitUntil([&] { return seen_.Count(window, plat::kWmTimer) >= ticks; }));
         answer.stop();
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(title, QStringLiteral("ERROR"));
@@ -500,7 +501,7 @@ TEST_F(QtSaveTest, ResetDuringASaveReturnsWithoutWaitingForTheDisk) {
             Watchdog watchdog(files_);
             Button(window, IDC_RESET)->click();
             heldAfterReset = files_.Holding();
-            EXPECT_TRUE(WaitTicksOrRest(window, 2));
+            EXPECT_TRUE(WaitTicksOrRest(seen_, window, 2));
             EXPECT_TRUE(files_.Holding()) << "the writer went on before it was let go";
             EXPECT_EQ(FolderNames().size(), 1u) << "the temporary file, until the writer goes";
         }

@@ -51,9 +51,9 @@ protected:
     static QPushButton* Button(QtWindow& window, int id) {
         return qobject_cast<QPushButton*>(window.Widget().Control(id));
     }
-    static void WaitTicks(QtWindow& window, int ticks) {
-        const int until = window.SentCount(plat::kWmTimer) + ticks;
-        ASSERT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= until; }));
+    void WaitTicks(QtWindow& window, int ticks) {
+        const int until = seen_.Count(window, plat::kWmTimer) + ticks;
+        ASSERT_TRUE(WaitUntil([&] { return seen_.Count(window, plat::kWmTimer) >= until; }));
     }
     // A key as the X server reports it: Qt key, scan code and keysym.
     static void Key(QtWindow& window, QEvent::Type type, int qtKey, quint32 scanCode,
@@ -64,6 +64,7 @@ protected:
 
     fake::FakePlatform fakes_;
     plat::qt::QtPlatform platform_{qttest::FakeServices(fakes_)};
+    qttest::Deliveries seen_{platform_};
 };
 
 // The program sets its title on every tick; each change, and a change
@@ -140,18 +141,18 @@ TEST_F(QtWindowTest, ControlsAreLaidOutFromTheTemplateInTheDialogFont) {
 }
 
 TEST_F(QtWindowTest, FirstPaintShowsTheRasterUnderTheControls) {
-    RunMain([](QtWindow& window) {
-        ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 1; }));
+    RunMain([&](QtWindow& window) {
+        ASSERT_TRUE(WaitUntil([&] { return seen_.PaintHandlerRuns(window) >= 1; }));
         const QImage shot = window.Widget().grab().toImage();
-        auto& raster = dynamic_cast<raster::RasterSurface&>(window.RasterTarget());
+        const QImage drawn = window.Widget().DrawnImage();
         // The digits read the background here; it must be the dialog's.
-        EXPECT_EQ(raster.Pixel(10, 10), plat::qt::kDialogBackground);
+        EXPECT_EQ(qttest::DrawnPixel(drawn, 10, 10), plat::qt::kDialogBackground);
         int compared = 0;
         for (int y = 0; y < shot.height(); ++y) {
             for (int x = 0; x < 300; ++x) {  // left of every control
                 const QRgb p = shot.pixel(x, y);
                 const plat::Color c = plat::Rgb(qRed(p), qGreen(p), qBlue(p));
-                if (c != raster.Pixel(x, y)) {
+                if (c != qttest::DrawnPixel(drawn, x, y)) {
                     ADD_FAILURE() << "pixel " << x << "," << y;
                     return;
                 }
@@ -159,12 +160,12 @@ TEST_F(QtWindowTest, FirstPaintShowsTheRasterUnderTheControls) {
             }
         }
         EXPECT_EQ(compared, 300 * 352);
-        EXPECT_EQ(window.PaintHandlerRuns(), 1);
+        EXPECT_EQ(seen_.PaintHandlerRuns(window), 1);
     });
 }
 
 TEST_F(QtWindowTest, EscPausesTheUpdatesAndNeverCloses) {
-    RunMain([](QtWindow& window) {
+    RunMain([&](QtWindow& window) {
         QLineEdit* level = Edit(window, IDC_LEVEL);
         Key(window, QEvent::KeyPress, Qt::Key_Escape, 9, 0xff1b);
         Key(window, QEvent::KeyRelease, Qt::Key_Escape, 9, 0xff1b);
@@ -172,7 +173,7 @@ TEST_F(QtWindowTest, EscPausesTheUpdatesAndNeverCloses) {
         EXPECT_FALSE(window.Ended());
         // Paused: a text put into the box outlives several ticks.
         level->setText(QStringLiteral("typed"));
-        ASSERT_TRUE(WaitTicksOrRest(window, 3));
+        ASSERT_TRUE(WaitTicksOrRest(seen_, window, 3));
         EXPECT_EQ(level->text(), QStringLiteral("typed"));
         // Esc again resumes; the next tick writes the program's text back.
         Key(window, QEvent::KeyPress, Qt::Key_Escape, 9, 0xff1b);
@@ -215,7 +216,7 @@ TEST_F(QtWindowTest, CaptureFailureShowsOneModalBoxWhileTicksGoOn) {
 TEST_F(QtWindowTest, AboutEntryOfTheContextMenuOpensTheAboutBox) {
     fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
-        QList<QAction*> actions = window.MenuActions();
+        QList<QAction*> actions = window.Widget().actions();
         ASSERT_GE(actions.size(), 2);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
@@ -252,7 +253,7 @@ TEST_F(QtWindowTest, AboutEntryOfTheContextMenuOpensTheAboutBox) {
 
 TEST_F(QtWindowTest, AboutBoxCloseButtonEndsOnlyTheAboutBox) {
     RunMain([&](QtWindow& window) {
-        QList<QAction*> actions = window.MenuActions();
+        QList<QAction*> actions = window.Widget().actions();
         ASSERT_GE(actions.size(), 2);
         bool ended = false;
         Later([&] {
@@ -274,20 +275,20 @@ TEST_F(QtWindowTest, AboutBoxCloseButtonEndsOnlyTheAboutBox) {
 TEST_F(QtWindowTest, RestoringTheWindowRunsThePaintHandlerAgain) {
     fakes_.waveIn_.SetDevices(1);
     RunMain([&](QtWindow& window) {
-        ASSERT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() == 1; }));
+        ASSERT_TRUE(WaitUntil([&] { return seen_.PaintHandlerRuns(window) == 1; }));
         window.Widget().showMinimized();
         ASSERT_TRUE(WaitUntil([&] { return window.IsMinimized(); }));
         window.Widget().showNormal();
         // The offscreen platform may report the minimised state as over
         // at once, so showMinimized can bring its own restore.
-        EXPECT_TRUE(WaitUntil([&] { return window.PaintHandlerRuns() >= 2; }));
-        const int runs = window.PaintHandlerRuns();
+        EXPECT_TRUE(WaitUntil([&] { return seen_.PaintHandlerRuns(window) >= 2; }));
+        const int runs = seen_.PaintHandlerRuns(window);
         EXPECT_LE(runs, 3);
         // Ticks and their drawing alone never run it: the clock runs, so
         // they draw.
         Button(window, IDC_START)->click();
         WaitTicks(window, 3);
-        EXPECT_EQ(window.PaintHandlerRuns(), runs);
+        EXPECT_EQ(seen_.PaintHandlerRuns(window), runs);
         Button(window, 1)->click();
     });
 }
@@ -417,7 +418,7 @@ TEST_F(QtWindowTest, PostFromAnotherThreadArrivesInOrderAndFailsAfterTheRun) {
         });
         poster.join();
         EXPECT_EQ(accepted.load(), kPosts);
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == kPosts; }));
+        EXPECT_TRUE(WaitUntil([&] { return seen_.Count(window, kProbe) == kPosts; }));
         Button(window, 1)->click();
     });
     ASSERT_NE(ran, nullptr);
@@ -429,20 +430,20 @@ TEST_F(QtWindowTest, AnIdleTickRestsUntilAMessageOrAKeyWakesIt) {
     constexpr unsigned kProbe = plat::kWmUser + 79;
     RunMain([&](QtWindow& window) {
         ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
-        const int ticks = window.SentCount(plat::kWmTimer);
+        const int ticks = seen_.Count(window, plat::kWmTimer);
         WaitUntil([] { return false; }, std::chrono::milliseconds(350));
-        EXPECT_EQ(window.SentCount(plat::kWmTimer), ticks) << "a resting timer ticked";
+        EXPECT_EQ(seen_.Count(window, plat::kWmTimer), ticks) << "a resting timer ticked";
 
         std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
         poster.join();
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == 1; }))
+        EXPECT_TRUE(WaitUntil([&] { return seen_.Count(window, kProbe) == 1; }))
             << "a message for the next tick waits for a tick that never comes";
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) > ticks; }));
+        EXPECT_TRUE(WaitUntil([&] { return seen_.Count(window, plat::kWmTimer) > ticks; }));
         EXPECT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
 
         Key(window, QEvent::KeyPress, Qt::Key_Right, 114, 0xff53);
-        const int held = window.SentCount(plat::kWmTimer);
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) >= held + 3; }))
+        const int held = seen_.Count(window, plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return seen_.Count(window, plat::kWmTimer) >= held + 3; }))
             << "a held hot key is read on every tick";
         EXPECT_FALSE(window.TimersResting());
         Key(window, QEvent::KeyRelease, Qt::Key_Right, 114, 0xff53);
@@ -460,17 +461,17 @@ TEST_F(QtWindowTest, ATimedRestEndsByItselfOrWithAMessage) {
     RunMain([&](QtWindow& window) {
         Button(window, IDC_START)->click();
         ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
-        const int ticks = window.SentCount(plat::kWmTimer);
-        EXPECT_TRUE(WaitUntil([&] { return window.SentCount(plat::kWmTimer) > ticks; }))
+        const int ticks = seen_.Count(window, plat::kWmTimer);
+        EXPECT_TRUE(WaitUntil([&] { return seen_.Count(window, plat::kWmTimer) > ticks; }))
             << "the rest never ended";
         ASSERT_TRUE(WaitUntil([&] { return window.TimersResting(); }));
-        const int before = window.SentCount(plat::kWmTimer);
+        const int before = seen_.Count(window, plat::kWmTimer);
         std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
         poster.join();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        EXPECT_EQ(window.SentCount(kProbe), 1);
-        EXPECT_EQ(window.SentCount(plat::kWmTimer), before + 1) << "no tick right after it";
+        EXPECT_EQ(seen_.Count(window, kProbe), 1);
+        EXPECT_EQ(seen_.Count(window, plat::kWmTimer), before + 1) << "no tick right after it";
         Button(window, 1)->click();
     });
 }
@@ -481,15 +482,15 @@ TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
         // A held hot key keeps the tick from resting.
         Key(window, QEvent::KeyPress, Qt::Key_Right, 114, 0xff53);
         WaitTicks(window, 1);
-        const int ticks = window.SentCount(plat::kWmTimer);
+        const int ticks = seen_.Count(window, plat::kWmTimer);
         std::thread poster([&] { EXPECT_TRUE(window.PostBeforeNextTick(kProbe, 0, 0)); });
         poster.join();
         QCoreApplication::processEvents();
-        if (window.SentCount(plat::kWmTimer) == ticks) {
-            EXPECT_EQ(window.SentCount(kProbe), 0) << "it woke the window before the tick";
+        if (seen_.Count(window, plat::kWmTimer) == ticks) {
+            EXPECT_EQ(seen_.Count(window, kProbe), 0) << "it woke the window before the tick";
         }
-        ASSERT_TRUE(WaitUntil([&] { return window.SentCount(kProbe) == 1; }));
-        EXPECT_GT(window.SentCount(plat::kWmTimer), ticks);
+        ASSERT_TRUE(WaitUntil([&] { return seen_.Count(window, kProbe) == 1; }));
+        EXPECT_GT(seen_.Count(window, plat::kWmTimer), ticks);
         Key(window, QEvent::KeyRelease, Qt::Key_Right, 114, 0xff53);
         Button(window, 1)->click();
     });
