@@ -25,7 +25,7 @@
 
 #include "app/OrvaneDlg.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/linux/IniValues.h"
+#include "platform/linux/UnicodeText.h"
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
 

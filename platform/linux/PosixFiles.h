@@ -12,8 +12,6 @@
 #include <string>
 
 #include "platform/Files.h"
-// The names' conversions, which every caller of these calls goes through.
-#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 
