@@ -163,17 +163,27 @@ BOOL CALLBACK CollectByTitle(HWND window, LPARAM context)
 }
 
 // The main dialog: the template's caption, the one the program sets once
-// it records, or the one it shows while the sound is lost. A box the
-// program opens over it may carry the same caption ("Orvane"), but a box
-// is owned by the dialog and the dialog by nobody.
+// it records, or that one with a notice after " \u2014 " (a lost sound, the
+// copy's or a save's trouble). A box the program opens over it may carry
+// the same caption ("Orvane"), but a box is owned by the dialog and the
+// dialog by nobody.
+BOOL CALLBACK CollectMain(HWND window, LPARAM context)
+{
+    auto* found = reinterpret_cast<std::vector<HWND>*>(context);
+    wchar_t title[512] = {};
+    GetWindowTextW(window, title, 512);
+    const std::wstring text = title;
+    const std::wstring base = L"Orvane V0.02";
+    const bool ours = text == L"Orvane" || text == base || text.rfind(base + L" \u2014 ", 0) == 0;
+    if (ours && ClassOf(window) == L"#32770") found->push_back(window);
+    return TRUE;
+}
+
 HWND FindMain()
 {
-    TitleSearch search{{L"Orvane", L"Orvane V0.02",
-                        L"Orvane V0.02 \u2014 \u97F3\u58F0\u304C\u9014\u5207\u308C\u307E"
-                        L"\u3057\u305F\u3002\u518D\u63A5\u7D9A\u4E2D\u2026"},
-                       L"#32770", {}};
-    EnumWindows(CollectByTitle, reinterpret_cast<LPARAM>(&search));
-    for (HWND window : search.found) {
+    std::vector<HWND> found;
+    EnumWindows(CollectMain, reinterpret_cast<LPARAM>(&found));
+    for (HWND window : found) {
         if (GetWindow(window, GW_OWNER) == nullptr) return window;
     }
     return nullptr;
