@@ -1,4 +1,4 @@
-// Reads the five stored settings once, at dialog initialisation.
+// Reads the stored settings once, at dialog initialisation.
 #include "app/OrvaneDlg.h"
 #include "app/StoredSettings.h"
 

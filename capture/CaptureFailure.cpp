@@ -1,4 +1,4 @@
-// The program's one report to the user: the recorder has no device or no memory.
+// The capture failure report: the recorder found no device or no memory at START.
 #include "app/OrvaneDlg.h"
 
 void COrvaneDlg::ReportCaptureFailure() {
