@@ -40,13 +40,20 @@ void ReadSpeakerMemory(plat::RegistryKey& key, SpeakerMemory& memory) {
     if (readNumber(kOpenName, number)) memory.open = number == 1;
     if (readNumber(kFullScreenName, number)) memory.fullScreen = number == 1;
     if (readNumber(kCountDownName, number)) memory.countDown = number == 1;
-    std::int32_t left = 0;
-    std::int32_t top = 0;
+    // The size alone stands where a compositor placed the window and its
+    // position was never written; the position alone does not.
+    std::int32_t left = memory.rect.left;
+    std::int32_t top = memory.rect.top;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    if (readNumber(kLeftName, left) && readNumber(kTopName, top) && readNumber(kWidthName, width) &&
-        readNumber(kHeightName, height) && width > 0 && height > 0 && width <= 100000 &&
-        height <= 100000) {
+    if (readNumber(kWidthName, width) && readNumber(kHeightName, height) && width > 0 &&
+        height > 0 && width <= 100000 && height <= 100000) {
+        std::int32_t readLeft = 0;
+        std::int32_t readTop = 0;
+        if (readNumber(kLeftName, readLeft) && readNumber(kTopName, readTop)) {
+            left = readLeft;
+            top = readTop;
+        }
         memory.rect = plat::Rect{left, top, left + width, top + height};
     }
     std::uint8_t name[kScreenNameBytes] = {};
@@ -54,19 +61,22 @@ void ReadSpeakerMemory(plat::RegistryKey& key, SpeakerMemory& memory) {
     if (key.QueryValue(kScreenName, name, size)) memory.screen = TimeFromBytes(name, size);
 }
 
-std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory) {
+std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory, bool withPlace) {
     plat::StoredValue screen;
     screen.name = kScreenName;
     screen.isText = true;
     screen.text = memory.screen;
-    return {Number(kOpenName, memory.open ? 1 : 0),
-            Number(kFullScreenName, memory.fullScreen ? 1 : 0),
-            Number(kCountDownName, memory.countDown ? 1 : 0),
-            screen,
-            Number(kLeftName, memory.rect.left),
-            Number(kTopName, memory.rect.top),
-            Number(kWidthName, memory.rect.right - memory.rect.left),
-            Number(kHeightName, memory.rect.bottom - memory.rect.top)};
+    std::vector<plat::StoredValue> values{Number(kOpenName, memory.open ? 1 : 0),
+                                          Number(kFullScreenName, memory.fullScreen ? 1 : 0),
+                                          Number(kCountDownName, memory.countDown ? 1 : 0),
+                                          screen};
+    if (withPlace) {
+        values.push_back(Number(kLeftName, memory.rect.left));
+        values.push_back(Number(kTopName, memory.rect.top));
+    }
+    values.push_back(Number(kWidthName, memory.rect.right - memory.rect.left));
+    values.push_back(Number(kHeightName, memory.rect.bottom - memory.rect.top));
+    return values;
 }
 
 CSpeakerDisplay::CSpeakerDisplay(plat::Platform& platform, plat::WString settingsKey)
@@ -105,6 +115,7 @@ void CSpeakerDisplay::Toggle() {
 void CSpeakerDisplay::Open() {
     if (m_pWindow != nullptr) return;
     m_pWindow = m_platform.CreateTopWindow(*this);
+    if (m_pWindow != nullptr) m_bChoosesPlace = m_pWindow->ChoosesItsPlace();
     m_bDrawnKept = false;
     if (m_pWindow == nullptr) return;
     m_pWindow->SetTitle(kSpeakerTitle);
@@ -142,7 +153,7 @@ void CSpeakerDisplay::Place() {
     }
     m_memory.screen = screen->name;
     if (m_memory.fullScreen) {
-        m_pWindow->ShowFullScreen(screen->geometry);
+        m_pWindow->ShowFullScreen(screen->geometry, m_memory.rect);
     } else {
         m_memory.rect = PlaceOnScreen(*screen, m_memory.rect);
         m_pWindow->ShowAt(m_memory.rect);
@@ -199,6 +210,16 @@ void CSpeakerDisplay::Remember() {
 }
 
 void CSpeakerDisplay::KeepPlace() {
+    if (m_pWindow != nullptr && !m_memory.fullScreen && !m_bChoosesPlace) {
+        // Only the size is the window's; the place and the screen stay as
+        // remembered, for full screen.
+        const plat::Rect now = m_pWindow->Placement();
+        if (now.right > now.left && now.bottom > now.top) {
+            m_memory.rect.right = m_memory.rect.left + (now.right - now.left);
+            m_memory.rect.bottom = m_memory.rect.top + (now.bottom - now.top);
+        }
+        return;
+    }
     if (m_pWindow != nullptr && !m_memory.fullScreen) {
         const plat::Rect now = m_pWindow->Placement();
         if (now.right > now.left && now.bottom > now.top) m_memory.rect = now;
@@ -209,7 +230,8 @@ void CSpeakerDisplay::KeepPlace() {
 }
 
 void CSpeakerDisplay::Write() {
-    m_platform.registry().WriteCurrentUserValues(m_strSettingsKey, SpeakerMemoryValues(m_memory));
+    m_platform.registry().WriteCurrentUserValues(m_strSettingsKey,
+                                                 SpeakerMemoryValues(m_memory, m_bChoosesPlace));
 }
 
 void CSpeakerDisplay::OnTopPaint(plat::Surface& surface, const plat::Rect& client) {

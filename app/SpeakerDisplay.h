@@ -38,7 +38,10 @@ struct SpeakerMemory {
 
 // Reads the values that are there; the others keep what memory holds.
 void ReadSpeakerMemory(plat::RegistryKey& key, SpeakerMemory& memory);
-std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory);
+// withPlace false leaves the position out: where the system places
+// windows, it is not the program's to remember.
+std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory,
+                                                   bool withPlace = true);
 
 class CSpeakerDisplay final : private plat::TopWindowEvents {
 public:
@@ -106,5 +109,8 @@ private:
     plat::Color m_crDrawn = 0;
     // The menu as last set, so it is set again only when it changes.
     std::vector<plat::MenuEntry> m_menu;
+    // Whether the window chooses its own place, or the system does: then
+    // only the size and the screen for full screen are remembered.
+    bool m_bChoosesPlace = true;
     int m_nPaints = 0;
 };

@@ -52,8 +52,13 @@ public:
     virtual void SetMenu(const std::vector<MenuEntry>& entries) = 0;
     // Shows it framed, its client area at rect (desktop pixels).
     virtual void ShowAt(const Rect& rect) = 0;
-    // Shows it without a frame covering exactly rect, a screen's geometry.
-    virtual void ShowFullScreen(const Rect& rect) = 0;
+    // Shows it without a frame covering exactly rect, a screen's geometry;
+    // framed is the client area it has framed, which it takes back when it
+    // leaves full screen where the system restores it (a compositor).
+    virtual void ShowFullScreen(const Rect& rect, const Rect& framed) = 0;
+    // False where the system places framed windows (a Wayland compositor):
+    // their position is neither chosen nor known, only their size.
+    virtual bool ChoosesItsPlace() const { return true; }
     // Its client area in desktop pixels as it is now.
     virtual Rect Placement() const = 0;
     // Asks for one paint of the whole client area, which comes later.

@@ -40,7 +40,9 @@ int FakePlatform::RunModal(int templateId, plat::Dialog& dialog) {
 
 std::unique_ptr<plat::TopWindow> FakePlatform::CreateTopWindow(plat::TopWindowEvents& events) {
     if (!topWindowsOffered_) return nullptr;
-    return std::make_unique<FakeTopWindow>(events, topWindows_, graphics_.Counter());
+    auto window = std::make_unique<FakeTopWindow>(events, topWindows_, graphics_.Counter());
+    window->SetChoosesItsPlace(topWindowsChooseTheirPlace_);
+    return window;
 }
 
 plat::WString FakePlatform::LoadString(unsigned id) {

@@ -60,6 +60,8 @@ public:
     }
     int TopWindowsCreated() const { return topWindows_->created; }
     void SetTopWindowsOffered(bool offered) { topWindowsOffered_ = offered; }
+    // As under a compositor that places framed windows itself.
+    void SetTopWindowsChooseTheirPlace(bool choose) { topWindowsChooseTheirPlace_ = choose; }
 
     plat::WString LoadString(unsigned id) override;
     plat::Icon LoadIcon(unsigned id) override { return plat::Icon{id}; }
@@ -124,6 +126,7 @@ private:
     bool filesOffered_ = true;
     bool copiesOffered_ = false;
     bool topWindowsOffered_ = true;
+    bool topWindowsChooseTheirPlace_ = true;
     std::shared_ptr<TopWindowList> topWindows_ = std::make_shared<TopWindowList>();
     std::map<unsigned, plat::WString> strings_;
     plat::Size iconSize_{32, 32};

@@ -30,10 +30,14 @@ void FakeTopWindow::SetMenu(const std::vector<plat::MenuEntry>& entries) {
 void FakeTopWindow::ShowAt(const plat::Rect& rect) {
     shown_ = true;
     fullScreen_ = false;
-    Resize(rect);
+    if (choosesPlace_) {
+        Resize(rect);
+    } else {
+        Resize(plat::Rect{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+    }
 }
 
-void FakeTopWindow::ShowFullScreen(const plat::Rect& rect) {
+void FakeTopWindow::ShowFullScreen(const plat::Rect& rect, const plat::Rect& /*framed*/) {
     shown_ = true;
     fullScreen_ = true;
     Resize(rect);

@@ -33,8 +33,13 @@ public:
     void SetTitle(const plat::WString& title) override { title_ = title; }
     void SetMenu(const std::vector<plat::MenuEntry>& entries) override;
     void ShowAt(const plat::Rect& rect) override;
-    void ShowFullScreen(const plat::Rect& rect) override;
+    void ShowFullScreen(const plat::Rect& rect, const plat::Rect& framed) override;
     plat::Rect Placement() const override { return placement_; }
+    // False: a framed window is shown where a compositor puts it (the
+    // desktop's origin here), at the size asked for; full screen leaves to
+    // the framed size it was given.
+    bool ChoosesItsPlace() const override { return choosesPlace_; }
+    void SetChoosesItsPlace(bool choose) { choosesPlace_ = choose; }
     void Invalidate() override { invalid_ = true; }
     // Its surface stays until its size changes, and only Paint() paints;
     // a test may make it a window whose uncovering asks for a paint.
@@ -77,6 +82,7 @@ private:
     plat::Rect placement_;
     bool shown_ = false;
     bool fullScreen_ = false;
+    bool choosesPlace_ = true;
     bool invalid_ = false;
     bool keepsPainted_ = true;
     int paints_ = 0;

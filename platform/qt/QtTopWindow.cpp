@@ -112,6 +112,10 @@ constexpr Color kUnpainted = Rgb(0, 0, 0);
 
 }  // namespace
 
+bool CompositorPlaces() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
 void TopWidget::SetPaintedOnScreen(bool onScreen) {
     onScreen_ = onScreen;
     setAttribute(Qt::WA_PaintOnScreen, onScreen);
@@ -188,10 +192,19 @@ void QtTopWindow::ShowAt(const Rect& rect) {
     widget_->raise();
 }
 
-void QtTopWindow::ShowFullScreen(const Rect& rect) {
+void QtTopWindow::ShowFullScreen(const Rect& rect, const Rect& framed) {
     fullScreen_ = true;
     const QRect geometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    widget_->setGeometry(geometry);
+    // A compositor places windows and sizes full-screen ones itself, and
+    // gives a window leaving full screen back the size it last had framed:
+    // that must stay the framed size.
+    const bool placed = !CompositorPlaces();
+    if (placed) {
+        widget_->setGeometry(geometry);
+    } else if (!widget_->isVisible() && framed.right > framed.left && framed.bottom > framed.top) {
+        // Shown full screen first: the size it will leave full screen to.
+        widget_->resize(framed.right - framed.left, framed.bottom - framed.top);
+    }
     widget_->winId();  // the native window exists, so it can be given its screen
     ShareImage();
     for (QScreen* screen : QGuiApplication::screens()) {
@@ -199,7 +212,7 @@ void QtTopWindow::ShowFullScreen(const Rect& rect) {
             widget_->windowHandle()->setScreen(screen);
     }
     widget_->showFullScreen();
-    widget_->setGeometry(geometry);
+    if (placed) widget_->setGeometry(geometry);
     widget_->raise();
 }
 

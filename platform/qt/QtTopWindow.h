@@ -34,6 +34,10 @@ class QtPlatform;
 class QtTopWindow;
 struct TopTextNote;
 
+// Whether a compositor places the windows (Wayland): a framed window can
+// choose neither its screen nor its position there, and cannot learn it.
+bool CompositorPlaces();
+
 // The widget; it reports to its window for as long as the window lives.
 class TopWidget final : public QWidget {
 public:
@@ -66,7 +70,8 @@ public:
     void SetTitle(const WString& title) override;
     void SetMenu(const std::vector<MenuEntry>& entries) override;
     void ShowAt(const Rect& rect) override;
-    void ShowFullScreen(const Rect& rect) override;
+    void ShowFullScreen(const Rect& rect, const Rect& framed) override;
+    bool ChoosesItsPlace() const override { return !CompositorPlaces(); }
     Rect Placement() const override;
     void Invalidate() override;
     // The raster stays until the size changes; a paint of the screen copies it.

@@ -86,7 +86,7 @@ void Win32TopWindow::ShowAt(const Rect& rect) {
     ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-void Win32TopWindow::ShowFullScreen(const Rect& rect) {
+void Win32TopWindow::ShowFullScreen(const Rect& rect, const Rect& /*framed*/) {
     if (hwnd_ == nullptr) return;
     ::SetWindowLongPtrW(hwnd_, GWL_STYLE, kFullScreenStyle | WS_VISIBLE);
     ::SetWindowPos(hwnd_, HWND_TOP, rect.left, rect.top, rect.right - rect.left,

@@ -28,7 +28,7 @@ public:
     void SetTitle(const WString& title) override;
     void SetMenu(const std::vector<MenuEntry>& entries) override { menu_ = entries; }
     void ShowAt(const Rect& rect) override;
-    void ShowFullScreen(const Rect& rect) override;
+    void ShowFullScreen(const Rect& rect, const Rect& framed) override;
     Rect Placement() const override;
     void Invalidate() override;
     // Uncovering the window asks the program to paint it again.

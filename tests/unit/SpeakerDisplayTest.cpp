@@ -382,6 +382,52 @@ TEST(SpeakerScreen, FullScreenIsTheScreensGeometryAndIsReopenedAsItWas) {
     EXPECT_EQ(bytes[0], 30);
 }
 
+// Where a compositor places framed windows, their position is neither
+// chosen nor known: the framed size and the screen are remembered, the
+// position is not written, and full screen leaves to the framed size.
+TEST(SpeakerScreen, UnderACompositorOnlyTheSizeAndTheScreenAreKept) {
+    fake::FakePlatform p;
+    p.screens = kTwoScreens;
+    p.SetTopWindowsChooseTheirPlace(false);
+    {
+        SpeakerRig rig(p);
+        rig.ChooseSpeakerEntry();
+        fake::FakeTopWindow& speaker = *rig.speaker();
+        speaker.MoveTo(plat::Rect{0, 0, 500, 320});
+        speaker.Press(plat::kVkF11);
+        EXPECT_TRUE(speaker.FullScreen());
+        speaker.Press(plat::kVkEscape);
+        EXPECT_FALSE(speaker.FullScreen());
+        ExpectRect(speaker.Placement(), plat::Rect{0, 0, 500, 320});
+        speaker.Press(plat::kVkF11);
+        rig.wnd->Click(plat::kIdOk);  // EXIT, full screen
+        rig.wnd->Destroy();
+    }
+    auto key = p.registry_.OpenCurrentUserKey(kSettingsKey);
+    ASSERT_NE(key, nullptr);
+    const auto number = [&](const char16_t* name, std::uint32_t& value) {
+        std::uint32_t size = sizeof value;
+        return key->QueryValue(name, reinterpret_cast<std::uint8_t*>(&value), size);
+    };
+    std::uint32_t value = 0;
+    ASSERT_TRUE(number(u"SpeakerWidth", value));
+    EXPECT_EQ(value, 500u) << "the full screen's size was kept as the framed one";
+    ASSERT_TRUE(number(u"SpeakerHeight", value));
+    EXPECT_EQ(value, 320u);
+    EXPECT_FALSE(number(u"SpeakerLeft", value)) << "a place the compositor chose was written";
+    EXPECT_FALSE(number(u"SpeakerTop", value));
+    {
+        SpeakerRig rig(p);
+        ASSERT_NE(p.TopWindow(), nullptr);
+        EXPECT_TRUE(p.TopWindow()->FullScreen());
+        p.TopWindow()->Press(plat::kVkF11);
+        const plat::Rect r = p.TopWindow()->Placement();
+        EXPECT_EQ(r.right - r.left, 500);
+        EXPECT_EQ(r.bottom - r.top, 320);
+        rig.wnd->Destroy();
+    }
+}
+
 TEST(SpeakerScreen, MemoryReadsBackWhatWasWrittenAndIgnoresNonsense) {
     fake::FakeRegistry registry;
     SpeakerMemory written;
