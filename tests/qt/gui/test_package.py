@@ -132,6 +132,15 @@ class PackageFiles(UnpackedDeb):
         for package in EXPECTED_DEPENDS:
             self.assertIn(package, depends)
 
+    def test_recommends_a_sound_server_and_the_wayland_platform(self):
+        # Without Qt's Wayland plugin a Wayland session with no Xwayland
+        # leaves Qt no platform to start on.
+        recommends = [alternative.strip().split()[0]
+                      for d in self.field("Recommends").split(",")
+                      for alternative in d.split("|")]
+        for package in ("pulseaudio", "pipewire-pulse", "qt6-wayland"):
+            self.assertIn(package, recommends)
+
     def test_copyright_holds_the_licence_of_the_tree(self):
         copyright_file = (self.unpacked / "usr/share/doc/orvane/copyright").read_text()
         self.assertTrue(copyright_file.startswith(
