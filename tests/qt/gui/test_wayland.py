@@ -55,7 +55,7 @@ class Headless(WaylandCase):
     audio = False
 
     def test_starts_on_wayland_and_draws_as_the_raster_does(self):
-        program = self.start()
+        program = self.start()  # headless: until its first paint reached the compositor
         self.assertEqual(self.session.ask("platform"), "wayland")
         # In the output's pixels: Qt scales the window by the output's scale.
         self.assertEqual(program.client_size, (642 * self.scale, 352 * self.scale))
@@ -84,8 +84,6 @@ class Headless(WaylandCase):
                          if shown[(y * width + x) * 3:(y * width + x) * 3 + 3] !=
                          expected[(y * width + x) * 3:(y * width + x) * 3 + 3]]
                 self.assertEqual(wrong[:5], [], f"{len(wrong)} pixel(s) differ (kept: {kept})")
-        wait.until(lambda: int(self.session.ask("paints")) >= 1, 10,
-                   "the window painted to the compositor")
 
     def test_the_context_menu_holds_its_entries(self):
         self.start()
@@ -116,7 +114,8 @@ class Keys(WaylandCase, test_native.Keys):
     audio = True
 
 
-class OnWeston(WaylandCase):
+class Speaker(WaylandCase):
+    """The speaker's display from the menu, full screen and back."""
     with_input = True
     audio = True  # START opens the microphone, which must exist
 
@@ -197,7 +196,13 @@ class OnWeston(WaylandCase):
             with self.subTest(name=name):
                 self.assertNotIn(name, settings)
 
-    # ----- a key held when another client takes the keyboard ---------------
+
+
+class FocusLoss(WaylandCase):
+    """A key held when another client takes the keyboard: its release goes
+    to that client, and Qt's own focus events must let it go."""
+    with_input = True
+    audio = True  # START opens the microphone, which must exist
 
     def key_word(self):
         """The state word the last tick that saw a hot key down wrote (0 before any)."""

@@ -186,11 +186,6 @@ class WaylandSession(native.NativeSession):
     def close(self):
         self.stop_program()
         self.give_focus_back()
-        if self.x is not None and self.with_input:
-            try:
-                self.x.set_auto_repeat(True)
-            except AssertionError:
-                pass
         native._end_child(self.weston)
         self.weston = None
         super().close()
