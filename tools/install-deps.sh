@@ -13,6 +13,8 @@ packages=(
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
   qt6-base-dev libx11-dev libxtst-dev libxcb1-dev libxcb-shm0-dev dpkg-dev
+  # The native program on Wayland: a compositor and Qt's plugin for it (label linux-wayland).
+  weston qt6-wayland
   # The icon's renderer (tools/make_icon.py).
   librsvg2-bin
   # The packages and their checks (tools/package.sh, labels linux-package and packages-windows).

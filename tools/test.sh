@@ -52,10 +52,12 @@ stage --needs build linux ctest --preset native -L '^linux$' -j "$(nproc)" --no-
 stage --needs build linux-pulse ctest --preset native -L '^linux-pulse$' --no-tests=error
 # The native Linux window: layout tables, key mapping and the Qt backend in
 # process on Qt's offscreen platform; the built orvane on private Xvfb
-# displays and with none; then its Debian package, built, checked and
-# started unpacked.
+# displays and with none, then on private weston compositors (Wayland);
+# then its Debian package, built, checked and started unpacked.
 stage --needs build linux-qt ctest --preset native -L '^linux-qt$' --no-tests=error
 stage --needs build linux-gui ctest --preset native -L '^linux-gui$' --no-tests=error
+# The built orvane on weston: headless, and on its x11 backend inside Xvfb.
+stage --needs build linux-wayland ctest --preset native -L '^linux-wayland$' --no-tests=error
 stage --needs build package package_quietly
 stage --needs package linux-package ctest --preset native -L '^linux-package$' --no-tests=error
 stage --needs build exe ctest --preset native -L '^exe$'

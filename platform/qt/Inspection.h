@@ -41,6 +41,10 @@ public:
     virtual const std::vector<QtTopWindow*>& TopWindows() const = 0;
     // One watch at a time; null for none.
     virtual void SetWatch(WindowWatch* watch) = 0;
+    // Whether the keys held are let go on a lost focus by the X focus
+    // events themselves (XcbFocusWatch); Qt's own focus events do it where
+    // this is false.
+    virtual bool WatchesXcbFocus() const = 0;
 
     // The window of the innermost modal run, or null.
     QtWindow* Innermost() const {

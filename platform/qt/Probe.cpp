@@ -5,12 +5,15 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -56,13 +59,40 @@ void PaintWhatIsDue(QWidget& window) {
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
 }
 
+// Qt reads a window back only from an X server: a compositor hands no
+// client another's pixels, nor its own as shown.
+bool ScreenReadable() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("xcb"));
+}
+
+// Entries of a menu, each its text and whether it is enabled, "-" for a
+// separator.
+std::string MenuEntries(const QList<QAction*>& actions) {
+    std::ostringstream out;
+    for (QAction* action : actions) {
+        if (out.tellp() > 0) out << '\t';
+        if (action->isSeparator()) {
+            out << "-\t0";
+        } else {
+            out << Escaped(action->text()) << '\t' << (action->isEnabled() ? 1 : 0);
+        }
+    }
+    return out.str();
+}
+
 // Reads a window back from the X server and compares it, pixel by pixel,
 // with what the program drew, leaving out what lies over it. A region drawn
-// but never handed to the screen shows here as pixels that differ.
+// but never handed to the screen shows here as pixels that differ. Where
+// nothing can be read back the answer says so: a comparison with nothing
+// would find no pixel that differs.
 std::string CompareWithScreen(QWidget& window, const QImage& drawn, const QRegion& covered) {
+    if (!ScreenReadable()) return "unsupported " + QGuiApplication::platformName().toStdString();
     QScreen* screen = window.screen();
     if (drawn.isNull() || screen == nullptr) return "error nothing drawn";
     const QImage shown = screen->grabWindow(window.winId()).toImage();
+    if (shown.isNull() || shown.width() == 0 || shown.height() == 0) {
+        return "unsupported nothing read back";
+    }
     const int width = std::min(drawn.width(), shown.width());
     const int height = std::min(drawn.height(), shown.height());
     int differ = 0;
@@ -189,6 +219,28 @@ std::string Probe::Answer(const std::string& command) const {
         return out.str();
     }
     if (verb == "sendbuffer") return std::to_string(XcbSendBufferBytes());
+    if (verb == "platform") return QGuiApplication::platformName().toStdString();
+    if (verb == "paths") {
+        // The way each X-only path went, or its fallback.
+        std::string out = platform_.WatchesXcbFocus() ? "focus\txcb" : "focus\tqt";
+        if (speaker == nullptr || !speaker->Widget().isVisible()) {
+            out += "\tspeaker\t-";
+        } else {
+            out += speaker->SharesItsImage() ? "\tspeaker\tshared" : "\tspeaker\tbacking";
+        }
+        out += XcbSendBufferBytes() > 0 ? "\tsendbuffer\txcb" : "\tsendbuffer\tnone";
+        return out;
+    }
+    if (verb == "focus") {
+        // The program's window that has the keyboard, as the compositor or
+        // the X server told Qt.
+        QWindow* focused = QGuiApplication::focusWindow();
+        return focused != nullptr ? Escaped(focused->title()) : "-";
+    }
+    if (verb == "popup") {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr ? MenuEntries(menu->actions()) : "-";
+    }
     if (dialog == nullptr) return "error no window";
     if (verb == "title") return Escaped(dialog->windowTitle());
     if (verb == "paints") return std::to_string(mainPaints_);
@@ -217,6 +269,19 @@ std::string Probe::Answer(const std::string& command) const {
         if (!(words >> id)) return "error no id";
         QWidget* control = dialog->Control(id);
         return control == nullptr ? "error no control" : Escaped(ControlText(control));
+    }
+    if (verb == "menu") return MenuEntries(dialog->actions());
+    if (verb == "drawn") {
+        // The rest of the line is the path, which may hold spaces.
+        std::string path;
+        std::getline(words >> std::ws, path);
+        if (path.empty()) return "error no path";
+        PaintWhatIsDue(*dialog);
+        const QImage drawn = dialog->DrawnImage();
+        if (drawn.isNull()) return "error nothing drawn";
+        if (!drawn.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(path), "PPM"))
+            return "error not written";
+        return "saved " + std::to_string(drawn.width()) + " " + std::to_string(drawn.height());
     }
     if (verb == "onscreen") return CompareWithScreen(*dialog);
     if (verb == "speakeronscreen") {

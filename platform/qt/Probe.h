@@ -15,10 +15,26 @@
 //                    last text drawn; "-" when it is closed
 //   screens          each screen's name, x, y, width and height, one per tab group
 //   sendbuffer       the bytes of send buffer the X connection has for requests
+//   platform         the Qt platform the program runs on: "xcb", "wayland",
+//                    "offscreen"
+//   paths            which way each X-only path goes, as name and way:
+//                    "focus" xcb (keys let go on the X focus events) or qt
+//                    (on Qt's focus events); "speaker" shared, backing
+//                    (Qt's backing store) or "-" when it is closed;
+//                    "sendbuffer" xcb (widened) or none (no X connection)
+//   menu             the main dialog's context menu: each entry's text and
+//                    1 when enabled, 0 when not; "-" and 0 for a separator
+//   popup            the same for the popup menu open, or "-"
+//   focus            the title of the program's window that has the keyboard,
+//                    or "-" when another client's has it
+//   drawn <path>     paints what is due and writes the main dialog's raster
+//                    as the program drew it to a PPM file: "saved <w> <h>"
 //   onscreen         paints what is due, reads the main dialog back from the
 //                    X server and compares it with what the program drew,
 //                    controls left out: "same <w> <h>", or "differ <count>
-//                    first <x> <y> drawn <rgb> shown <rgb>"
+//                    first <x> <y> drawn <rgb> shown <rgb>"; "unsupported
+//                    <why>" where the screen cannot be read back (off X, or
+//                    nothing read)
 //   speakeronscreen  the same for the speaker's display, whole, then the way
 //                    its pixels go to the server: "shared" (shared memory)
 //                    or "backing" (Qt's backing store)

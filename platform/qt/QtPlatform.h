@@ -79,6 +79,7 @@ public:
     const std::vector<QtWindow*>& ModalWindows() const override { return running_; }
     const std::vector<QtTopWindow*>& TopWindows() const override { return tops_; }
     void SetWatch(WindowWatch* watch) override { watch_ = watch; }
+    bool WatchesXcbFocus() const override { return focusWatch_ != nullptr; }
     // What the windows tell: null when nothing watches.
     WindowWatch* Watch() const { return watch_; }
     // Each top window, as it is made and as it goes.

@@ -17,7 +17,7 @@ REPO = Path(__file__).resolve().parent.parent.parent
 STAGES = REPO / "tools" / "stages.sh"
 TEST_SH_STAGES = ["install-deps", "build", "unit", "tools", "bench", "linux", "linux-pulse",
                   "linux-qt",
-                  "linux-gui", "package", "linux-package", "exe", "wine",
+                  "linux-gui", "linux-wayland", "package", "linux-package", "exe", "wine",
                   "packages-windows-files", "packages-windows", "sanitize", "fuzz"]
 
 
@@ -135,6 +135,7 @@ class TestCommand(unittest.TestCase):
     def test_a_failing_stage_hides_none_after_it(self):
         cases = [  # (what, environment, the stage that fails, its exit status)
             ("a ctest label", {"FAIL_LABEL": "^linux-pulse$"}, "linux-pulse", 8),
+            ("the Wayland label", {"FAIL_LABEL": "^linux-wayland$"}, "linux-wayland", 8),
             ("the benchmarks' brief run", {"FAIL": "bench-smoke"}, "bench", 5),
         ]
         for what, env, failing, code in cases:
@@ -158,7 +159,7 @@ class TestCommand(unittest.TestCase):
         self.assertEqual(list(summary), TEST_SH_STAGES, output)
         self.assertEqual(summary["build"][0], "failed")
         for name in ("unit", "tools", "bench", "linux", "linux-pulse", "linux-qt", "linux-gui",
-                     "package", "exe", "wine"):
+                     "linux-wayland", "package", "exe", "wine"):
             self.assertEqual(summary[name], ("skipped", "needs build, which failed"), name)
         for name in ("linux-package", "packages-windows-files", "packages-windows"):
             self.assertEqual(summary[name], ("skipped", "needs package, which skipped"), name)
