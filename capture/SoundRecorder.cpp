@@ -209,8 +209,8 @@ void CSoundRecorder::TakeBlock() {
             if (!AppendSilence(first - kBlockMs)) return;
         } else {
             // From START to the frame the block's sound begins at.
-            const std::int64_t frames = std::max<std::int64_t>(0, first - m_nSilenceFromMs) *
-                                        kSampleRate / 1000;
+            const std::int64_t frames =
+                std::max<std::int64_t>(0, first - m_nSilenceFromMs) * kSampleRate / 1000;
             if (!AppendSilenceBytes(frames * kBytesPerSample - recorded)) return;
         }
         m_bLost = false;
@@ -386,8 +386,7 @@ void CSoundRecorder::CloseDevice(bool keepEnd) {
         std::uint32_t room = c.m_nCapacity - c.m_nWritePos;
         for (const std::size_t i : FinishedInOrder()) {
             const plat::WaveHeader& header = *c.m_pHeaders[i].get();
-            const std::uint32_t bytes =
-                std::min({header.bytesRecorded, header.bufferLength, room});
+            const std::uint32_t bytes = std::min({header.bytesRecorded, header.bufferLength, room});
             m_endSound.insert(m_endSound.end(), header.data, header.data + bytes);
             room -= bytes;
         }

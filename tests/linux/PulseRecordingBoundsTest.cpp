@@ -58,7 +58,8 @@ protected:
         }
     }
     static std::vector<std::int16_t> Samples(const CSoundRecorder& recorder) {
-        const auto* first = reinterpret_cast<const std::int16_t*>(recorder.m_capture.m_pSamples.get());
+        const auto* first =
+            reinterpret_cast<const std::int16_t*>(recorder.m_capture.m_pSamples.get());
         return std::vector<std::int16_t>(first, first + recorder.m_capture.m_nWritePos / 2);
     }
     // Milliseconds from the recording's start to its first loud sample; -1
@@ -105,7 +106,8 @@ TEST_F(PulseRecordingBounds, AToneSitsWhereTheClockHeardIt) {
         Record(window, recorder, 1000ms);
         std::unique_ptr<testing_pulse::TonePlayer> tone;
         tone = std::make_unique<testing_pulse::TonePlayer>(daemon_.Server(), 440, 0.5);
-        const double began = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double began =
+            std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         ASSERT_TRUE(tone->Playing());
         Record(window, recorder, 1500ms);
         const double heard = FirstLoudMs(Samples(recorder));
@@ -141,9 +143,10 @@ TEST_F(PulseRecordingBounds, StopKeepsTheEnd) {
         recorder.Stop();
         const double recorded = 1000.0 * recorder.m_capture.m_nWritePos / 2 / kRate;
         const double end = 1000.0 * static_cast<double>(recorder.EndSound().size()) / 2 / kRate;
-        std::printf("[ figure   ] stopped %.1f ms after START: %.1f ms recorded, %.1f ms kept "
-                    "at the end, %.1f ms lost\n",
-                    stopped, recorded, end, stopped - recorded - end);
+        std::printf(
+            "[ figure   ] stopped %.1f ms after START: %.1f ms recorded, %.1f ms kept "
+            "at the end, %.1f ms lost\n",
+            stopped, recorded, end, stopped - recorded - end);
         EXPECT_EQ(recorder.EndSound().size() % 2, 0u);
         // Loose: the server hands over a fragment at a time.
         EXPECT_NEAR(recorded + end, stopped, kAlignmentBoundMs);

@@ -93,7 +93,7 @@ public:
 
 struct LeadCase {
     const char* name;
-    int firstAfterMs;  // START to the first block's completion
+    int firstAfterMs;     // START to the first block's completion
     std::size_t samples;  // in the first block
     std::size_t silence;  // frames before its sound
 };
