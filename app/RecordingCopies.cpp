@@ -183,11 +183,14 @@ void CRecordingCopies::Feed(const std::uint8_t* samples, std::uint32_t recorded)
     m_nCopiedBytes = recorded;
 }
 
-void CRecordingCopies::End(const std::uint8_t* samples, std::uint32_t recorded) {
+void CRecordingCopies::End(const std::uint8_t* samples, std::uint32_t recorded,
+                           const std::vector<std::uint8_t>& endSound) {
     // The notice was of this recording.
     m_notices.Clear(Notice::Copy);
     if (!m_pWriter) return;
     Feed(samples, recorded);
+    if (!endSound.empty() && !m_pWriter->Failed())
+        m_pWriter->HandOver(endSound.data(), endSound.size());
     m_pWriter->Finish();
     // A copy that wrote its last batch becomes the last recording once its
     // worker is done; until then no entry offers it.

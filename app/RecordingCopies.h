@@ -55,9 +55,11 @@ public:
     void Start(const CDateTime& start, std::int32_t maxMinutes);
     // The bytes recorded so far, from the recording's buffer.
     void Feed(const std::uint8_t* samples, std::uint32_t recorded);
-    // The recording ended normally with these bytes: the copy is completed
-    // as the last recording on its worker.
-    void End(const std::uint8_t* samples, std::uint32_t recorded);
+    // The recording ended normally with these bytes, and then the sound
+    // the device still held at its end (which the recording itself leaves
+    // out): the copy is completed as the last recording on its worker.
+    void End(const std::uint8_t* samples, std::uint32_t recorded,
+             const std::vector<std::uint8_t>& endSound = {});
     // Joins the completed copies' workers, keeping each as the last recording.
     void ReleaseFinished();
     bool Finishing() const { return !m_finishing.empty(); }

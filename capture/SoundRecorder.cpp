@@ -31,6 +31,9 @@ void StoreFlags(plat::WaveHeader& header, std::uint32_t flags) {
 
 CSoundRecorder::CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds)
     : heap_(platform.heap()), waveIn_(platform.waveIn()), clock_(platform.clock()) {
+    // Before the buffers and the device: the recording's time 0 is START.
+    m_nStartMs = clock_.MonotonicMilliseconds();
+    m_nSilenceFromMs = m_nStartMs;
     m_capture.m_hWndNotify = notify;
     Open(seconds);
 }
@@ -100,8 +103,8 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     c.m_wfx.avgBytesPerSec = c.m_wfx.blockAlign * static_cast<std::uint32_t>(kSampleRate);
     c.m_wfx.cbSize = 0;
 
-    const std::int64_t now = clock_.MonotonicMilliseconds();
-    m_link = std::make_shared<CCaptureLink>(clock_, now);
+    // Until its first block the device counts as silent since START.
+    m_link = std::make_shared<CCaptureLink>(clock_, m_nStartMs);
     m_link->m_window.Attach(c.m_hWndNotify);
     c.m_hWaveIn = CReopenAttempt::Search(waveIn_, c.m_wfx, m_link.get());
     if (c.m_hWaveIn == nullptr) {
@@ -194,19 +197,29 @@ void CSoundRecorder::TakeBlock() {
     if (index == c.m_pHeaders.size()) return;
     plat::WaveHeader* header = c.m_pHeaders[index].get();
 
-    if (m_bLost) {
-        // The first block of a device opened again: silence up to where
-        // its sound begins, then the sound.
-        // A block seen before its stamp counts as completed now.
+    const std::uint32_t recorded = header->bytesRecorded;
+    if (m_bLost || m_bLeadOwed) {
+        // The first block of a device: silence up to where its sound
+        // begins, then the sound. A block seen before its stamp counts as
+        // completed now.
         const std::int64_t first = m_link->m_nBlocks.load() > 0 ? m_link->m_nFirstBlockMs.load()
                                                                 : clock_.MonotonicMilliseconds();
-        if (!AppendSilence(first - kBlockMs)) return;
+        if (m_bLost) {
+            // In whole blocks, as the loss has shown on the chart.
+            if (!AppendSilence(first - kBlockMs)) return;
+        } else {
+            // From START to the frame the block's sound begins at.
+            const std::int64_t frames =
+                std::max<std::int64_t>(0, first - m_nSilenceFromMs) * kSampleRate / 1000;
+            if (!AppendSilenceBytes(frames * kBytesPerSample - recorded)) return;
+        }
         m_bLost = false;
+        m_bLeadOwed = false;
     }
 
-    const std::uint32_t recorded = header->bytesRecorded;
     if (static_cast<std::uint64_t>(c.m_nWritePos) + recorded > c.m_nCapacity) {
         c.m_bRecording = 0;
+        m_bFull = true;
         return;
     }
     Append(header->data, recorded);
@@ -268,24 +281,31 @@ void CSoundRecorder::Watch() {
 
 void CSoundRecorder::BeginLoss(std::int64_t now) {
     m_bLost = true;
+    m_bLeadOwed = false;
     m_nPeak = 0;
-    // The sound stopped with the device's last block, or at its opening.
+    // The sound stopped with the device's last block, or at START.
     m_nSilenceFromMs = m_link->m_nLastBlockMs.load();
-    m_nSilenceBlocks = 0;
+    m_nSilenceBytes = 0;
     CloseDevice();
     m_nLastAttemptMs = now - kReopenEveryMs;
 }
 
 bool CSoundRecorder::AppendSilence(std::int64_t upTo) {
+    return AppendSilenceBytes((upTo - m_nSilenceFromMs) / kBlockMs * m_capture.m_nBlockBytes);
+}
+
+bool CSoundRecorder::AppendSilenceBytes(std::int64_t owedBytes) {
     CSoundCapture& c = m_capture;
-    const std::int64_t owed = (upTo - m_nSilenceFromMs) / kBlockMs;
-    const auto blockBytes = static_cast<std::uint32_t>(c.m_nBlockBytes);
-    for (; m_nSilenceBlocks < owed; ++m_nSilenceBlocks) {
-        if (static_cast<std::uint64_t>(c.m_nWritePos) + blockBytes > c.m_nCapacity) {
+    // A block at a time, as the chart takes sound.
+    while (m_nSilenceBytes < owedBytes) {
+        const auto bytes = static_cast<std::uint32_t>(
+            std::min<std::int64_t>(c.m_nBlockBytes, owedBytes - m_nSilenceBytes));
+        if (static_cast<std::uint64_t>(c.m_nWritePos) + bytes > c.m_nCapacity) {
             BecomeFull();
             return false;
         }
-        Append(nullptr, blockBytes);
+        Append(nullptr, bytes);
+        m_nSilenceBytes += bytes;
     }
     m_nPeak = 0;
     return true;
@@ -293,6 +313,7 @@ bool CSoundRecorder::AppendSilence(std::int64_t upTo) {
 
 void CSoundRecorder::BecomeFull() {
     m_capture.m_bRecording = 0;
+    m_bFull = true;
     m_bLost = false;
     CloseDevice();
     AbandonAttempt();
@@ -334,18 +355,42 @@ void CSoundRecorder::AbandonAttempt() {
 void CSoundRecorder::Stop() {
     m_capture.m_bRecording = 0;
     m_bLost = false;
-    CloseDevice();
+    CloseDevice(true);
     AbandonAttempt();
 }
 
-void CSoundRecorder::CloseDevice() {
+std::vector<std::size_t> CSoundRecorder::FinishedInOrder() const {
+    const CSoundCapture& c = m_capture;
+    std::vector<std::size_t> finished;
+    for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i)
+        if (c.m_bQueued[i] && IsDone(i)) finished.push_back(i);
+    // Unsigned differences keep the order right when the count wraps.
+    std::sort(finished.begin(), finished.end(), [&](std::size_t a, std::size_t b) {
+        return c.m_nQueuedAt[a] - c.m_nQueueCount < c.m_nQueuedAt[b] - c.m_nQueueCount;
+    });
+    return finished;
+}
+
+void CSoundRecorder::CloseDevice(bool keepEnd) {
     CSoundCapture& c = m_capture;
     if (c.m_hWaveIn == nullptr) return;
     // From here on the device's messages reach nobody.
     m_link->m_window.Detach();
+    // Stop hands back the header being filled with what it holds, Reset
+    // every other queued one.
     waveIn_.Stop(c.m_hWaveIn);
-    // Reset hands back every queued header; what they hold is not taken.
     waveIn_.Reset(c.m_hWaveIn);
+    if (keepEnd && !m_bFull && c.m_pSamples) {
+        // What follows the recording's last block, up to its length. A
+        // full recording's device holds later sound, not its end.
+        std::uint32_t room = c.m_nCapacity - c.m_nWritePos;
+        for (const std::size_t i : FinishedInOrder()) {
+            const plat::WaveHeader& header = *c.m_pHeaders[i].get();
+            const std::uint32_t bytes = std::min({header.bytesRecorded, header.bufferLength, room});
+            m_endSound.insert(m_endSound.end(), header.data, header.data + bytes);
+            room -= bytes;
+        }
+    }
     for (auto& header : c.m_pHeaders) {
         if (header) waveIn_.UnprepareHeader(c.m_hWaveIn, header.get());
     }

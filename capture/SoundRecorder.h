@@ -1,7 +1,10 @@
 // Captures the microphone for one whole recording into one buffer, the
 // 200 ms blocks circulating between the recorder and the wave-in device,
 // and carries the recording through a lost device: silence for the time
-// without sound, and the device opened again on a worker.
+// without sound, and the device opened again on a worker. The recording
+// begins when the recorder is made (START): the time until the device's
+// first sound is silence, so that a moment on the clock is the same
+// moment in the recording.
 #pragma once
 
 #include <array>
@@ -76,8 +79,15 @@ public:
 
     // Appends the first finished block to the recording and requeues it.
     void TakeBlock();
-    // Ends capture and closes the device once.
+    // Ends capture and closes the device once, keeping its last sound
+    // (EndSound).
     void Stop();
+    // After Stop: the sound the device held at the end, in the order it
+    // was captured, which the recording leaves out since it takes whole
+    // blocks on the window's ticks: the blocks finished but not yet taken
+    // and the part of the one being filled that the device's reset handed
+    // back. No more than the recording has room for.
+    const std::vector<std::uint8_t>& EndSound() const { return m_endSound; }
     // The watchdog, run on every tick and on the backend's loss message:
     // judges the device, appends the silence of a loss, opens the device
     // again and hands a device back to the recording.
@@ -106,7 +116,10 @@ public:
 
 private:
     void Open(std::int32_t seconds);
-    void CloseDevice();
+    // keepEnd: what the device hands back goes to m_endSound.
+    void CloseDevice(bool keepEnd = false);
+    // The headers the device has handed back untaken, oldest sound first.
+    std::vector<std::size_t> FinishedInOrder() const;
     // Prepares a header and hands it to the device; false when preparing fails.
     bool Queue(std::size_t index);
     // Queues every header on a newly opened device and starts it.
@@ -118,9 +131,13 @@ private:
     std::int64_t QuietDeviceLostAtMs() const;
     bool DeviceSeemsLost(std::int64_t now) const;
     void BeginLoss(std::int64_t now);
-    // Appends the silence owed up to the moment given; false when the
+    // Appends the silence owed from m_nSilenceFromMs up to the moment
+    // given, in whole blocks, as a loss shows on the chart; false when the
     // recording became full.
     bool AppendSilence(std::int64_t upTo);
+    // Appends silence until owedBytes have been appended since
+    // m_nSilenceFromMs; false when the recording became full.
+    bool AppendSilenceBytes(std::int64_t owedBytes);
     // Appends bytes to the recording and keeps the summaries up to date.
     void Append(const void* bytes, std::uint32_t count);
     void BecomeFull();
@@ -133,9 +150,16 @@ private:
     std::shared_ptr<CCaptureLink> m_link;
     std::int64_t m_nHeldSinceMs = 0;
 
+    // When START was pressed, on the monotonic clock: the recording's time 0.
+    std::int64_t m_nStartMs = 0;
+    // The silence from START to the first device's first sound is still to
+    // be appended.
+    bool m_bLeadOwed = true;
     bool m_bLost = false;
+    bool m_bFull = false;
     std::int64_t m_nSilenceFromMs = 0;
-    std::int64_t m_nSilenceBlocks = 0;
+    std::int64_t m_nSilenceBytes = 0;
+    std::vector<std::uint8_t> m_endSound;
     std::int64_t m_nLastAttemptMs = 0;
     int m_nAttempts = 0;
     plat::Workers* m_pWorkers = nullptr;

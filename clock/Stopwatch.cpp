@@ -46,7 +46,8 @@ void COrvaneDlg::OnReset() {
 void COrvaneDlg::FreeRecorder() {
     m_pCapture->m_bRecording = 0;
     m_pRecorder->Stop();
-    m_copies.End(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos);
+    // The copy takes the sound up to the end, the recording whole blocks.
+    m_copies.End(m_pCapture->m_pSamples.get(), m_pCapture->m_nWritePos, m_pRecorder->EndSound());
     // A save in progress reads the recording buffer on its worker's thread
     // and keeps it; one from a copy on disk goes on.
     if (m_saves.ReadsRecording()) m_saves.Cancel(std::move(m_pCapture->m_pSamples));

@@ -65,8 +65,10 @@ void PulseHeaderQueue::Add(plat::WaveHeader* header) {
 
 void PulseHeaderQueue::SetStarted(bool started) {
     std::lock_guard lock(mutex_);
+    // Bytes kept from before a stop are for Reset to hand back; a new
+    // start begins with the sound from then on.
+    if (started && !started_) DropWaiting(Waiting());
     started_ = started;
-    if (!started) DropWaiting(Waiting());
 }
 
 void PulseHeaderQueue::Take(const void* data, std::size_t size) {
@@ -147,6 +149,15 @@ void PulseHeaderQueue::Lose() {
 void PulseHeaderQueue::Reset() {
     std::unique_lock lock(mutex_);
     started_ = false;
+    if (!queue_.empty()) {
+        // The header being filled comes back with the part it has.
+        plat::WaveHeader* header = queue_.front();
+        queue_.pop_front();
+        std::size_t bytes = std::min<std::size_t>(Waiting(), header->bufferLength);
+        bytes -= bytes % blockAlign_;
+        if (bytes > 0) std::memcpy(header->data, waiting_.data() + waitingStart_, bytes);
+        Finish(header, static_cast<std::uint32_t>(bytes));
+    }
     DropWaiting(Waiting());
     while (!queue_.empty()) {
         plat::WaveHeader* header = queue_.front();

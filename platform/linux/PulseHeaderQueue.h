@@ -54,15 +54,17 @@ public:
     void Release();
     // Queues a prepared header; the bytes already waiting may fill it at once.
     void Add(plat::WaveHeader* header);
-    // Bytes are taken only while started; stopping drops those waiting.
+    // Bytes are taken only while started; those waiting at a stop are
+    // kept for Reset, and dropped by the next start.
     void SetStarted(bool started);
     // Captured bytes, from the stream's thread; data null: silence.
     void Take(const void* data, std::size_t size);
     // The server went away: one kWimLost call. Queued headers stay queued.
     void Lose();
-    // Hands back every queued header marked done with no bytes, and
-    // returns once their kWimData calls have been made (at once when
-    // called from within one of them).
+    // Hands back every queued header marked done, the first with the
+    // whole samples waiting (the part of a block captured since the last
+    // one), the others with no bytes, and returns once their kWimData
+    // calls have been made (at once when called from within one of them).
     void Reset();
     bool HasQueued();
     bool OnCallingThread() const;

@@ -2,7 +2,9 @@
 // the same API), keeping the Win32 contract the program relies on: queued
 // headers are filled in order, each returned with its byte count, the done
 // flag and a kWimData call on a thread of the device's own; Reset hands
-// back every queued header; after Close the callback is not called again.
+// back every queued header, the one being filled with the bytes it has;
+// after Close the callback is not called again. What the server has not
+// sent by then (less than one fragment) is not waited for.
 //
 // Nothing here waits on the server without a deadline. Open waits up to
 // 0.9 s for the stream to record and otherwise fails as a missing device

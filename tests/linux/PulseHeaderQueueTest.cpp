@@ -150,9 +150,9 @@ TEST_F(HeaderQueue, NothingIsTakenBeforeStartOrAfterStop) {
     Feed(0, 16);
     queue_.SetStarted(true);
     Feed(50, 4);
-    queue_.SetStarted(false);  // drops the 4 waiting
+    queue_.SetStarted(false);  // keeps the 4 waiting for a reset
     Feed(60, 16);
-    queue_.SetStarted(true);
+    queue_.SetStarted(true);  // drops them
     Feed(80, 8);
     ASSERT_TRUE(WaitCalls(1));
     EXPECT_EQ(data_[0][0], 80);
@@ -163,16 +163,20 @@ TEST_F(HeaderQueue, ResetHandsBackEveryHeaderWithItsCallBeforeReturning) {
     queue_.Release();
     for (auto& header : headers_) queue_.Add(&header);
     queue_.SetStarted(true);
-    Feed(0, 4);
+    Feed(0, 5);
     EXPECT_TRUE(queue_.HasQueued());
+    queue_.SetStarted(false);
     queue_.Reset();
     const std::vector<Call> calls = Calls();
     ASSERT_EQ(calls.size(), 3u) << "Reset returned before its calls were made";
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(calls[i].header, &headers_[i]);
         EXPECT_TRUE(calls[i].done);
-        EXPECT_EQ(calls[i].bytes, 0u);
+        // The header being filled keeps the whole samples it has (two of
+        // the five bytes), as a device's reset hands back its last block.
+        EXPECT_EQ(calls[i].bytes, i == 0 ? 4u : 0u);
     }
+    for (std::uint8_t b = 0; b < 4; ++b) EXPECT_EQ(static_cast<std::uint8_t>(data_[0][b]), b);
     EXPECT_FALSE(queue_.HasQueued());
 }
 

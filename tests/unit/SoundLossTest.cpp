@@ -125,12 +125,14 @@ const LossCase kLossCases[] = {
      1,
      1,
      true},
+    // No loss, and still the recording begins at START: 2.8 s of silence
+    // before the sound.
     {"first block late after opening, within 3 s",
      15,
      {{2800, Feed::Quiet}, {1000, Feed::Sound}},
      false,
      0,
-     5,
+     19,
      0,
      0,
      true},

@@ -306,10 +306,12 @@ class Save(NativeCase):
         path = folder / "talk.wav"
         self.start()
         self.wait_first_paint()
+        # The recording begins at START, silent until the tone's first block.
+        started = time.monotonic()
         self.session.click(IDC_START)
         self.wait_tone_level(0.5)
-        started = time.monotonic()
-        wait.until(lambda: time.monotonic() - started >= 3, 8, "3 s of recording")
+        heard = time.monotonic()
+        wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
 
         confirmed = saving.save_recording(self.session, self.chart, path)
 

@@ -158,13 +158,15 @@ class SoundFaults:
         monotonic time of the click."""
         self.start(dwords={"MaxTimeLength": 5})
         _, self.zero = self.wait_first_paint()
+        clicked = time.monotonic()
         self.session.click(IDC_START)
         first = wait.until(lambda: self.level() and time.monotonic(), 10, "the first block")
         peak = self.wait_tone("the tone's level after START")
-        # A recording begins with the first block the device completes
-        # (the stream's start-up delay is not padded), which holds the
-        # sound of the 200 ms before the level showed it.
-        return peak, first - 0.2
+        # A recording begins at START, silent until the stream's first
+        # sound: that of the block the level showed first, which holds the
+        # 200 ms before it.
+        self.first_sound = first - 0.2 - clicked
+        return peak, clicked
 
     def shows_zero(self):
         return digits.DigitArea(self.session.shot()).glyphs() == self.zero.glyphs()
@@ -240,12 +242,15 @@ class SoundFaults:
               "".join("T" if is_tone(p) else "." if p < SILENT else "?" for p in peaks))
         self.assertAlmostEqual(len(peaks) / 10, saved, delta=EDGE,
                                msg="the recording is not as long as the clock ran")
-        first_silent = next((i for i, p in enumerate(peaks) if p < SILENT), None)
+        sound = next(i for i, p in enumerate(peaks) if p >= SILENT)
+        self.assertAlmostEqual(seconds(sound), self.first_sound, delta=EDGE,
+                               msg="the sound does not begin where the level first showed it")
+        first_silent = next((i for i in range(sound, len(peaks)) if peaks[i] < SILENT), None)
         self.assertIsNotNone(first_silent, "no silence in the recording")
         self.assertAlmostEqual(seconds(first_silent), lost, delta=EDGE,
                                msg="the silence does not begin where the sound was lost")
         # One window either side of an edge may hold both, or a glitch.
-        before = peaks[int(0.5 * 10):first_silent - 1]
+        before = peaks[sound + 1:first_silent - 1]
         self.assertTrue(steady_tone(before), f"the tone before the loss is broken: {before}")
         if back is None:
             self.assertTrue(all(p < SILENT for p in peaks[first_silent:]),
