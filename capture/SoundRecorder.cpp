@@ -198,6 +198,9 @@ void CSoundRecorder::TakeBlock() {
     plat::WaveHeader* header = c.m_pHeaders[index].get();
 
     const std::uint32_t recorded = header->bytesRecorded;
+    // A device that captures from its start holds the sound from then on:
+    // nothing before its first block is missing.
+    if (m_bLeadOwed && !waveIn_.ReturnsBlocksAsCaptured()) m_bLeadOwed = false;
     if (m_bLost || m_bLeadOwed) {
         // The first block of a device: silence up to where its sound
         // begins, then the sound. A block seen before its stamp counts as

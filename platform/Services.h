@@ -182,6 +182,12 @@ using WaveInCallback = void (*)(WaveInHandle device, unsigned message, std::uint
 class WaveIn {
 public:
     virtual ~WaveIn() = default;
+    // True where a block's sound was captured just before the block came
+    // back (a sound server that captures from when it is first asked for
+    // data), false where the device captures from Start on and may hand
+    // its blocks back late (a driver that buffers): then the sound of the
+    // first block begins at Start, not a block's length before its return.
+    virtual bool ReturnsBlocksAsCaptured() const { return true; }
     virtual unsigned GetNumDevs() = 0;
     // Success means the device may be tried; the capabilities are not needed.
     virtual unsigned GetDevCaps(unsigned deviceId) = 0;

@@ -47,6 +47,9 @@ public:
     FakeWaveIn(const FakeWaveIn&) = delete;
     FakeWaveIn& operator=(const FakeWaveIn&) = delete;
 
+    bool ReturnsBlocksAsCaptured() const override { return returnsAsCaptured_; }
+    // As a driver that captures from Start on and hands blocks back late.
+    void SetReturnsBlocksAsCaptured(bool asCaptured) { returnsAsCaptured_ = asCaptured; }
     unsigned GetNumDevs() override;
     unsigned GetDevCaps(unsigned deviceId) override;
     // Calls the callback with kWimOpen before it returns, as Windows does.
@@ -112,6 +115,7 @@ public:
     int CallbackCount() const;
 
 private:
+    bool returnsAsCaptured_ = true;
     struct Device {
         unsigned id = 0;
         plat::WaveInCallback callback = nullptr;

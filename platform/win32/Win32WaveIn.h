@@ -11,6 +11,9 @@ namespace plat::win32 {
 
 class Win32WaveIn final : public WaveIn {
 public:
+    // waveInStart starts the capture; a late first block holds the sound
+    // from then on (under Wine up to 1.7 s of it).
+    bool ReturnsBlocksAsCaptured() const override { return false; }
     unsigned GetNumDevs() override;
     unsigned GetDevCaps(unsigned deviceId) override;
     unsigned Open(WaveInHandle* device, unsigned deviceId, const WaveFormat& format,

@@ -96,6 +96,9 @@ struct LeadCase {
     int firstAfterMs;     // START to the first block's completion
     std::size_t samples;  // in the first block
     std::size_t silence;  // frames before its sound
+    // False: a driver that captures from Start on and hands the block back
+    // late (as under Wine): its sound begins at START, nothing is owed.
+    bool asCaptured = true;
 };
 
 void PrintTo(const LeadCase& c, std::ostream* out) {
@@ -113,12 +116,15 @@ const LeadCase kLeadCases[] = {
     {"a short first block", 700, 2205, 13230},
     // Slower than a second but not lost: 2.9 s is 63945 frames.
     {"nearly lost", 2900, 4410, 59535},
+    {"a buffering driver's slow first block", 700, 4410, 0, false},
+    {"a buffering driver nearly lost", 2900, 4410, 0, false},
 };
 
 class RecordingLead : public RecordingBounds, public ::testing::WithParamInterface<LeadCase> {};
 
 TEST_P(RecordingLead, SilenceFromStartToTheFirstSound) {
     const LeadCase& c = GetParam();
+    waveIn().SetReturnsBlocksAsCaptured(c.asCaptured);
     Start();
     // The device stays silent, the watchdog looking on, until its first
     // block completes.
