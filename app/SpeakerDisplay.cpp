@@ -210,23 +210,22 @@ void CSpeakerDisplay::Remember() {
 }
 
 void CSpeakerDisplay::KeepPlace() {
-    if (m_pWindow != nullptr && !m_memory.fullScreen && !m_bChoosesPlace) {
+    if (m_pWindow == nullptr || m_memory.fullScreen) return;
+    const plat::Rect now = m_pWindow->Placement();
+    const bool sized = now.right > now.left && now.bottom > now.top;
+    if (!m_bChoosesPlace) {
         // Only the size is the window's; the place and the screen stay as
         // remembered, for full screen.
-        const plat::Rect now = m_pWindow->Placement();
-        if (now.right > now.left && now.bottom > now.top) {
+        if (sized) {
             m_memory.rect.right = m_memory.rect.left + (now.right - now.left);
             m_memory.rect.bottom = m_memory.rect.top + (now.bottom - now.top);
         }
         return;
     }
-    if (m_pWindow != nullptr && !m_memory.fullScreen) {
-        const plat::Rect now = m_pWindow->Placement();
-        if (now.right > now.left && now.bottom > now.top) m_memory.rect = now;
-        const std::vector<plat::Screen> screens = m_platform.Screens();
-        const plat::Screen* screen = ChooseScreen(screens, u"", m_memory.rect);
-        if (screen != nullptr) m_memory.screen = screen->name;
-    }
+    if (sized) m_memory.rect = now;
+    const std::vector<plat::Screen> screens = m_platform.Screens();
+    const plat::Screen* screen = ChooseScreen(screens, u"", m_memory.rect);
+    if (screen != nullptr) m_memory.screen = screen->name;
 }
 
 void CSpeakerDisplay::Write() {

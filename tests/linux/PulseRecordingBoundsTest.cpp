@@ -44,6 +44,15 @@ private:
     lnx::LinuxClock clock_;
 };
 
+// The dialog's window, which the recorders post their blocks to.
+struct Session {
+    explicit Session(const std::string& server)
+        : platform(server), window(platform.Open(IDD_ORVANE_DIALOG, dialog)) {}
+    PulsePlatform platform;
+    COrvaneDlg dialog{platform};
+    fake::FakeWindow& window;
+};
+
 class PulseRecordingBounds : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(daemon_.Start()) << daemon_.Error(); }
@@ -77,9 +86,9 @@ TEST_F(PulseRecordingBounds, StartToTheFirstSampleOfARunningSource) {
     testing_pulse::TonePlayer tone(daemon_.Server(), 440, 0.5);
     ASSERT_TRUE(tone.Playing());
     std::this_thread::sleep_for(1s);
-    PulsePlatform platform(daemon_.Server());
-    COrvaneDlg dialog(platform);
-    fake::FakeWindow& window = platform.Open(IDD_ORVANE_DIALOG, dialog);
+    Session session(daemon_.Server());
+    PulsePlatform& platform = session.platform;
+    fake::FakeWindow& window = session.window;
     for (int run = 0; run < 3; ++run) {
         CSoundRecorder recorder(platform, &window, 60);
         ASSERT_EQ(recorder.m_capture.m_bRecording, 1);
@@ -96,9 +105,9 @@ TEST_F(PulseRecordingBounds, StartToTheFirstSampleOfARunningSource) {
 
 // A tone begun 1 s after START is 1 s into the recording.
 TEST_F(PulseRecordingBounds, AToneSitsWhereTheClockHeardIt) {
-    PulsePlatform platform(daemon_.Server());
-    COrvaneDlg dialog(platform);
-    fake::FakeWindow& window = platform.Open(IDD_ORVANE_DIALOG, dialog);
+    Session session(daemon_.Server());
+    PulsePlatform& platform = session.platform;
+    fake::FakeWindow& window = session.window;
     for (int run = 0; run < 3; ++run) {
         const auto start = Clock::now();
         CSoundRecorder recorder(platform, &window, 60);
@@ -128,9 +137,9 @@ TEST_F(PulseRecordingBounds, StopKeepsTheEnd) {
     testing_pulse::TonePlayer tone(daemon_.Server(), 440, 0.5);
     ASSERT_TRUE(tone.Playing());
     std::this_thread::sleep_for(1s);
-    PulsePlatform platform(daemon_.Server());
-    COrvaneDlg dialog(platform);
-    fake::FakeWindow& window = platform.Open(IDD_ORVANE_DIALOG, dialog);
+    Session session(daemon_.Server());
+    PulsePlatform& platform = session.platform;
+    fake::FakeWindow& window = session.window;
     // Stopped at moments within a block.
     for (const auto within : {50ms, 110ms, 170ms}) {
         const auto start = Clock::now();
