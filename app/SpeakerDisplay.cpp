@@ -68,8 +68,7 @@ std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory, 
     screen.text = memory.screen;
     std::vector<plat::StoredValue> values{Number(kOpenName, memory.open ? 1 : 0),
                                           Number(kFullScreenName, memory.fullScreen ? 1 : 0),
-                                          Number(kCountDownName, memory.countDown ? 1 : 0),
-                                          screen};
+                                          Number(kCountDownName, memory.countDown ? 1 : 0), screen};
     if (withPlace) {
         values.push_back(Number(kLeftName, memory.rect.left));
         values.push_back(Number(kTopName, memory.rect.top));

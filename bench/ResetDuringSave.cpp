@@ -25,9 +25,9 @@
 
 #include "app/OrvaneDlg.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/linux/UnicodeText.h"
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "platform/linux/UnicodeText.h"
 
-
 namespace lnx {
 namespace {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/linux/PosixFiles.h"
-#include "platform/linux/UnicodeText.h"
 #include "platform/linux/ThreadWorkers.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace {
 
