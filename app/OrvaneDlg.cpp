@@ -182,6 +182,9 @@ int COrvaneDlg::TickRestMs(int intoSecond) const {
     // device that has gone quiet.
     std::int64_t rest = kLongestRestMs;
     if (m_bRunning == 1) rest = std::min<std::int64_t>(rest, 1000 - intoSecond + kPastTheSecondMs);
+    // The speaker's digits flashing at the second alarm go dark mid-second.
+    if (m_bRunning == 1 && intoSecond < kFlashHalfMs && m_speaker.Flashing(m_nElapsedSeconds))
+        rest = std::min<std::int64_t>(rest, kFlashHalfMs - intoSecond + kPastTheSecondMs);
     if (m_pRecorder != nullptr) rest = std::min(rest, m_pRecorder->WatchQuietMs());
     return static_cast<int>(rest);
 }

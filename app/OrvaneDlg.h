@@ -194,7 +194,11 @@ private:
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
     // Hands the time and the alarm texts to the speaker's display.
-    void ShowSpeaker() { m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time); }
+    // Only a running clock flashes the digits at the second alarm.
+    void ShowSpeaker() {
+        const int intoSecond = m_bRunning == 1 ? platform().clock().MillisecondsIntoSecond() : -1;
+        m_speaker.Show(m_nElapsedSeconds, intoSecond, m_strRing1Time, m_strRing2Time);
+    }
     // How long the tick may rest after this one (kRestUntilWoken: until a
     // message or a key press; 0: not at all); intoSecond is where the wall
     // clock was in its second as the tick began.

@@ -32,6 +32,8 @@ struct SpeakerMemory {
     bool open = false;
     bool fullScreen = false;
     bool countDown = false;
+    // Whether the digits flash at the second alarm (SpeakerFlash).
+    bool flash = true;
     plat::WString screen;
     plat::Rect rect;  // the normal window's client area
 };
@@ -56,10 +58,16 @@ public:
     // The main display's background, which its own takes.
     void SetBackground(plat::Color color) { m_crBackground = color; }
 
-    // From the main dialog's tick and commands: the time since the start
-    // and the alarm texts. Redraws only when the face changes.
-    void Show(std::int64_t elapsedSeconds, const plat::WString& ring1, const plat::WString& ring2);
+    // From the main dialog's tick and commands: the time since the start,
+    // how far into its second the clock is (negative while it is not
+    // running, which never flashes) and the alarm texts. Redraws only when
+    // the face changes.
+    void Show(std::int64_t elapsedSeconds, int millisecondsIntoSecond, const plat::WString& ring1,
+              const plat::WString& ring2);
     const SpeakerFace& Face() const { return m_face; }
+    // Whether its open window flashes now, at elapsedSeconds: the tick then
+    // wakes at the middle of each second too.
+    bool Flashing(std::int64_t elapsedSeconds) const;
 
     bool IsOpen() const { return m_pWindow != nullptr; }
     void Toggle();
@@ -98,6 +106,7 @@ private:
     SpeakerMemory m_memory;
     plat::Color m_crBackground = plat::Rgb(240, 240, 240);
     std::int64_t m_nElapsed = 0;
+    int m_nIntoSecond = -1;
     plat::WString m_strRing1;
     plat::WString m_strRing2;
     SpeakerFace m_face;

@@ -106,6 +106,18 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
     return face;
 }
 
+bool SpeakerFlashing(std::int64_t elapsedSeconds, const plat::WString& ring2, bool flash) {
+    std::int32_t second = 0;
+    if (!flash || !AlarmSeconds(ring2, second)) return false;
+    return elapsedSeconds >= second && elapsedSeconds < second + kFlashSeconds;
+}
+
+bool SpeakerLitAt(std::int64_t elapsedSeconds, int millisecondsIntoSecond,
+                  const plat::WString& ring2, bool flash) {
+    if (millisecondsIntoSecond < 0) return true;
+    return !SpeakerFlashing(elapsedSeconds, ring2, flash) || millisecondsIntoSecond < kFlashHalfMs;
+}
+
 namespace {
 
 int AdvanceUnits(char16_t c) {
@@ -181,7 +193,7 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
     const plat::Rect whole{0, 0, std::max(width, 0), std::max(height, 0)};
     if (width <= 0 || height <= 0 || before == now) return plat::Rect{};
     const int cell = SpeakerFontHeight(now.text, width, height);
-    if (SpeakerColor(before.phase) != SpeakerColor(now.phase) ||
+    if (SpeakerColor(before.phase) != SpeakerColor(now.phase) || before.lit != now.lit ||
         SpeakerFontHeight(before.text, width, height) != cell) {
         return whole;
     }
@@ -270,7 +282,7 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
         const plat::Color text = surface.SetTextColor(SpeakerColor(face.phase));
         const plat::Color back = surface.SetBkColor(background);
         surface.FillSolidRect(part, background);
-        {
+        if (face.lit) {
             const plat::Selection fontSelection = surface.Select(font);
             surface.DrawTextWithin(face.text, client, kFaceFormat, part);
         }
@@ -286,9 +298,12 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(right - left, bottom - top);
     const plat::Selection bitmapSelection = memory->Select(bitmap);
     memory->FillSolidRect(plat::Rect{0, 0, right - left, bottom - top}, background);
-    memory->SetTextColor(SpeakerColor(face.phase));
-    const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top}, kFaceFormat);
+    if (face.lit) {
+        memory->SetTextColor(SpeakerColor(face.phase));
+        const plat::Selection fontSelection = memory->Select(font);
+        memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top},
+                         kFaceFormat);
+    }
     surface.BitBlt(client.left + left, client.top + top, right - left, bottom - top, *memory, 0, 0);
 }
 

@@ -23,8 +23,25 @@ bool AlarmSeconds(const plat::WString& text, std::int32_t& seconds);
 struct SpeakerFace {
     plat::WString text;
     SpeakerPhase phase = SpeakerPhase::BeforeFirst;
+    // False in the dark halves of the flash at the second alarm: the digits
+    // are not drawn, only the background.
+    bool lit = true;
     bool operator==(const SpeakerFace&) const = default;
 };
+
+// From the second alarm the digits flash, half a second lit and half a
+// second dark, for this long; then they stay lit, in red.
+constexpr std::int64_t kFlashSeconds = 10;
+constexpr int kFlashHalfMs = 500;
+
+// Whether the digits are lit at millisecondsIntoSecond into the second
+// elapsedSeconds since the start: always, unless flashing is on, the second
+// alarm is a time, and this is the dark half of one of the flash's seconds.
+// A negative millisecondsIntoSecond (the clock not running) is always lit.
+bool SpeakerLitAt(std::int64_t elapsedSeconds, int millisecondsIntoSecond,
+                  const plat::WString& ring2, bool flash);
+// Whether elapsedSeconds lies in the flash's seconds.
+bool SpeakerFlashing(std::int64_t elapsedSeconds, const plat::WString& ring2, bool flash);
 
 // The face at elapsedSeconds since the start. Counting up, the text is the
 // main display's "%M:%S" (minutes wrap at the hour as there). Counting down,
@@ -40,8 +57,8 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
 // with a margin, and fits it in both directions.
 int SpeakerFontHeight(const plat::WString& text, int width, int height);
 
-// Draws the face on the whole client area of surface: the background, and
-// the text centred in the digits' face and weight at the size that fills
+// Draws the face on the whole client area of surface: the background, and,
+// when the face is lit, the text centred in the digits' face and weight at the size that fills
 // it, rendered at that size. Nothing outside client is touched.
 void DrawSpeakerFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
                      const SpeakerFace& face, plat::Color background);

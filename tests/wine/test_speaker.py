@@ -1,7 +1,7 @@
 """The speaker's display of the real Orvane.exe: its entry in the system
 menu opens a second top-level window where the stored values put it, with
 the same text as the main window's digits, green at first and red after
-the second alarm time, and full screen with F11 and again at the next
+the second alarm time, flashing for ten seconds from it, and full screen with F11 and again at the next
 start."""
 
 import time
@@ -121,6 +121,40 @@ class SpeakerDisplay(SessionCase):
         self.session.start_program(keep_settings=True)
         wait.until(lambda: self.window_rect() == FULL, 20,
                    "the speaker's display reopened full screen")
+
+    def test_digits_flash_at_the_second_alarm_then_stay_red(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
+                           "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
+        self.wait_first_paint()
+        self.session.syscommand(IDM_SPEAKER)
+        self.speaker_window()
+        wait.until(lambda: GREEN in self.colours(), 10, "green digits on the speaker's display")
+        self.session.click(IDC_START)
+        started = time.monotonic()
+        # Through the ten flashing seconds: shots of red digits and shots of
+        # the background alone.
+        lit, dark = None, None
+        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
+            shot = self.session.shot()
+            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
+                       for px in range(x, x + w, 2)}
+            if time.monotonic() - started > 3.0:
+                if RED in colours and lit is None:
+                    lit = shot
+                if len(colours) == 1 and RED not in colours and lit is not None:
+                    dark = shot
+            time.sleep(0.05)
+        self.assertIsNotNone(lit, "red digits while flashing")
+        self.assertIsNotNone(dark, "a dark half: the background alone")
+        self.session.keep(lit, "speaker-flash-lit.png")
+        self.session.keep(dark, "speaker-flash-dark.png")
+        while time.monotonic() - started < 14.5:
+            time.sleep(0.1)
+        for _ in range(12):
+            self.assertIn(RED, self.colours(), "red digits after the flash")
+            time.sleep(0.15)
 
     def window_rect(self):
         hwnd = self.speaker_window()

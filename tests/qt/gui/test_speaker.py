@@ -1,7 +1,8 @@
 """The speaker's display of the built native orvane on a private Xvfb
 display: opened from the right-click menu where it was remembered, the same
 text as the main window, green before the first alarm time, amber, then red
-after the second, counting down from its own menu, full screen on the
+after the second, counting down from its own menu, flashing for ten seconds at the second
+alarm and red after, full screen on the
 screen's exact geometry with F11, open again as it was at the next start,
 and room on the X connection for a whole full-screen second."""
 
@@ -141,6 +142,39 @@ class Speaker(NativeCase):
         # Counting down, as it was left: the whole time until the second alarm.
         wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN and
                    s[2] == "00:15", 15, "the speaker's display reopened full screen")
+
+    def test_digits_flash_at_the_second_alarm_then_stay_red(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
+                           "SpeakerWidth": w, "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
+        self.wait_first_paint()
+        wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
+        self.session.click(IDC_START)
+        started = time.monotonic()
+        # Sampled through the ten flashing seconds (third to thirteenth):
+        # some shots show red digits, others only the background.
+        lit, dark = None, None
+        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
+            shot = self.session.shot()
+            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
+                       for px in range(x, x + w, 2)}
+            if time.monotonic() - started > 3.0:
+                if RED in colours and lit is None:
+                    lit = shot
+                if colours == {BACKGROUND} and dark is None and lit is not None:
+                    dark = shot
+            time.sleep(0.05)
+        self.assertIsNotNone(lit, "red digits while flashing")
+        self.assertIsNotNone(dark, "a dark half: the background alone")
+        self.session.keep(lit, "speaker-flash-lit.png")
+        self.session.keep(dark, "speaker-flash-dark.png")
+        # After the ten seconds they stay lit, in red.
+        while time.monotonic() - started < 14.5:
+            time.sleep(0.1)
+        for _ in range(12):
+            self.assertIn(RED, self.colours_in(PLACE), "red digits after the flash")
+            time.sleep(0.15)
 
 
 if __name__ == "__main__":
