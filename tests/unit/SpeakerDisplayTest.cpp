@@ -282,8 +282,10 @@ TEST(SpeakerDisplay, FlashingWakesTheTickTwiceASecondOnlyWhileItFlashes) {
         int rest;  // the tick's rest afterwards
     };
     const WakeCase cases[] = {
-        {"before", 599, 100, true, 902},      {"flashing, lit half", 603, 100, true, 402},
-        {"flashing, dark half", 603, 600, true, 402}, {"after", 610, 100, true, 902},
+        {"before", 599, 100, true, 902},
+        {"flashing, lit half", 603, 100, true, 402},
+        {"flashing, dark half", 603, 600, true, 402},
+        {"after", 610, 100, true, 902},
         {"flashing, window closed", 603, 100, false, 902},
     };
     for (const WakeCase& c : cases) {
