@@ -49,6 +49,11 @@ plat::LResult ClockStoppedEntry(plat::Dialog& dialog, const plat::Message&) {
     return 0;
 }
 
+plat::LResult SpeakerMessageCloseEntry(plat::Dialog& dialog, const plat::Message&) {
+    static_cast<COrvaneDlg&>(dialog).m_message.OnCloseRequested();
+    return 0;
+}
+
 plat::LResult OfferCopiesEntry(plat::Dialog& dialog, const plat::Message&) {
     static_cast<COrvaneDlg&>(dialog).OnOfferCopies();
     return 0;
@@ -70,6 +75,7 @@ const plat::MessageEntry kMessageTable[] = {
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
     {WM_SAVE_DONE, 0, 0, &SaveDoneEntry},
     {WM_OFFER_COPIES, 0, 0, &OfferCopiesEntry},
+    {WM_SPEAKER_MESSAGE_CLOSE, 0, 0, &SpeakerMessageCloseEntry},
     {WM_CLOCK_STOPPED, 0, 0, &ClockStoppedEntry},
 };
 
@@ -80,7 +86,8 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_hIcon(platform.LoadIcon(IDR_MAINFRAME)),
       m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
       m_copies(platform, m_notices, m_saves),
-      m_speaker(platform, kSettingsKey) {}
+      m_speaker(platform, kSettingsKey),
+      m_message(platform, m_speaker) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
@@ -108,6 +115,7 @@ bool COrvaneDlg::OnInitDialog() {
     plat::Window& wnd = window();
     m_notices.Attach(&wnd);
     m_saves.Attach(wnd);
+    m_message.Attach(wnd);
     if (wnd.HasSystemMenu()) {
         const plat::WString about = platform().LoadString(IDS_ABOUTBOX);
         if (!about.empty()) {
@@ -116,6 +124,7 @@ bool COrvaneDlg::OnInitDialog() {
         }
         // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
+        m_message.AddEntry();
         m_saves.AddEntry();
     }
     wnd.SetIcon(m_hIcon, true);
@@ -228,6 +237,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         m_speaker.Toggle();
         return;
     }
+    if ((commandId & 0xFFF0) == IDM_SPEAKERMESSAGE) {
+        m_message.Open();
+        return;
+    }
     if (m_saves.EntryAdded() && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
         return;
@@ -278,6 +291,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_saves.Detach();
         m_copies.Detach();
         m_notices.Attach(nullptr);
+        m_message.OnCloseRequested();
         m_speaker.Shutdown();
     }
     return plat::Dialog::WindowProc(message, wParam, lParam);

@@ -15,6 +15,7 @@
 #include "app/RecordingCopies.h"
 #include "app/Saves.h"
 #include "app/SpeakerDisplay.h"
+#include "app/SpeakerMessage.h"
 #include "app/TitleNotices.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
@@ -156,6 +157,8 @@ public:
     // that it shows; frozen by STOP(Lap), zero after RESET.
     CSpeakerDisplay m_speaker;
     std::int64_t m_nElapsedSeconds = 0;
+    // The chair's message to the speaker, shown on the speaker's display.
+    CSpeakerMessage m_message;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;

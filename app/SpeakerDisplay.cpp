@@ -97,10 +97,30 @@ void CSpeakerDisplay::Show(std::int64_t elapsedSeconds, int millisecondsIntoSeco
     m_strRing2 = ring2;
     SpeakerFace face = SpeakerFaceAt(m_nElapsed, m_strRing1, m_strRing2, m_memory.countDown);
     face.lit = SpeakerLitAt(m_nElapsed, m_nIntoSecond, m_strRing2, m_memory.flash);
+    face.message = m_strMessage;
     if (ringsChanged) SyncMenu();
     if (face == m_face) return;
     m_face = face;
     if (m_pWindow != nullptr) m_pWindow->Invalidate();
+}
+
+plat::Rect CSpeakerDisplay::Frame() const {
+    return m_pWindow != nullptr ? m_pWindow->Placement() : plat::Rect{};
+}
+
+void CSpeakerDisplay::SetMessage(const plat::WString& message) {
+    plat::WString kept = message;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        // A low surrogate completes the character before it.
+        if (kept[i] >= 0xDC00 && kept[i] <= 0xDFFF && i > 0) continue;
+        if (++length > kMessageMaxLength) {
+            kept.resize(i);
+            break;
+        }
+    }
+    m_strMessage = kept;
+    Show(m_nElapsed, m_nIntoSecond, m_strRing1, m_strRing2);
 }
 
 bool CSpeakerDisplay::Flashing(std::int64_t elapsedSeconds) const {

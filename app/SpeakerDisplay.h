@@ -65,11 +65,17 @@ public:
     void Show(std::int64_t elapsedSeconds, int millisecondsIntoSecond, const plat::WString& ring1,
               const plat::WString& ring2);
     const SpeakerFace& Face() const { return m_face; }
+    // The chair's message, shown below the digits until it is cleared
+    // (empty); longer than kMessageMaxLength characters, it is cut there.
+    void SetMessage(const plat::WString& message);
+    const plat::WString& Message() const { return m_strMessage; }
     // Whether its open window flashes now, at elapsedSeconds: the tick then
     // wakes at the middle of each second too.
     bool Flashing(std::int64_t elapsedSeconds) const;
 
     bool IsOpen() const { return m_pWindow != nullptr; }
+    // Its window's client area on the desktop; empty while it is closed.
+    plat::Rect Frame() const;
     void Toggle();
     // Opens it as it was remembered (at start-up, when it was open).
     void Open();
@@ -109,6 +115,7 @@ private:
     int m_nIntoSecond = -1;
     plat::WString m_strRing1;
     plat::WString m_strRing2;
+    plat::WString m_strMessage;
     SpeakerFace m_face;
     // What the last paint left on the window, when the window keeps it:
     // the next paint of the same size draws only what changed since.

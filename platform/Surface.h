@@ -120,6 +120,9 @@ public:
                          std::size_t /*first*/, std::size_t /*last*/, Rect& /*ink*/) const {
         return false;
     }
+    // The width text takes in the selected font as DrawText lays it out
+    // (the sum of its advances). False when the surface cannot tell.
+    virtual bool TextWidth(const WString& /*text*/, int& /*width*/) const { return false; }
     virtual void DrawIcon(int x, int y, Icon icon) = 0;
 
     // An off-screen surface like this one, released when the pointer goes.

@@ -59,6 +59,14 @@ public:
     virtual WString ControlText(int controlId) const = 0;
     // Setting a control's text may send its change notification at once.
     virtual void SetControlText(int controlId, const WString& text) = 0;
+    // An edit box then takes at most maxCharacters characters from the user.
+    virtual void LimitControlText(int /*controlId*/, int /*maxCharacters*/) {}
+    // The window's frame, borders included, in desktop pixels; empty where
+    // the system does not tell a window where it is.
+    virtual Rect FrameRect() const { return Rect{}; }
+    // Moves the frame's top-left corner there, where the system lets a
+    // window choose its place.
+    virtual void MoveFrameTo(int /*left*/, int /*top*/) {}
 
     // False when the window has no system menu.
     virtual bool HasSystemMenu() const = 0;

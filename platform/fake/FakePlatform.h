@@ -38,6 +38,8 @@ public:
     // ends or has nothing left to do; -1 when it never ended. The dialog is
     // detached and the window destroyed (but kept for inspection) after.
     int RunModal(int templateId, plat::Dialog& dialog) override;
+    std::unique_ptr<plat::ModelessDialog> OpenModeless(int templateId,
+                                                      plat::Dialog& dialog) override;
 
     plat::Graphics& graphics() override { return graphics_; }
     plat::Clock& clock() override { return clock_; }
@@ -89,6 +91,7 @@ public:
     // Applied to windows created from then on.
     plat::Rect clientRect{0, 0, 642, 352};
     std::map<int, std::vector<int>> editBoxes;  // per template id
+    std::map<int, plat::Rect> frames;           // per template id: where it opens
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
     void SetTimerFails(bool fails) { timerFails_ = fails; }
     // Models a backend that cannot save files.
@@ -106,6 +109,8 @@ public:
     // Every window created, oldest first.
     const std::vector<std::unique_ptr<FakeWindow>>& Windows() const { return windows_; }
     FakeWindow* LastWindow() const { return windows_.empty() ? nullptr : windows_.back().get(); }
+    // The window of a modeless dialog of that template still open, or null.
+    FakeWindow* ModelessWindow(int templateId) const;
 
     FakeGraphics graphics_;
     FakeClock clock_;

@@ -100,7 +100,9 @@ void FakeWindow::Tick() {
 }
 
 void FakeWindow::TypeText(int controlId, const plat::WString& text) {
-    texts_[controlId] = text;
+    const int limit = TextLimit(controlId);
+    texts_[controlId] =
+        limit >= 0 && text.size() > static_cast<std::size_t>(limit) ? text.substr(0, limit) : text;
     Send(plat::kWmCommand, plat::MakeCommandWParam(controlId, plat::kEnChange), 0);
 }
 

@@ -66,6 +66,20 @@ public:
     void RequestAttention() override { ++attentionRequests_; }
     plat::WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const plat::WString& text) override;
+    // The user's typing is cut there, as an edit box refuses more.
+    void LimitControlText(int controlId, int maxCharacters) override {
+        textLimits_[controlId] = maxCharacters;
+    }
+    int TextLimit(int controlId) const {
+        const auto found = textLimits_.find(controlId);
+        return found == textLimits_.end() ? -1 : found->second;
+    }
+    plat::Rect FrameRect() const override { return frame_; }
+    void MoveFrameTo(int left, int top) override {
+        frame_ = plat::Rect{left, top, left + frame_.right - frame_.left,
+                            top + frame_.bottom - frame_.top};
+    }
+    void SetFrameRect(const plat::Rect& frame) { frame_ = frame; }
     bool HasSystemMenu() const override { return hasSystemMenu_; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
@@ -153,10 +167,10 @@ public:
     // Sends WM_DESTROY, ended or not, and marks the window destroyed, as
     // Windows does when a modal run returns.
     void Destroy();
+    bool Closed() const { return ended_ || destroyed_; }
 
 private:
     friend class FakePaintCycle;
-    bool Closed() const { return ended_ || destroyed_; }
     bool IsEditBox(int controlId) const {
         return editBoxes_.empty() || editBoxes_.count(controlId) != 0;
     }
@@ -164,6 +178,8 @@ private:
     void Validate();
 
     plat::Dialog& dialog_;
+    std::map<int, int> textLimits_;
+    plat::Rect frame_;
     int templateId_;
     plat::Rect clientRect_;
     std::shared_ptr<ObjectCounter> counter_;

@@ -40,6 +40,13 @@ bool LinuxSurface::TextInk(const plat::WString& text, const plat::Rect& rect, un
     return true;
 }
 
+bool LinuxSurface::TextWidth(const plat::WString& text, int& width) const {
+    GlyphFont* font = fonts_->Find(CurrentFont());
+    if (font == nullptr) return false;
+    width = TextWidthOnRaster(*font, text);
+    return true;
+}
+
 void LinuxSurface::DrawIcon(int x, int y, plat::Icon icon) {
     // One record per place: the window repaints its icon for as long as it
     // lives, and the list must not grow with every paint.

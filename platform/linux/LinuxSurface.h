@@ -23,6 +23,7 @@ public:
                         const plat::Rect& clip) override;
     bool TextInk(const plat::WString& text, const plat::Rect& rect, unsigned format,
                  std::size_t first, std::size_t last, plat::Rect& ink) const override;
+    bool TextWidth(const plat::WString& text, int& width) const override;
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
 

@@ -111,6 +111,14 @@ void DcSurface::DrawTextWithin(const WString& text, const Rect& rect, unsigned f
     ::RestoreDC(dc_, saved);
 }
 
+bool DcSurface::TextWidth(const WString& text, int& width) const {
+    SIZE size{};
+    if (!::GetTextExtentPoint32W(dc_, Wide(text), static_cast<int>(text.size()), &size))
+        return false;
+    width = size.cx;
+    return true;
+}
+
 void DcSurface::DrawIcon(int x, int y, Icon icon) {
     ::DrawIcon(dc_, x, y, reinterpret_cast<HICON>(icon.handle));
 }

@@ -33,6 +33,7 @@ public:
     void FillSolidRect(const Rect& rect, Color color) override;
     void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                         const Rect& clip) override;
+    bool TextWidth(const WString& text, int& width) const override;
     void DrawIcon(int x, int y, Icon icon) override;
     std::unique_ptr<Surface> CreateCompatibleSurface() override;
     Bitmap CreateCompatibleBitmap(int width, int height) override;
