@@ -125,12 +125,14 @@ void CSpeakerMessage::Open() {
     }
     plat::Window& wnd = m_pDialog->window();
     const plat::Rect frame = wnd.FrameRect();
-    if (m_pMainWindow == nullptr || plat::IsEmpty(frame)) return;
-    std::vector<plat::Rect> screens;
-    for (const plat::Screen& screen : m_platform.Screens()) screens.push_back(screen.geometry);
-    const plat::Rect place =
-        SpeakerMessagePlace(m_pMainWindow->FrameRect(), m_speaker.Frame(), frame, screens);
-    wnd.MoveFrameTo(place.left, place.top);
+    if (m_pMainWindow != nullptr && !plat::IsEmpty(frame)) {
+        std::vector<plat::Rect> screens;
+        for (const plat::Screen& screen : m_platform.Screens()) screens.push_back(screen.geometry);
+        const plat::Rect place =
+            SpeakerMessagePlace(m_pMainWindow->FrameRect(), m_speaker.Frame(), frame, screens);
+        wnd.MoveFrameTo(place.left, place.top);
+    }
+    wnd.ShowNormal();
 }
 
 void CSpeakerMessage::RequestClose() {

@@ -34,9 +34,10 @@ public:
     // -1 when the window cannot be created.
     virtual int RunModal(int templateId, Dialog& dialog) = 0;
     // Creates the dialog's window from a template, owned by the innermost
-    // modal run's window, attaches and initialises it, and shows it; its
-    // messages come through the running loop. Its dialog must not end it
-    // (EndDialog): the owner lets the handle go. Null when it cannot be made.
+    // modal run's window, and attaches and initialises it, hidden: the
+    // caller places it and shows it (ShowNormal). Its messages come through
+    // the running loop. Its dialog must not end it (End): the caller lets
+    // the handle go. Null when it cannot be made.
     virtual std::unique_ptr<ModelessDialog> OpenModeless(int /*templateId*/, Dialog& /*dialog*/) {
         return nullptr;
     }

@@ -183,7 +183,18 @@ void Probe::ReadCommands() {
 }
 
 std::string Probe::Answer(const std::string& command) const {
-    QtWindow* main = MainWindow();
+    // "modeless VERB ...": the same question of the newest dialog opened
+    // beside the modal run.
+    const std::string prefix = "modeless ";
+    if (command.compare(0, prefix.size(), prefix) == 0) {
+        const std::vector<QtWindow*>& open = platform_.ModelessWindows();
+        if (open.empty() || !open.back()->Widget().isVisible()) return "error no window";
+        return AnswerFor(command.substr(prefix.size()), open.back());
+    }
+    return AnswerFor(command, MainWindow());
+}
+
+std::string Probe::AnswerFor(const std::string& command, QtWindow* main) const {
     DialogWidget* dialog = main != nullptr ? &main->Widget() : nullptr;
     // The newest top window: the program opens one at a time.
     QtTopWindow* speaker = platform_.TopWindows().empty() ? nullptr : platform_.TopWindows().back();

@@ -353,6 +353,22 @@ void QtWindow::SetIcon(Icon icon, bool) {
     widget_->setWindowIcon(platform_.IconOf(icon));
 }
 
+void QtWindow::LimitControlText(int controlId, int maxCharacters) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_->Control(controlId)))
+        edit->setMaxLength(maxCharacters);
+}
+
+Rect QtWindow::FrameRect() const {
+    // Before it is shown Qt knows no frame: the window's geometry stands in.
+    const QRect frame = widget_->frameGeometry();
+    return Rect{frame.left(), frame.top(), frame.left() + frame.width(),
+                frame.top() + frame.height()};
+}
+
+void QtWindow::MoveFrameTo(int left, int top) {
+    widget_->move(left, top);
+}
+
 void QtWindow::ShowNormal() {
     widget_->showNormal();
 }

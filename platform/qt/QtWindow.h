@@ -65,6 +65,9 @@ public:
     void RequestAttention() override;
     WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const WString& text) override;
+    void LimitControlText(int controlId, int maxCharacters) override;
+    Rect FrameRect() const override;
+    void MoveFrameTo(int left, int top) override;
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;

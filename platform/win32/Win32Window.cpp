@@ -142,6 +142,20 @@ void Win32Window::SetIcon(Icon icon, bool big) {
                    static_cast<LPARAM>(icon.handle));
 }
 
+void Win32Window::LimitControlText(int controlId, int maxCharacters) {
+    ::SendDlgItemMessageW(hwnd_, controlId, EM_LIMITTEXT, static_cast<WPARAM>(maxCharacters), 0);
+}
+
+Rect Win32Window::FrameRect() const {
+    RECT frame{};
+    if (!::GetWindowRect(hwnd_, &frame)) return Rect{};
+    return Rect{frame.left, frame.top, frame.right, frame.bottom};
+}
+
+void Win32Window::MoveFrameTo(int left, int top) {
+    ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Win32Window::ShowNormal() {
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
