@@ -167,8 +167,8 @@ constexpr bool AllInTheUserRange() {
 static_assert(AllInTheUserRange(), "a posted message outside the range for the program's own");
 
 constexpr std::array<unsigned, 7> kSystemMenuCommands = {
-    IDM_ABOUTBOX,          IDM_SAVERECORDING, IDM_SPEAKER,        IDM_SAVELASTRECORDING,
-    IDM_SPEAKERMESSAGE,    IDM_INPUT_FIRST,   IDM_INPUT_LAST,
+    IDM_ABOUTBOX,       IDM_SAVERECORDING, IDM_SPEAKER,    IDM_SAVELASTRECORDING,
+    IDM_SPEAKERMESSAGE, IDM_INPUT_FIRST,   IDM_INPUT_LAST,
 };
 constexpr bool AllSystemMenuCommands() {
     for (unsigned id : kSystemMenuCommands)

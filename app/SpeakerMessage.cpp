@@ -88,12 +88,9 @@ std::span<const plat::MessageEntry> CSpeakerMessage::Window::MessageTable() cons
     static const plat::MessageEntry kTable[] = {
         {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_SHOW, &plat::Command<&Window::OnShow>},
         {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_CLEAR, &plat::Command<&Window::OnClear>},
-        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY1,
-         &plat::Command<&Window::OnReady1>},
-        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY2,
-         &plat::Command<&Window::OnReady2>},
-        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY3,
-         &plat::Command<&Window::OnReady3>},
+        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY1, &plat::Command<&Window::OnReady1>},
+        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY2, &plat::Command<&Window::OnReady2>},
+        {plat::kWmCommand, plat::kBnClicked, IDC_MESSAGE_READY3, &plat::Command<&Window::OnReady3>},
     };
     return kTable;
 }

@@ -201,8 +201,8 @@ plat::Font MessageFont(plat::Graphics& graphics, plat::Surface& surface, const p
         if (!surface.TextWidth(text, width))
             width = EstimatedMessageWidth(text, kMessageReferenceHeight);
     }
-    const int height = SpeakerMessageHeight(width, kMessageReferenceHeight,
-                                            area.right - area.left, area.bottom - area.top);
+    const int height = SpeakerMessageHeight(width, kMessageReferenceHeight, area.right - area.left,
+                                            area.bottom - area.top);
     return graphics.CreateFont({kMessageFace, height, 400});
 }
 
@@ -211,7 +211,8 @@ plat::Font MessageFont(plat::Graphics& graphics, plat::Surface& surface, const p
 SpeakerAreas SpeakerAreasFor(int width, int height, bool withMessage) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (!withMessage) return {plat::Rect{0, 0, width, height}, plat::Rect{0, height, width, height}};
+    if (!withMessage)
+        return {plat::Rect{0, 0, width, height}, plat::Rect{0, height, width, height}};
     const int split = height - height * kMessagePercent / 100;
     return {plat::Rect{0, 0, width, split}, plat::Rect{0, split, width, height}};
 }

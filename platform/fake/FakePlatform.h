@@ -39,7 +39,7 @@ public:
     // detached and the window destroyed (but kept for inspection) after.
     int RunModal(int templateId, plat::Dialog& dialog) override;
     std::unique_ptr<plat::ModelessDialog> OpenModeless(int templateId,
-                                                      plat::Dialog& dialog) override;
+                                                       plat::Dialog& dialog) override;
 
     plat::Graphics& graphics() override { return graphics_; }
     plat::Clock& clock() override { return clock_; }

@@ -40,8 +40,8 @@ std::unique_ptr<Win32Modeless> Win32Modeless::Open(HINSTANCE instance, int templ
     }
     OpenDialogs().push_back(hwnd);
     if (g_filter == nullptr)
-        g_filter = ::SetWindowsHookExW(WH_MSGFILTER, &MessageFilter, nullptr,
-                                       ::GetCurrentThreadId());
+        g_filter =
+            ::SetWindowsHookExW(WH_MSGFILTER, &MessageFilter, nullptr, ::GetCurrentThreadId());
     return modeless;
 }
 

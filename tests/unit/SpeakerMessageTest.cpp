@@ -129,8 +129,8 @@ TEST(SpeakerMessage, FitsBelowTheDigitsAtEverySize) {
         int width;
         int height;
     };
-    const Size sizes[] = {{320, 200}, {640, 480}, {1024, 768}, {1920, 1080}, {3840, 2160},
-                          {3840, 400}, {400, 2160}};
+    const Size sizes[] = {{320, 200},   {640, 480},  {1024, 768}, {1920, 1080},
+                          {3840, 2160}, {3840, 400}, {400, 2160}};
     const plat::WString messages[] = {plat::WString(60, u'時'), u"あと2分です", u"OK"};
     fake::FakeGraphics graphics;
     for (const Size& s : sizes) {
@@ -158,8 +158,8 @@ TEST(SpeakerMessage, FitsBelowTheDigitsAtEverySize) {
             EXPECT_EQ(shown->rect.bottom, s.height);
             int wide = 0;
             for (char16_t c : message) wide += c >= 0x2E80 ? 1 : 0;
-            const int width = wide * shown->height + (int(message.size()) - wide) *
-                                                         (shown->height / 2);
+            const int width =
+                wide * shown->height + (int(message.size()) - wide) * (shown->height / 2);
             EXPECT_LE(width, s.width) << "fits the width";
             EXPECT_LE(shown->height, shown->rect.bottom - shown->rect.top) << "fits the height";
             // Two pixels more would not fit, with the margin kept (the
@@ -189,13 +189,22 @@ TEST(SpeakerMessage, IsPlacedBesideTheMainWindowClearOfTheSpeakers) {
     };
     const PlaceCase cases[] = {
         {"below the main window", main, {}, screen, {100, 488, 500, 638}},
-        {"the speaker's window below: to the right", main, {0, 500, 800, 900}, screen,
+        {"the speaker's window below: to the right",
+         main,
+         {0, 500, 800, 900},
+         screen,
          {758, 100, 1158, 250}},
-        {"wide main window at the bottom: above", {100, 900, 1700, 1080}, {}, screen,
+        {"wide main window at the bottom: above",
+         {100, 900, 1700, 1080},
+         {},
+         screen,
          {100, 742, 500, 892}},
         {"no room but to the left", {1500, 100, 1920, 1080}, {}, screen, {1092, 100, 1492, 250}},
-        {"the speaker's window everywhere: on a screen anyway", main, {0, 0, 1920, 1080},
-         screen, {100, 488, 500, 638}},
+        {"the speaker's window everywhere: on a screen anyway",
+         main,
+         {0, 0, 1920, 1080},
+         screen,
+         {100, 488, 500, 638}},
         {"no screen known: below", main, {}, {}, {100, 488, 500, 638}},
     };
     for (const PlaceCase& c : cases) {
@@ -217,8 +226,7 @@ TEST(SpeakerMessage, IsPlacedBesideTheMainWindowClearOfTheSpeakers) {
     fake::FakeWindow* small = rig.OpenMessage();
     ASSERT_NE(small, nullptr);
     EXPECT_TRUE(plat::IsEmpty(plat::Intersection(small->FrameRect(), main)));
-    EXPECT_TRUE(plat::IsEmpty(plat::Intersection(small->FrameRect(),
-                                                 rig.dlg->m_speaker.Frame())));
+    EXPECT_TRUE(plat::IsEmpty(plat::Intersection(small->FrameRect(), rig.dlg->m_speaker.Frame())));
 }
 
 }  // namespace

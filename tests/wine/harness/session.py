@@ -29,7 +29,11 @@ DIALOG_FACE = "ＭＳ ゴシック"
 # The digits and chart labels ask for Arial, which these machines lack; the
 # metric-compatible Liberation Sans keeps "00:00" inside its 280-pixel area,
 # where a wider fallback face would cut the last digit.
-FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
+# The small windows' face and the speaker's message ask for MS UI Gothic,
+# which a Japanese Windows has; IPA Gothic stands in for it, as for the
+# dialog's face.
+FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans",
+                     "MS UI Gothic": "IPAGothic"}
 
 MAIN_TITLES = ("Orvane", "Orvane V0.02", "Orvane V0.02 — 音声が途切れました。再接続中…")
 
