@@ -159,6 +159,10 @@ struct MoveCase {
     plat::Rect suggested;  // the fake's: the new client area in device pixels
 };
 
+std::string MoveNameOf(const testing::TestParamInfo<MoveCase>& info) {
+    return info.param.name;
+}
+
 class DialogMovedToAnotherScale : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(DialogMovedToAnotherScale, TakesTheSuggestedPlaceAndDrawsAgainAtTheNewScale) {
@@ -201,8 +205,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, DialogMovedToAnotherScale,
                          testing::Values(MoveCase{"to_200", {0, 0, 1284, 704}},
                                          MoveCase{"to_150", {0, 0, 963, 528}},
                                          MoveCase{"to_144dpi_dialog", {0, 0, 918, 553}}),
-                         [](const testing::TestParamInfo<MoveCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         MoveNameOf);
 
 }  // namespace
