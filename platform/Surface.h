@@ -74,8 +74,9 @@ constexpr int kLayoutHeight = 352;
 // How a surface's pixels become device pixels. Each axis has its own scale,
 // the real client area against the layout's, because a dialog's controls do
 // not grow by the same factor both ways (at 144 dpi 918 x 553 is 1.43 x
-// 1.57). An edge goes to the nearest device pixel, so the pixels of the
-// drawing are floor(scale) or ceil(scale) device pixels wide and 500 of them
+// 1.57). An edge goes to the device pixel at or before its exact place, so
+// the pixels of the drawing are floor(scale) or ceil(scale) device pixels
+// wide and 500 of them
 // stay in step with the layout; a line or a rectangle's border is
 // round(scale) device pixels thick wherever it lies, so equal lines stay
 // equal; text is laid out at one size for both axes, the smaller scale's, so
@@ -113,7 +114,12 @@ struct DeviceScale {
     }
 
 private:
-    static int Edge(int v, double s) { return static_cast<int>(std::floor(v * s + 0.5)); }
+    // Down, not to the nearest: the system places a dialog's controls from
+    // rounded dialog units, and a control that begins at a layout pixel
+    // (the label under the waveform box) may begin up to a device pixel
+    // before that pixel's exact place; the drawing ends there, not after.
+    // The tiny addition keeps an exact product (642 x 963 / 642) whole.
+    static int Edge(int v, double s) { return static_cast<int>(std::floor(v * s + 1e-9)); }
     static int Stroke(double s) { return std::max(1, static_cast<int>(std::lround(s))); }
     // The drawing edge at or before (or at or after, up) a device edge.
     static int Back(int device, double s, bool up) {

@@ -123,7 +123,9 @@ TEST_P(ScaledDialog, ChartBoxAndBarKeepTheirShareOfTheClientArea) {
     EXPECT_EQ(Device(column, s.DeviceY(kChartTop) - h - 1), kBackground);
     // The level bar's track, x 20..521, rows chart top - 20 to - 6.
     const int barRow = s.DeviceY(kChartTop - 12);
-    EXPECT_EQ(Device(s.DeviceX(20) - 1, barRow), kBackground);
+    // Its left border is pixel 20, whose band ends where that pixel ends.
+    EXPECT_EQ(Device(s.DeviceX(21) - 1, barRow), kDarkRed);
+    EXPECT_EQ(Device(s.DeviceX(21) - w - 1, barRow), kBackground);
     EXPECT_EQ(Device(s.DeviceX(kChartRight) - 1, barRow), kDarkRed);
     EXPECT_EQ(Device(s.DeviceX(kChartRight), barRow), kBackground);
     // The 15-minute chart's last grid line, minute 14 at x 486, inside it.

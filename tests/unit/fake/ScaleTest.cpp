@@ -34,7 +34,7 @@ struct ScaleCase {
 
 const ScaleCase kScales[] = {
     {"1", {1.0, 1.0}, 1, 1, 124, 8, 642, 352},
-    {"1_25", {1.25, 1.25}, 1, 1, 155, 10, 803, 440},
+    {"1_25", {1.25, 1.25}, 1, 1, 155, 10, 802, 440},
     {"1_5", {1.5, 1.5}, 2, 2, 186, 12, 963, 528},
     {"2", {2.0, 2.0}, 2, 2, 248, 16, 1284, 704},
     {"3", {3.0, 3.0}, 3, 3, 372, 24, 1926, 1056},
@@ -325,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scales, DrawingRectTest,
     testing::Values(DrawingRectCase{{1.0, 1.0}, {3, 4, 10, 20}, {3, 4, 10, 20}},
                     DrawingRectCase{{2.0, 2.0}, {3, 4, 10, 21}, {1, 2, 5, 11}},
-                    // Edges at 0, 2, 3, 5, 6 (round half up of 1.5 v).
-                    DrawingRectCase{{1.5, 1.5}, {2, 3, 5, 6}, {1, 2, 3, 4}},
-                    DrawingRectCase{{1.5, 1.5}, {1, 1, 4, 4}, {0, 0, 3, 3}}));
+                    // Edges at 0, 1, 3, 4, 6 (1.5 v rounded down).
+                    DrawingRectCase{{1.5, 1.5}, {2, 3, 5, 6}, {1, 2, 4, 4}},
+                    DrawingRectCase{{1.5, 1.5}, {1, 1, 4, 4}, {1, 1, 3, 3}}));
 
 }  // namespace
