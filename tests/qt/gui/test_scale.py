@@ -4,6 +4,7 @@ desktop's Xft.dpi of 144 gives), the program's raster drawn at the device
 pixel ratio, and the window read back from the X server equal to it."""
 
 import math
+import subprocess
 import tempfile
 import time
 import unittest
@@ -11,12 +12,21 @@ from pathlib import Path
 
 from gui_case import NativeCase
 from harness import wait
+from test_native import raster_dump_path
 
 IDC_START = 1006
 LAYOUT = (642, 352)
 DARK_RED = (160, 48, 48)
 DOT_RED = (255, 64, 64)
 BACKGROUND = (240, 240, 240)
+# Drawn with pens and brushes only, in the layout's pixels: the chart and its
+# border, the waveform box, the level bar's track and the bare background.
+REGIONS = {
+    "chart": (19, 181, 523, 333),
+    "waveform box": (531, 181, 633, 333),
+    "level bar": (20, 162, 522, 177),
+    "background under the digits": (5, 5, 15, 15),
+}
 
 # The environment of each case and the device pixel ratio it must give.
 CASES = [
@@ -86,6 +96,16 @@ class NativeScale(NativeCase):
                                      f"saved {device[0]} {device[1]}")
                     _, _, pixel = read_ppm(path)
                     d = lambda v: math.floor(v * ratio + 1e-9)  # noqa: E731
+                    # The text-free parts equal the test raster's at this scale.
+                    want_path = Path(folder) / "raster.ppm"
+                    subprocess.run([str(raster_dump_path()), "15", str(want_path),
+                                    *map(str, device)], check=True, timeout=60)
+                    _, _, want = read_ppm(want_path)
+                    for region, (left, top, right, bottom) in REGIONS.items():
+                        wrong = [(x, y) for y in range(d(top), d(bottom))
+                                 for x in range(d(left), d(right)) if pixel(x, y) != want(x, y)]
+                        self.assertEqual(wrong[:5], [], f"{region}: {len(wrong)} pixel(s) differ "
+                                                        f"from the test raster")
                     stroke = max(1, int(ratio + 0.5))
                     # The chart's left border: round(ratio) device pixels
                     # ending where the inside begins.
