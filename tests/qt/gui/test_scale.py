@@ -138,3 +138,54 @@ class NativeScale(NativeCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class SpeakerScale(NativeCase):
+    """The speaker's display at the device pixel ratio: rendered at the
+    window's size in the screen's pixels, handed over through an image
+    shared with the X server."""
+    audio = True
+    screen = (1600, 1000)
+    way = "shared"
+
+    def test_speakers_display_is_drawn_at_the_device_pixel_ratio(self):
+        for ratio in (1.5, 2.0):
+            with self.subTest(ratio=ratio):
+                self.session.env["QT_SCALE_FACTOR"] = str(ratio)
+                try:
+                    program = self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": 0,
+                                                 "SpeakerTop": 300, "SpeakerWidth": 400,
+                                                 "SpeakerHeight": 160})
+                finally:
+                    self.session.env.pop("QT_SCALE_FACTOR", None)
+                size = (math.floor(400 * ratio + 0.5), math.floor(160 * ratio + 0.5))
+                wait.until(lambda: (s := self.speaker()) and s[2] == "00:00", 15,
+                           "the speaker's first paint")
+                self.assert_speaker_on_screen(size, "its first paint")
+                (x, y, w, h), _, _ = self.session.rect(IDC_START)
+                ox, oy = program.origin
+                self.session.x.click(ox + int((x + w / 2) * ratio), oy + int((y + h / 2) * ratio))
+                wait.until(lambda: (s := self.speaker()) and s[2] == "00:02", 15,
+                           "two seconds on the speaker's display")
+                self.assert_speaker_on_screen(size, "two new seconds")
+                self.session.keep(self.session.shot(), f"speaker-{self.way}-x{ratio}.png")
+                self.session.stop_program()
+
+    def assert_speaker_on_screen(self, size, after):
+        answer = self.session.ask("speakeronscreen", timeout=20)
+        if answer != f"same {size[0]} {size[1]} {self.way}":
+            path = self.session.keep(self.session.shot(), f"speaker-scale-stale-{self.way}.png")
+            self.fail(f"the speaker's display after {after}: {answer} (screenshot: {path})")
+
+    def speaker(self):
+        answer = self.session.ask("speaker")
+        if answer == "-":
+            return None
+        x, y, w, h, full, _paints, text = answer.split("\t")
+        return (int(x), int(y), int(w), int(h)), full == "1", text
+
+
+class SpeakerScaleWithoutSharedMemory(SpeakerScale):
+    """On a server without shared memory, through Qt's backing store."""
+    extensions_off = ("MIT-SHM",)
+    way = "backing"
