@@ -55,6 +55,27 @@ void BandRuns(int from, int to, double scale, bool dotted, Emit&& emit) {
     emit(start, to, lit);
 }
 
+// The pixels ForEachLinePixel lights, as runs along the major axis: calls
+// run(x, y, last) with the run's first pixel and the major coordinate of
+// its last one, for each stretch of the walk between two steps across.
+template <typename Run>
+void ForEachSolidRun(int x0, int y0, int x1, int y1, bool xMajor, Run&& run) {
+    bool open = false;
+    int startX = 0, startY = 0, last = 0;
+    ForEachLinePixel(x0, y0, x1, y1, [&](int x, int y) {
+        if (open && (xMajor ? y == startY : x == startX)) {
+            last = xMajor ? x : y;
+            return;
+        }
+        if (open) run(startX, startY, last);
+        open = true;
+        startX = x;
+        startY = y;
+        last = xMajor ? x : y;
+    });
+    if (open) run(startX, startY, last);
+}
+
 }  // namespace stroke_detail
 
 // Calls emit(rect, lit) for the device pixels of the line from (x0, y0) up
@@ -114,6 +135,22 @@ void ForEachScaledLineRun(const plat::DeviceScale& scale, int x0, int y0, int x1
         }
         open = false;
     };
+    if (!dotted) {
+        // Solid, the waveform's every segment on every tick: the walk's runs
+        // straight from its steps, one rectangle per step across the line.
+        stroke_detail::ForEachSolidRun(dx0, dy0, dx1, dy1, xMajor, [&](int x, int y, int last) {
+            if (xMajor) {
+                emit(plat::Rect{std::min(x, last), y + acrossY, std::max(x, last) + 1,
+                                y + acrossY + height},
+                     true);
+            } else {
+                emit(plat::Rect{x + acrossX, std::min(y, last), x + acrossX + width,
+                                std::max(y, last) + 1},
+                     true);
+            }
+        });
+        return;
+    }
     ForEachLinePixel(dx0, dy0, dx1, dy1, [&](int x, int y) {
         const bool lit = !dotted || stroke_detail::DotLit(step, along);
         ++step;
