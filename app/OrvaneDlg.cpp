@@ -276,8 +276,10 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
     }
     if (message == WM_SOUND_LOST) WatchSound();
     if (message == plat::kWmDpiChanged) {
+        // The dialog manager scales the controls and their fonts first.
+        const plat::LResult result = window().DefaultProcessing(message, wParam, lParam);
         OnDpiChanged(lParam);
-        return 0;
+        return result;
     }
     // The device's callback posts to this window, so a recorder must not
     // outlive it. EXIT and Close free it through RESET; this covers a

@@ -183,6 +183,9 @@ TEST_P(DialogMovedToAnotherScale, TakesTheSuggestedPlaceAndDrawsAgainAtTheNewSca
     const MoveCase& c = GetParam();
     const int paintsBefore = wnd.PaintCycles();
     wnd.Send(plat::kWmDpiChanged, 0, reinterpret_cast<plat::LParam>(&c.suggested));
+    // The dialog manager saw it first, to scale the controls.
+    ASSERT_FALSE(wnd.DefaultProcessed().empty());
+    EXPECT_EQ(wnd.DefaultProcessed().back().id, plat::kWmDpiChanged);
     ASSERT_EQ(wnd.SuggestedPlaces().size(), 1u);
     EXPECT_EQ(wnd.SuggestedPlaces()[0].right, c.suggested.right);
     fake::FakeSurface& screen = wnd.Surface();
