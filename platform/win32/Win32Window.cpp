@@ -22,7 +22,8 @@ constexpr UINT kBaseDpi = 96;
 // (GetDpiForWindow, Windows 10 1607 and later), else the screen's.
 UINT WindowDpi(HWND hwnd) {
     using DpiForWindow = UINT(WINAPI*)(HWND);
-    static const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+    // Looked up when asked, which is only when the window is measured.
+    const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (dpiForWindow != nullptr) {
         const UINT dpi = dpiForWindow(hwnd);
