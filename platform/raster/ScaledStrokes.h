@@ -31,7 +31,10 @@ namespace stroke_detail {
 // Whether the device pixel `step` pixels along a dotted stroke is lit, at
 // `scale` device pixels to a pixel of the drawing.
 inline bool DotLit(long long step, double scale) {
-    const auto drawn = static_cast<long long>(static_cast<double>(step) / scale);
+    // The tiny addition makes a quotient that is a whole number in exact
+    // arithmetic one on every processor: the 32-bit build's x87 registers
+    // round it otherwise than SSE does, a dot a pixel longer or shorter.
+    const auto drawn = static_cast<long long>(static_cast<double>(step) / scale + 1e-9);
     return drawn % kDotPeriod < kDotOn;
 }
 
