@@ -227,6 +227,17 @@ void COrvaneDlg::OnPaint() {
     DrawTime(m_strTime);
 }
 
+void COrvaneDlg::OnDpiChanged(plat::LParam suggested) {
+    window().TakeSuggestedPlace(suggested);
+    // The system repaints only what the new size uncovered; the rest of the
+    // window still holds pixels of the old scale.
+    DrawFrame();
+    m_nDrawnBytes = 0;
+    DrawHistory();
+    DrawLevelBar(0);
+    DrawTime(m_strTime);
+}
+
 void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
     if ((commandId & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about(platform());
@@ -280,6 +291,12 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_pRecorder->TakeBlock();
     }
     if (message == WM_SOUND_LOST) WatchSound();
+    if (message == plat::kWmDpiChanged) {
+        // The dialog manager scales the controls and their fonts first.
+        const plat::LResult result = window().DefaultProcessing(message, wParam, lParam);
+        OnDpiChanged(lParam);
+        return result;
+    }
     // The device's callback posts to this window, so a recorder must not
     // outlive it. EXIT and Close free it through RESET; this covers a
     // dialog ended any other way. Save workers still running post to it

@@ -41,6 +41,9 @@ public:
     // Message and command handlers.
     void OnSysCommand(unsigned commandId, plat::LParam lParam);
     void OnPaint();
+    // A move to a screen of another scale: the window takes the place the
+    // system suggests and everything is drawn again at the new scale.
+    void OnDpiChanged(plat::LParam suggested);
     plat::Icon OnQueryDragIcon() const { return m_hIcon; }
     plat::LResult OnTimer(std::uintptr_t timerId, plat::LParam lParam);
     void OnRedraw();

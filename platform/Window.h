@@ -88,7 +88,12 @@ public:
     virtual void SetIcon(Icon icon, bool big) = 0;
     virtual void ShowNormal() = 0;
     virtual bool IsMinimized() const = 0;
+    // In the drawing's pixels: on a scaled screen the layout's size, which
+    // the window's surfaces map to the device's (Surface.h, DeviceScale).
     virtual Rect ClientRect() const = 0;
+    // After kWmDpiChanged: takes the rectangle the message suggests (its
+    // lParam), and the window's surfaces the scale of its new client area.
+    virtual void TakeSuggestedPlace(LParam /*suggested*/) {}
     // The window's own surface, valid for the window's life.
     virtual Surface& OwnSurface() = 0;
     virtual std::unique_ptr<PaintCycle> BeginPaint() = 0;

@@ -11,6 +11,8 @@ FakeWindow& FakePlatform::Create(int templateId, plat::Dialog& dialog) {
     windows_.push_back(
         std::make_unique<FakeWindow>(dialog, templateId, clientRect, graphics_.Counter()));
     FakeWindow& window = *windows_.back();
+    if (deviceClient.cx > 0 && deviceClient.cy > 0)
+        window.ShowOnScreen(deviceClient.cx, deviceClient.cy);
     const auto edits = editBoxes.find(templateId);
     if (edits != editBoxes.end()) window.SetEditBoxes(edits->second);
     const auto frame = frames.find(templateId);

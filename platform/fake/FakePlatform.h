@@ -90,6 +90,9 @@ public:
     std::map<int, std::function<int(FakeWindow&)>> onModal;
     // Applied to windows created from then on.
     plat::Rect clientRect{0, 0, 642, 352};
+    // The device pixels of those windows' client areas (a scaled screen);
+    // empty for one device pixel to each pixel of the client rectangle.
+    plat::Size deviceClient;
     std::map<int, std::vector<int>> editBoxes;  // per template id
     std::map<int, plat::Rect> frames;           // per template id: where it opens
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }

@@ -53,7 +53,9 @@ void FakeSurface::DrawIcon(int x, int y, plat::Icon icon) {
 }
 
 std::unique_ptr<plat::Surface> FakeSurface::CreateCompatibleSurface() {
-    return std::unique_ptr<plat::Surface>(new FakeSurface(OffScreenTag{}, counter_));
+    auto memory = std::unique_ptr<FakeSurface>(new FakeSurface(OffScreenTag{}, counter_));
+    memory->SetScale(Scale());
+    return memory;
 }
 
 void FakeSurface::ClearRecords() {

@@ -91,6 +91,9 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override { return minimized_; }
     plat::Rect ClientRect() const override { return clientRect_; }
+    // The fake's suggested rectangle (a plat::Rect) is the new client area
+    // in device pixels: it goes on a screen of that size.
+    void TakeSuggestedPlace(plat::LParam suggested) override;
     plat::Surface& OwnSurface() override { return *surface_; }
     std::unique_ptr<plat::PaintCycle> BeginPaint() override;
     int MessageBox(const plat::WString& text, const plat::WString& caption,
@@ -115,6 +118,12 @@ public:
     void SetTimerFails(bool fails) { timerFails_ = fails; }
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
     void SetMinimized(bool minimized) { minimized_ = minimized; }
+    // Puts the window on a screen where its client area is deviceWidth x
+    // deviceHeight device pixels: its surface draws at the scale that gives
+    // against the client rectangle, on new pixels in the dialog background.
+    void ShowOnScreen(int deviceWidth, int deviceHeight);
+    // The rectangles TakeSuggestedPlace was given.
+    const std::vector<plat::Rect>& SuggestedPlaces() const { return suggestedPlaces_; }
     // Which controls are edit boxes (they send EN_CHANGE when their text is
     // set). While none is named, every control counts as one.
     void SetEditBoxes(std::vector<int> ids) { editBoxes_ = std::set<int>(ids.begin(), ids.end()); }
@@ -184,6 +193,7 @@ private:
     plat::Rect clientRect_;
     std::shared_ptr<ObjectCounter> counter_;
     std::unique_ptr<FakeSurface> surface_;
+    std::vector<plat::Rect> suggestedPlaces_;
 
     mutable std::mutex queueMutex_;
     std::deque<plat::Message> queue_;

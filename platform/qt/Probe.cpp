@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -114,9 +115,19 @@ std::string CompareWithScreen(QWidget& window, const QImage& drawn, const QRegio
 
 std::string CompareWithScreen(DialogWidget& dialog) {
     PaintWhatIsDue(dialog);
+    // The screen's pixels, and the program's raster, are device pixels: the
+    // controls' geometry is scaled to them, a pixel more all round for the
+    // rounding of a fractional ratio.
+    const double ratio = dialog.devicePixelRatioF();
     QRegion covered;
     for (QWidget* control : dialog.Controls()) {
-        if (control->isVisible()) covered += control->geometry();
+        if (!control->isVisible()) continue;
+        const QRect g = control->geometry();
+        const int left = static_cast<int>(std::floor(g.left() * ratio)) - 1;
+        const int top = static_cast<int>(std::floor(g.top() * ratio)) - 1;
+        const int right = static_cast<int>(std::ceil((g.right() + 1) * ratio)) + 1;
+        const int bottom = static_cast<int>(std::ceil((g.bottom() + 1) * ratio)) + 1;
+        covered += QRect(left, top, right - left, bottom - top);
     }
     return CompareWithScreen(dialog, dialog.DrawnImage(), covered);
 }

@@ -104,6 +104,10 @@ private:
 
     // What the screen was last given, as an image over that copy.
     QImage ShownImage() const;
+    // Puts the raster at the widget's device pixel ratio, on new pixels in
+    // the dialog background when the ratio changed (a screen of another
+    // scale); true when it did, and the whole window is to be drawn again.
+    bool FollowPixelRatio();
     // Hands the dialog the messages posted so far, before a timer's.
     void DeliverPosted();
 

@@ -43,6 +43,7 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override;
     Rect ClientRect() const override;
+    void TakeSuggestedPlace(LParam suggested) override;
     Surface& OwnSurface() override;
     std::unique_ptr<PaintCycle> BeginPaint() override;
     int MessageBox(const WString& text, const WString& caption, unsigned flags) override;
@@ -52,10 +53,20 @@ public:
     // Gives the kept DC back before the window goes.
     void ReleaseOwnSurface();
 
+    // How the drawing's pixels map to the client area's: one to one at
+    // 96 dpi, else the client area against the layout's size, per axis.
+    DeviceScale Scale() const;
+
 private:
+    // Reads the window's DPI and client area again, unless it is minimised
+    // (its client area is empty then).
+    void MeasureScale();
+
     HWND hwnd_;
     WNDPROC previousProc_;
     std::unique_ptr<WindowSurface> ownSurface_;
+    bool measured_ = false;
+    DeviceScale scale_;
 };
 
 }  // namespace plat::win32
