@@ -53,6 +53,9 @@ constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 504;
 // To itself as the clock stops: what waited for it (a crash copy's offer
 // or save, a save's failure box) may open now.
 constexpr unsigned WM_CLOCK_STOPPED = plat::kWmUser + 505;
+// By the save's worker, a few times a second once a save has run for a
+// second; wParam is the save's number, lParam the percent written.
+constexpr unsigned WM_SAVE_PROGRESS = plat::kWmUser + 520;
 
 // Entries of the main window's menu (the system menu on Windows), in the
 // order they are appended. The system menu keeps the low four bits of a
@@ -131,12 +134,13 @@ constexpr std::array<Span, 21> kCommands = {{
 }};
 static_assert(AllApart(kCommands), "two commands share an id");
 
-constexpr std::array<Span, 5> kMessages = {{
+constexpr std::array<Span, 6> kMessages = {{
     One(WM_SOUND_BLOCK),
     One(WM_SAVE_DONE),
     One(WM_SOUND_LOST),
     One(WM_OFFER_COPIES),
     One(WM_CLOCK_STOPPED),
+    One(WM_SAVE_PROGRESS),
 }};
 static_assert(AllApart(kMessages), "two messages share an id");
 constexpr bool AllInTheUserRange() {

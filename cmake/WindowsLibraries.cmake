@@ -1,7 +1,8 @@
 # The libraries Orvane.exe links statically, each built from Debian's source
 # package by cmake/DebianSourceLibrary.cmake, of the version the machine's
 # native development package has (the native build links that one), so that
-# both platforms encode with the same code.
+# both platforms encode with the same code. libopusenc makes its Ogg pages
+# itself, and libFLAC writes no Ogg FLAC here, so libogg is not needed.
 include(${CMAKE_CURRENT_LIST_DIR}/DebianSourceLibrary.cmake)
 
 # libFLAC alone: no Ogg FLAC, no programs, no C++ library. The stack
@@ -13,11 +14,6 @@ orvane_debian_library(flac SOURCE flac VERSION_OF libflac-dev BUILD cmake
     LIBRARIES FLAC
     DEFINES FLAC__NO_DLL
     LICENSES COPYING.Xiph)
-
-orvane_debian_library(ogg SOURCE libogg VERSION_OF libogg-dev BUILD cmake
-    ARGS -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
-    LIBRARIES ogg
-    LICENSES COPYING)
 
 orvane_debian_library(opus SOURCE opus VERSION_OF libopus-dev BUILD autotools
     ARGS --disable-doc --disable-extra-programs --disable-stack-protector
@@ -34,4 +30,4 @@ orvane_debian_library(opusenc SOURCE libopusenc VERSION_OF libopusenc-dev BUILD 
     LICENSES COPYING)
 
 set(ORVANE_WINDOWS_LIBRARY_LICENSES
-    ${flac_LICENSE_FILES} ${ogg_LICENSE_FILES} ${opus_LICENSE_FILES} ${opusenc_LICENSE_FILES})
+    ${flac_LICENSE_FILES} ${opus_LICENSE_FILES} ${opusenc_LICENSE_FILES})

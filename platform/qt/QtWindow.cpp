@@ -330,23 +330,46 @@ void QtWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
     if (it != menuItems_.end()) it->second->setEnabled(enabled);
 }
 
-WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
-                                  const WString& extension) {
+SaveFileChoice QtWindow::AskSaveFileName(const WString& defaultName,
+                                         const std::vector<SaveFileType>& types,
+                                         std::size_t initialType) {
+    if (types.empty()) return {};
     Flush();
-    const QString suffix = ToQString(extension);
-    // The program's label names its pattern already, as Windows shows it;
-    // Qt takes the pattern from the last parentheses and shows the rest.
-    const QString pattern = QStringLiteral("(*.") + suffix + QStringLiteral(")");
-    QString filter = ToQString(filterLabel);
-    if (!filter.endsWith(pattern)) filter += QStringLiteral(" ") + pattern;
-    QFileDialog dialog(widget_.get(), QString(), QString(), filter);
+    initialType = std::min(initialType, types.size() - 1);
+    QStringList filters;
+    QStringList suffixes;
+    for (const SaveFileType& type : types) {
+        const QString suffix = ToQString(type.extension);
+        // The program's label names its pattern already, as Windows shows
+        // it; Qt takes the pattern from the last parentheses and shows the rest.
+        const QString pattern = QStringLiteral("(*.") + suffix + QStringLiteral(")");
+        QString filter = ToQString(type.label);
+        if (!filter.endsWith(pattern)) filter += QStringLiteral(" ") + pattern;
+        filters << filter;
+        suffixes << suffix;
+    }
+    QFileDialog dialog(widget_.get(), QString(), QString());
+    dialog.setNameFilters(filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(suffix);
+    dialog.selectNameFilter(filters[static_cast<int>(initialType)]);
+    dialog.setDefaultSuffix(suffixes[static_cast<int>(initialType)]);
+    // A name typed without an extension gets the type's, so the question
+    // before replacing a file is about the file that will be written.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &filters, &suffixes](const QString& filter) {
+                         const qsizetype index = filters.indexOf(filter);
+                         if (index >= 0) dialog.setDefaultSuffix(suffixes[index]);
+                     });
     dialog.selectFile(ToQString(defaultName));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? WString() : FromQString(chosen.front());
+    if (chosen.isEmpty()) return {};
+    SaveFileChoice choice;
+    choice.path = FromQString(chosen.front());
+    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    choice.type = index >= 0 ? static_cast<std::size_t>(index) : initialType;
+    return choice;
 }
 
 void QtWindow::SetIcon(Icon icon, bool) {
