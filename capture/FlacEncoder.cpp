@@ -69,9 +69,14 @@ bool CFlacEncoder::Begin(CEncodedOutput& output, plat::FileError& error) {
          AddComment(m_pComments, "DATE", m_tags.date) &&
          FLAC__stream_encoder_set_metadata(m_pEncoder, &m_pComments, 1);
     if (!ok) return Fail(error);
-    if (FLAC__stream_encoder_init_stream(m_pEncoder, WriteCallback, nullptr, nullptr, nullptr,
-                                         this) != FLAC__STREAM_ENCODER_INIT_STATUS_OK)
-        return Fail(error);
+    const FLAC__StreamEncoderInitStatus status = FLAC__stream_encoder_init_stream(
+        m_pEncoder, WriteCallback, nullptr, nullptr, nullptr, this);
+    if (status == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) return Fail(error);
+    if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
+        // The settings were refused: the state says only that it is not running.
+        error = plat::FileError{0, u"FLAC: " + plat::WidenAscii(FLAC__StreamEncoderInitStatusString[status])};
+        return false;
+    }
     return true;
 }
 

@@ -164,6 +164,7 @@ void FakeWindow::RestTimer(std::uintptr_t id, int restMs) {
 
 void FakeWindow::SetTitle(const plat::WString& title) {
     title_ = title;
+    titles_.push_back(title);
 }
 
 plat::WString FakeWindow::ControlText(int controlId) const {

@@ -126,6 +126,8 @@ public:
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
     const plat::WString& Title() const { return title_; }
+    // Every title set, in order.
+    const std::vector<plat::WString>& Titles() const { return titles_; }
     int AttentionRequests() const { return attentionRequests_; }
     int SetTextCount(int controlId) const;
     const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
@@ -185,6 +187,7 @@ private:
     std::atomic<bool> destroyed_{false};
     int result_ = 0;
     plat::WString title_;
+    std::vector<plat::WString> titles_;
     int attentionRequests_ = 0;
     std::map<int, plat::WString> texts_;
     std::map<int, int> setTextCounts_;
