@@ -15,8 +15,11 @@ orvane_debian_library(flac SOURCE flac VERSION_OF libflac-dev BUILD cmake
     DEFINES FLAC__NO_DLL
     LICENSES COPYING.Xiph)
 
+# Its configure adds _FORTIFY_SOURCE unless it is set already, and MinGW's
+# fortified string functions would need libssp too.
 orvane_debian_library(opus SOURCE opus VERSION_OF libopus-dev BUILD autotools
     ARGS --disable-doc --disable-extra-programs --disable-stack-protector
+         CPPFLAGS=-D_FORTIFY_SOURCE=0
     LIBRARIES opus
     INCLUDE_SUBDIRS opus
     LICENSES COPYING)
