@@ -18,6 +18,33 @@
 namespace plat::qt {
 namespace {
 
+// Qt's file dialog with a list of types, each with the extension that a
+// name typed without one gets. The extension follows the list as it
+// changes, and once more from the type shown as the user confirms, since
+// that is when Qt asks about replacing the file it names.
+class TypedFileDialog final : public QFileDialog {
+public:
+    TypedFileDialog(QWidget* parent, QStringList filters, QStringList suffixes)
+        : QFileDialog(parent), filters_(std::move(filters)), suffixes_(std::move(suffixes)) {
+        setNameFilters(filters_);
+        QObject::connect(this, &QFileDialog::filterSelected, this,
+                         [this](const QString& filter) { FollowType(filter); });
+    }
+    void accept() override {
+        FollowType(selectedNameFilter());
+        QFileDialog::accept();
+    }
+    void FollowType(const QString& filter) {
+        const qsizetype index = filters_.indexOf(filter);
+        if (index >= 0) setDefaultSuffix(suffixes_[index]);
+    }
+    qsizetype TypeIndex() const { return filters_.indexOf(selectedNameFilter()); }
+
+private:
+    QStringList filters_;
+    QStringList suffixes_;
+};
+
 // Fills with the dialog's background without changing the program's
 // background colour, as the erase runs on a device context of its own.
 void Erase(Surface& surface, const Rect& rect) {
@@ -348,26 +375,18 @@ SaveFileChoice QtWindow::AskSaveFileName(const WString& defaultName,
         filters << filter;
         suffixes << suffix;
     }
-    QFileDialog dialog(widget_.get(), QString(), QString());
-    dialog.setNameFilters(filters);
+    TypedFileDialog dialog(widget_.get(), filters, suffixes);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectNameFilter(filters[static_cast<int>(initialType)]);
-    dialog.setDefaultSuffix(suffixes[static_cast<int>(initialType)]);
-    // A name typed without an extension gets the type's, so the question
-    // before replacing a file is about the file that will be written.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog, &filters, &suffixes](const QString& filter) {
-                         const qsizetype index = filters.indexOf(filter);
-                         if (index >= 0) dialog.setDefaultSuffix(suffixes[index]);
-                     });
+    dialog.FollowType(filters[static_cast<int>(initialType)]);
     dialog.selectFile(ToQString(defaultName));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty()) return {};
     SaveFileChoice choice;
     choice.path = FromQString(chosen.front());
-    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    const qsizetype index = dialog.TypeIndex();
     choice.type = index >= 0 ? static_cast<std::size_t>(index) : initialType;
     return choice;
 }
