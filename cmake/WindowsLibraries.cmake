@@ -32,5 +32,16 @@ orvane_debian_library(opusenc SOURCE libopusenc VERSION_OF libopusenc-dev BUILD 
     INCLUDE_SUBDIRS opus
     LICENSES COPYING)
 
-set(ORVANE_WINDOWS_LIBRARY_LICENSES
-    ${flac_LICENSE_FILES} ${opus_LICENSE_FILES} ${opusenc_LICENSE_FILES})
+# The libraries' licence texts for the zips and installers, which carry them
+# beside LICENSE.txt: licenses/LICENSE-<library>.txt beside Orvane.exe in
+# the build tree, in CRLF for Notepad.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/licenses)
+foreach(entry flac=libFLAC opus=libopus opusenc=libopusenc)
+    string(REPLACE "=" ";" entry ${entry})
+    list(GET entry 0 name)
+    list(GET entry 1 shown)
+    file(READ ${${name}_LICENSE_FILES} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_BINARY_DIR}/licenses/LICENSE-${shown}.txt "${text}")
+endforeach()
