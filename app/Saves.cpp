@@ -76,13 +76,12 @@ bool CSaves::StartWorker(const plat::WString& path) {
     // window is doing.
     plat::Clock* clock = &m_platform.clock();
     const std::int64_t started = clock->MonotonicMilliseconds();
-    writer->SetProgress([clock, notice, number, started, posted = std::int64_t{-1},
-                         shown = -1](std::uint32_t done, std::uint32_t total) mutable {
+    writer->SetProgress([clock, notice, number, started, posted = std::int64_t{-1}, shown = -1](
+                            std::uint32_t done, std::uint32_t total) mutable {
         const std::int64_t now = clock->MonotonicMilliseconds();
         if (now - started < kProgressDelayMs) return;
         if (posted >= 0 && now - posted < kProgressIntervalMs) return;
-        const int percent =
-            total == 0 ? 100 : static_cast<int>(std::uint64_t{done} * 100 / total);
+        const int percent = total == 0 ? 100 : static_cast<int>(std::uint64_t{done} * 100 / total);
         if (percent == shown) return;
         posted = now;
         shown = percent;

@@ -8,12 +8,12 @@ namespace {
 
 plat::WString TypeLabel(SaveFormat type) {
     switch (type) {
-    case SaveFormat::Flac:
-        return u"FLAC ファイル (*.flac)";
-    case SaveFormat::Opus:
-        return u"Opus ファイル (*.opus)";
-    case SaveFormat::Wav:
-        break;
+        case SaveFormat::Flac:
+            return u"FLAC ファイル (*.flac)";
+        case SaveFormat::Opus:
+            return u"Opus ファイル (*.opus)";
+        case SaveFormat::Wav:
+            break;
     }
     return u"WAV ファイル (*.wav)";
 }
@@ -26,8 +26,8 @@ plat::WString SuggestedFileName(const CDateTime& start, SaveFormat type) {
     if (start.m_status != DateTimeStatus::Valid || !start.GetFields(t))
         return u"Orvane" + extension;
     char name[48];
-    std::snprintf(name, sizeof name, "Orvane-%04d%02d%02d-%02d%02d", t.year, t.month, t.day,
-                  t.hour, t.minute);
+    std::snprintf(name, sizeof name, "Orvane-%04d%02d%02d-%02d%02d", t.year, t.month, t.day, t.hour,
+                  t.minute);
     return plat::WidenAscii(name) + extension;
 }
 
@@ -44,8 +44,8 @@ std::vector<plat::SaveFileType> SaveFileTypes() {
 
 ChosenSave ResolveSaveChoice(const plat::WString& path, std::size_t typeIndex) {
     if (const std::optional<SaveFormat> typed = SaveFormatOfName(path)) return {path, *typed};
-    const SaveFormat listed = typeIndex < kSaveFormats.size() ? kSaveFormats[typeIndex]
-                                                              : SaveFormat::Wav;
+    const SaveFormat listed =
+        typeIndex < kSaveFormats.size() ? kSaveFormats[typeIndex] : SaveFormat::Wav;
     return {path + u"." + SaveFormatName(listed), listed};
 }
 

@@ -88,8 +88,10 @@ void FillSpeech(std::int16_t* samples, std::size_t count) {
                 samples[i] = static_cast<std::int16_t>(hiss);
                 continue;
             }
-            const double envelope = std::sin(M_PI * static_cast<double>(n) / static_cast<double>(length));
-            phase += 2 * M_PI * pitch * (1 + 0.1 * static_cast<double>(n) / static_cast<double>(length)) / 22050;
+            const double envelope =
+                std::sin(M_PI * static_cast<double>(n) / static_cast<double>(length));
+            phase += 2 * M_PI * pitch *
+                     (1 + 0.1 * static_cast<double>(n) / static_cast<double>(length)) / 22050;
             double voice = 0;
             for (int h = 1; h <= 5; ++h) voice += std::sin(h * phase) / h;
             samples[i] = static_cast<std::int16_t>(5000 * envelope * voice + hiss);
@@ -172,7 +174,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atoi(argv[i + 1]);
     const char* base = std::getenv("ORVANE_BENCH_DIR");
-    std::string pattern = std::string(base != nullptr ? base : "/var/tmp") + "/orvane-formats-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr ? base : "/var/tmp") + "/orvane-formats-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         return 1;
@@ -201,8 +204,8 @@ int main(int argc, char** argv) {
     // FLAC gives back the WAV file's bytes.
     const std::string decoded = (folder / "back.wav").string();
     const std::string decode = "flac -d -s -f -o '" + decoded + "' '" +
-                               (folder / "talk.flac").string() + "' && cmp -s '" + decoded +
-                               "' '" + (folder / "talk.wav").string() + "'";
+                               (folder / "talk.flac").string() + "' && cmp -s '" + decoded + "' '" +
+                               (folder / "talk.wav").string() + "'";
     std::fflush(stdout);
     const bool exact = std::system((decode + " 2>/dev/null").c_str()) == 0;
     std::printf("flac bit-exact\t%s\n", exact ? "yes" : "no");

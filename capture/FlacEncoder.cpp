@@ -74,7 +74,8 @@ bool CFlacEncoder::Begin(CEncodedOutput& output, plat::FileError& error) {
     if (status == FLAC__STREAM_ENCODER_INIT_STATUS_ENCODER_ERROR) return Fail(error);
     if (status != FLAC__STREAM_ENCODER_INIT_STATUS_OK) {
         // The settings were refused: the state says only that it is not running.
-        error = plat::FileError{0, u"FLAC: " + plat::WidenAscii(FLAC__StreamEncoderInitStatusString[status])};
+        error = plat::FileError{
+            0, u"FLAC: " + plat::WidenAscii(FLAC__StreamEncoderInitStatusString[status])};
         return false;
     }
     return true;

@@ -66,8 +66,7 @@ bool COpusEncoder::Encode(const std::uint8_t* pcm, std::size_t bytes, plat::File
     for (std::size_t i = 0; i < count; ++i)
         m_samples[i] = static_cast<short>(pcm[2 * i] | (pcm[2 * i + 1] << 8));
     const std::size_t frames = m_format.channels == 0 ? 0 : count / m_format.channels;
-    const int code =
-        ope_encoder_write(m_pEncoder, m_samples.data(), static_cast<int>(frames));
+    const int code = ope_encoder_write(m_pEncoder, m_samples.data(), static_cast<int>(frames));
     return code == OPE_OK || Fail(code, error);
 }
 

@@ -15,12 +15,12 @@ bool CEncodedOutput::Write(const void* data, std::size_t bytes) {
 std::unique_ptr<CSaveEncoder> MakeSaveEncoder(SaveFormat type, PcmFormat format,
                                               std::uint32_t dataBytes, const SaveTags& tags) {
     switch (type) {
-    case SaveFormat::Flac:
-        return std::make_unique<CFlacEncoder>(format, dataBytes, tags);
-    case SaveFormat::Opus:
-        return std::make_unique<COpusEncoder>(format, tags);
-    case SaveFormat::Wav:
-        break;
+        case SaveFormat::Flac:
+            return std::make_unique<CFlacEncoder>(format, dataBytes, tags);
+        case SaveFormat::Opus:
+            return std::make_unique<COpusEncoder>(format, tags);
+        case SaveFormat::Wav:
+            break;
     }
     return std::make_unique<CWavEncoder>(format, dataBytes);
 }

@@ -17,7 +17,8 @@
 // encoder torn down after a failure or a cancel writes nothing more.
 class CEncodedOutput {
 public:
-    CEncodedOutput(plat::OutputFile& file, plat::FileError& error) : m_pFile(&file), m_error(error) {}
+    CEncodedOutput(plat::OutputFile& file, plat::FileError& error)
+        : m_pFile(&file), m_error(error) {}
     CEncodedOutput(const CEncodedOutput&) = delete;
     CEncodedOutput& operator=(const CEncodedOutput&) = delete;
 

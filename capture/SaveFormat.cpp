@@ -19,12 +19,12 @@ bool SameIgnoringCase(const plat::WString& a, const char16_t* b) {
 
 const char16_t* SaveFormatName(SaveFormat format) {
     switch (format) {
-    case SaveFormat::Flac:
-        return u"flac";
-    case SaveFormat::Opus:
-        return u"opus";
-    case SaveFormat::Wav:
-        break;
+        case SaveFormat::Flac:
+            return u"flac";
+        case SaveFormat::Opus:
+            return u"opus";
+        case SaveFormat::Wav:
+            break;
     }
     return u"wav";
 }
@@ -39,8 +39,7 @@ std::optional<SaveFormat> SaveFormatOfName(const plat::WString& path) {
     const std::size_t dot = path.find_last_of(u'.');
     const std::size_t slash = path.find_last_of(u"\\/");
     // A dot in a folder's name, or one that starts the name, is no extension.
-    if (dot == plat::WString::npos || (slash != plat::WString::npos && dot < slash + 2) ||
-        dot == 0)
+    if (dot == plat::WString::npos || (slash != plat::WString::npos && dot < slash + 2) || dot == 0)
         return std::nullopt;
     return SaveFormatFromName(path.substr(dot + 1));
 }

@@ -78,12 +78,15 @@ CSaveWriter::Outcome CSaveWriter::Save() {
     CEncodedOutput output(*file, error_);
     std::unique_ptr<CSaveEncoder> encoder =
         MakeSaveEncoder(encoding_.type, format_, dataBytes_, encoding_.tags);
-    if (cancel_.load()) return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
+    if (cancel_.load())
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
     if (!encoder->Begin(output, error_) || !WriteAll(*encoder))
         return Abandon(std::move(encoder), &output, std::move(file), Outcome::Failed);
     // What the encoder holds back is written only for a save that goes on.
-    if (cancel_.load()) return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
-    if (!encoder->End(error_)) return Abandon(std::move(encoder), &output, std::move(file), Outcome::Failed);
+    if (cancel_.load())
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
+    if (!encoder->End(error_))
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Failed);
     encoder.reset();
     output.Detach();
     // A cancelled save is removed without its flush: waiting for the disk
@@ -150,8 +153,7 @@ bool CSaveWriter::WriteAll(CSaveEncoder& encoder) {
 
 CSaveWriter::Outcome CSaveWriter::Abandon(std::unique_ptr<CSaveEncoder> encoder,
                                           CEncodedOutput* output,
-                                          std::unique_ptr<plat::OutputFile> file,
-                                          Outcome outcome) {
+                                          std::unique_ptr<plat::OutputFile> file, Outcome outcome) {
     // The encoder goes first, writing nothing more: its output is detached.
     if (output != nullptr) output->Detach();
     encoder.reset();

@@ -40,11 +40,11 @@ public:
     // The samples are read, not copied: the bytes below dataBytes must stay
     // as they are and alive until Run has returned.
     CSaveWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
-               std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
+                std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
     // The samples are read from a recording's copy on disk instead, from
     // just after its header; the copy must stay open until Run has returned.
     CSaveWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
-               std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
+                std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
     CSaveWriter(const CSaveWriter&) = delete;
     CSaveWriter& operator=(const CSaveWriter&) = delete;
 

@@ -31,8 +31,8 @@ struct SaveFileType {
 
 // What the user chose in a save dialog.
 struct SaveFileChoice {
-    WString path;           // empty for Cancel
-    std::size_t type = 0;   // the index of the type chosen as the dialog closed
+    WString path;          // empty for Cancel
+    std::size_t type = 0;  // the index of the type chosen as the dialog closed
 };
 
 class Window {

@@ -25,7 +25,8 @@ UINT_PTR CALLBACK SaveDialogHook(HWND child, UINT message, WPARAM, LPARAM lParam
     if (message != WM_NOTIFY) return 0;
     const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
     if (notify->hdr.code != CDN_TYPECHANGE || notify->lpOFN == nullptr) return 0;
-    const auto* extensions = reinterpret_cast<const std::vector<WString>*>(notify->lpOFN->lCustData);
+    const auto* extensions =
+        reinterpret_cast<const std::vector<WString>*>(notify->lpOFN->lCustData);
     const DWORD index = notify->lpOFN->nFilterIndex;
     if (extensions == nullptr || index < 1 || index > extensions->size()) return 0;
     // The hook's dialog is a child of the one the messages go to.

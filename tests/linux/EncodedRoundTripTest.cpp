@@ -32,8 +32,8 @@ std::vector<std::uint8_t> ToneWithPauses(int seconds) {
     for (std::size_t i = 0; i < pcm.size() / 2; ++i) {
         const bool pause = (i / kRate) % 3 == 2;
         const double t = static_cast<double>(i) / kRate;
-        const auto value =
-            pause ? std::int16_t{0} : static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * t));
+        const auto value = pause ? std::int16_t{0}
+                                 : static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * 440 * t));
         pcm[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
         pcm[2 * i + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
     }
@@ -135,8 +135,8 @@ TEST_F(EncodedRoundTrip, FlacDecodesBitExactAndCarriesTheTags) {
         SCOPED_TRACE(seconds);
         const std::vector<std::uint8_t> pcm = ToneWithPauses(seconds);
         Save(SaveFormat::Flac, pcm, "talk.flac");
-        const CommandRun decode = RunCommand("flac -d -s -f -o '" + In("back.wav") + "' '" +
-                                      In("talk.flac") + "'");
+        const CommandRun decode =
+            RunCommand("flac -d -s -f -o '" + In("back.wav") + "' '" + In("talk.flac") + "'");
         ASSERT_TRUE(decode.ok) << decode.output;
         const std::vector<std::uint8_t> back = ReadAll(In("back.wav"));
         ASSERT_EQ(back.size(), 44 + pcm.size());
@@ -144,8 +144,10 @@ TEST_F(EncodedRoundTrip, FlacDecodesBitExactAndCarriesTheTags) {
         const CommandRun tags = RunCommand("metaflac --export-tags-to=- '" + In("talk.flac") + "'");
         ASSERT_TRUE(tags.ok) << tags.output;
         EXPECT_EQ(tags.output, "TITLE=Orvane 2026-12-17 14:30\nDATE=2026-12-17\n");
-        const CommandRun info = RunCommand("metaflac --show-sample-rate --show-channels --show-bps "
-                                    "--show-total-samples '" + In("talk.flac") + "'");
+        const CommandRun info = RunCommand(
+            "metaflac --show-sample-rate --show-channels --show-bps "
+            "--show-total-samples '" +
+            In("talk.flac") + "'");
         EXPECT_EQ(info.output, "22050\n1\n16\n" + std::to_string(seconds * kRate) + "\n");
         fs::remove(In("talk.flac"));
         fs::remove(In("back.wav"));
@@ -168,8 +170,8 @@ TEST_F(EncodedRoundTrip, OpusKeepsTheLengthTheToneAndTheTags) {
     const double played = std::stod(length[1]) * 60 + std::stod(length[2]);
     EXPECT_NEAR(played, seconds, 0.020);
 
-    const CommandRun decode =
-        RunCommand("opusdec --quiet --rate 22050 '" + In("talk.opus") + "' '" + In("back.wav") + "'");
+    const CommandRun decode = RunCommand("opusdec --quiet --rate 22050 '" + In("talk.opus") +
+                                         "' '" + In("back.wav") + "'");
     ASSERT_TRUE(decode.ok) << decode.output;
     const std::vector<std::int16_t> back = WavSamples(In("back.wav"));
     EXPECT_NEAR(static_cast<double>(back.size()) / kRate, seconds, 0.020);

@@ -31,9 +31,10 @@ std::vector<std::uint8_t> Tone(std::size_t frames) {
     std::vector<std::uint8_t> pcm(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
         const bool pause = i >= 22050 && i < 44100;
-        const auto value = pause ? std::int16_t{0}
-                                 : static_cast<std::int16_t>(
-                                       16000 * std::sin(2 * 3.14159265358979 * 440 * static_cast<double>(i) / 22050.0));
+        const auto value =
+            pause ? std::int16_t{0}
+                  : static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265358979 * 440 *
+                                                               static_cast<double>(i) / 22050.0));
         pcm[2 * i] = static_cast<std::uint8_t>(value & 0xFF);
         pcm[2 * i + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
     }
@@ -101,8 +102,7 @@ DecodedFlac DecodeFlac(const std::vector<std::uint8_t>& file) {
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     FLAC__stream_decoder_set_metadata_respond(decoder, FLAC__METADATA_TYPE_VORBIS_COMMENT);
     const bool init = FLAC__stream_decoder_init_stream(decoder, read, nullptr, nullptr, nullptr,
-                                                       nullptr, write, metadata, error,
-                                                       &reader) ==
+                                                       nullptr, write, metadata, error, &reader) ==
                       FLAC__STREAM_DECODER_INIT_STATUS_OK;
     reader.out.ok = init && FLAC__stream_decoder_process_until_end_of_stream(decoder);
     FLAC__stream_decoder_delete(decoder);
@@ -255,7 +255,8 @@ TEST_F(EncodedSave, SettingsTheLibraryRefusesGiveItsReason) {
         {SaveFormat::Opus, PcmFormat{22050, 0, 16}, u"Opus: invalid argument"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.reason, c.reason + std::char_traits<char16_t>::length(c.reason)));
+        SCOPED_TRACE(
+            std::string(c.reason, c.reason + std::char_traits<char16_t>::length(c.reason)));
         Reset();
         ASSERT_EQ(Save(c.type, Tone(100), c.format), CSaveWriter::Outcome::Failed);
         EXPECT_EQ(writer_->Error().reason, c.reason);
@@ -304,7 +305,8 @@ TEST_P(CancelAnEncodedSave, BeforeTheRenameNothingIsLeftAndAtMostAChunkMoreIsEnc
     // A save left alone, to count its writes and those of one chunk.
     ASSERT_EQ(Save(c.type, pcm), CSaveWriter::Outcome::Saved);
     const int writes = files().Writes();
-    const std::size_t chunks = (pcm.size() + CSaveWriter::kChunkBytes - 1) / CSaveWriter::kChunkBytes;
+    const std::size_t chunks =
+        (pcm.size() + CSaveWriter::kChunkBytes - 1) / CSaveWriter::kChunkBytes;
     const int perChunk = static_cast<int>(writes / chunks) + 2;
     const std::vector<std::uint8_t> saved = files().Contents(kPath);
 

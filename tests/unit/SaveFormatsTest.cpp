@@ -297,17 +297,16 @@ TEST_P(SaveProgress, ShowsOnlyForASaveOfMoreThanASecondAndGoesWhenItEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saves, SaveProgress,
-    ::testing::Values(ProgressCase{"quickWav", u"wav", 0, false},
-                      ProgressCase{"quickFlac", u"flac", 0, false},
-                      ProgressCase{"slowWav", u"wav", 200, true},
-                      ProgressCase{"slowFlac", u"flac", 40, true},
-                      ProgressCase{"slowOpus", u"opus", 200, true}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Saves, SaveProgress,
+                         ::testing::Values(ProgressCase{"quickWav", u"wav", 0, false},
+                                           ProgressCase{"quickFlac", u"flac", 0, false},
+                                           ProgressCase{"slowWav", u"wav", 200, true},
+                                           ProgressCase{"slowFlac", u"flac", 40, true},
+                                           ProgressCase{"slowOpus", u"opus", 200, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 class ResetDuringAnEncodedSave : public SaveFormats,
-                                  public ::testing::WithParamInterface<const char16_t*> {};
+                                 public ::testing::WithParamInterface<const char16_t*> {};
 
 TEST_P(ResetDuringAnEncodedSave, TakesTheProgressAndTheFileAway) {
     OpenAndChoose(u"C:\\talks\\gone", GetParam());

@@ -73,8 +73,8 @@ std::vector<FileStep> Join(std::initializer_list<std::vector<FileStep>> parts) {
 class SaveWriterTest : public ::testing::Test {
 protected:
     CSaveWriter::Outcome Save(const std::vector<std::uint8_t>& samples) {
-        writer_ = std::make_unique<CSaveWriter>(files_, kPath, samples.data(),
-                                               static_cast<std::uint32_t>(samples.size()), kFormat);
+        writer_ = std::make_unique<CSaveWriter>(
+            files_, kPath, samples.data(), static_cast<std::uint32_t>(samples.size()), kFormat);
         writer_->Run();
         EXPECT_TRUE(writer_->Finished());
         EXPECT_EQ(files_.OpenFiles(), 0);
@@ -105,7 +105,7 @@ TEST_F(SaveWriterTest, WritesTheHeaderThenTheSamplesInChunks) {
         fake::FakeFiles files;
         const std::vector<std::uint8_t> samples = Samples(c.bytes);
         CSaveWriter writer(files, kPath, samples.data(), static_cast<std::uint32_t>(c.bytes),
-                          kFormat);
+                           kFormat);
         writer.Run();
         EXPECT_EQ(writer.Result(), CSaveWriter::Outcome::Saved);
         EXPECT_EQ(files.Writes(), c.writes);

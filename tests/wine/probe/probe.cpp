@@ -498,8 +498,8 @@ Answer Run(const std::vector<std::string>& f)
         if (a.status != "ok") {
             return a;
         }
-        HWND box = reinterpret_cast<HWND>(
-            static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        HWND box =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
         const int id = ToInt(f[2]);
         HWND control = IsWindow(box) ? GetDlgItem(box, id) : nullptr;
         DWORD_PTR result = 0;
