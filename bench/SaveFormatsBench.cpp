@@ -9,10 +9,13 @@
 // and it checks that `flac -d` gives back the WAV file's
 // bytes. A measuring tool, not a test, built with the benchmarks; `--minutes
 // N` records less than two hours.
-// It prints one line per type: type, CPU s, wall s, bytes, longest wait ms.
+// It prints one line per type: type, CPU s, wall s, bytes, longest wait ms;
+// then, for FLAC and Opus, how long RESET a second into the save holds the
+// window and how long until the encoding has stopped and its file is gone.
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -160,6 +163,39 @@ public:
         return result;
     }
 
+    // RESET a while into a save of the type (a second, or a third of the
+    // time the whole save took): how long the click holds the window, how
+    // long until the worker has stopped and removed its file, and whether
+    // the folder is empty then.
+    struct Reset {
+        bool during = false;  // false when the save ended before RESET
+        double clickMs = 0;
+        double stoppedMs = 0;
+        bool nothingLeft = false;
+    };
+    Reset ResetDuringSave(const fs::path& folder, const char16_t* listed, double wholeSeconds) {
+        Reset reset;
+        const plat::WString name = lnx::Utf16FromUtf8((folder / "gone").string());
+        window_->onSaveDialog = [name](fake::FakeWindow&, const fake::SaveDialogCall&) {
+            return name;
+        };
+        window_->saveDialogType = listed;
+        window_->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0);
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(1.0, wholeSeconds / 3)));
+        reset.during = dialog_->m_saves.Running();
+        const auto pressed = Clock::now();
+        window_->Click(IDC_RESET);
+        reset.clickMs = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+        while (dialog_->m_saves.Stopped() != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            window_->Pump();
+        }
+        reset.stoppedMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+        reset.nothingLeft = !reset.during || fs::is_empty(folder);
+        return reset;
+    }
+
 private:
     SavingPlatform platform_;
     std::unique_ptr<COrvaneDlg> dialog_;
@@ -189,23 +225,43 @@ int main(int argc, char** argv) {
     std::printf("%d min of speech-like sound\n", minutes);
     std::printf("type\tcpu_s\twall_s\tbytes\tlongest_ui_wait_ms\n");
     bool ok = true;
+    double wall[3] = {};
     const struct {
         const char* name;
         const char16_t* listed;
     } types[] = {{"wav", u"wav"}, {"flac", u"flac"}, {"opus", u"opus"}};
-    for (const auto& type : types) {
+    for (std::size_t t = 0; t < 3; ++t) {
+        const auto& type = types[t];
         const fs::path path = folder / (std::string("talk.") + type.name);
         const Result result = recording.Save(path.string(), type.listed);
+        wall[t] = result.wall;
         ok = ok && result.ok;
         std::printf("%s\t%.2f\t%.2f\t%ju\t%.2f\n", type.name, result.cpu, result.wall, result.bytes,
                     result.longestWaitMs);
         std::fflush(stdout);
     }
+    // RESET during each encoded save, each on a recording of its own.
+    for (std::size_t t = 1; t < 3; ++t) {
+        const auto& type = types[t];
+        const fs::path empty = folder / (std::string("reset-") + type.name);
+        fs::create_directory(empty);
+        Recording another(minutes);
+        const Recording::Reset reset = another.ResetDuringSave(empty, type.listed, wall[t]);
+        ok = ok && reset.nothingLeft;
+        if (!reset.during) {
+            std::printf("RESET during %s\tthe save had ended\n", type.name);
+            continue;
+        }
+        std::printf("RESET during %s\tclick %.2f ms\tstopped, file removed %.2f ms\t%s\n",
+                    type.name, reset.clickMs, reset.stoppedMs,
+                    reset.nothingLeft ? "nothing left" : "FILES LEFT");
+        std::fflush(stdout);
+    }
     // FLAC gives back the WAV file's bytes.
     const std::string decoded = (folder / "back.wav").string();
-    const std::string decode = "flac -d -s -f -o '" + decoded + "' '" +
+    const std::string decode = "(flac -d -s -f -o '" + decoded + "' '" +
                                (folder / "talk.flac").string() + "' && cmp -s '" + decoded + "' '" +
-                               (folder / "talk.wav").string() + "'";
+                               (folder / "talk.wav").string() + "')";
     std::fflush(stdout);
     const bool exact = std::system((decode + " 2>/dev/null").c_str()) == 0;
     std::printf("flac bit-exact\t%s\n", exact ? "yes" : "no");
