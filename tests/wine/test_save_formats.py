@@ -61,12 +61,25 @@ class SaveFormats(SessionCase):
         super().tearDown()
         self.session.stop_tone()
 
-    def save_with_type(self, command, path, listed):
+    def open_save_dialog(self, command, tries=1):
+        """Choose the entry until its dialog opens; the last recording's
+        entry does nothing until the window has heard that the copy is kept,
+        a moment after its file is in place, and a user chooses it again."""
+        for _ in range(tries - 1):
+            self.session.syscommand(command)
+            try:
+                return wait.until(lambda: [b for b in self.owned() if b[1] == "#32770"] or None,
+                                  3, "the save dialog")[0]
+            except wait.Timeout:
+                continue
+        self.session.syscommand(command)
+        return self.wait_owned_box("the save dialog")
+
+    def save_with_type(self, command, path, listed, tries=1):
         """Choose the entry, pick the type in the list, type the name and
         press Save; return the label the list showed as the dialog opened
         and the moment the name was confirmed."""
-        self.session.syscommand(command)
-        dialog = self.wait_owned_box("the save dialog")[0]
+        dialog = self.open_save_dialog(command, tries)[0]
         offered = self.session.probe.ask("dlgtext", dialog, TYPE_LIST)[0]
         shown = self.session.probe.ask("dlgselect", dialog, TYPE_LIST, listed)[0]
         self.assertEqual(shown, TYPE_LABELS[listed])
@@ -140,7 +153,7 @@ class SaveFormats(SessionCase):
         # The entry saves once the copy is kept as the last recording.
         folder = self.session.copies_folder()
         wait.until(lambda: list(folder.glob("last-*.wav")), 10, f"the last recording in {folder}")
-        self.save_with_type(IDM_SAVELASTRECORDING, self.folder / "last", OPUS)
+        self.save_with_type(IDM_SAVELASTRECORDING, self.folder / "last", OPUS, tries=4)
         last = self.folder / "last.opus"
         self.wait_saved(last)
         info = self.check_opus(last)
