@@ -64,6 +64,9 @@ constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 504;
 constexpr unsigned WM_CLOCK_STOPPED = plat::kWmUser + 505;
 // By the small window of the chair's message, asking to be closed.
 constexpr unsigned WM_SPEAKER_MESSAGE_CLOSE = plat::kWmUser + 510;
+// By the save's worker, a few times a second once a save has run for a
+// second; wParam is the save's number, lParam the percent written.
+constexpr unsigned WM_SAVE_PROGRESS = plat::kWmUser + 520;
 
 // Entries of the main window's menu (the system menu on Windows), in the
 // order they are appended. The system menu keeps the low four bits of a
@@ -150,13 +153,14 @@ constexpr std::array<Span, 28> kCommands = {{
 }};
 static_assert(AllApart(kCommands), "two commands share an id");
 
-constexpr std::array<Span, 6> kMessages = {{
+constexpr std::array<Span, 7> kMessages = {{
     One(WM_SOUND_BLOCK),
     One(WM_SAVE_DONE),
     One(WM_SOUND_LOST),
     One(WM_OFFER_COPIES),
     One(WM_CLOCK_STOPPED),
     One(WM_SPEAKER_MESSAGE_CLOSE),
+    One(WM_SAVE_PROGRESS),
 }};
 static_assert(AllApart(kMessages), "two messages share an id");
 constexpr bool AllInTheUserRange() {

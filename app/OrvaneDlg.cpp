@@ -44,6 +44,11 @@ plat::LResult SaveDoneEntry(plat::Dialog& dialog, const plat::Message& message) 
     return 0;
 }
 
+plat::LResult SaveProgressEntry(plat::Dialog& dialog, const plat::Message& message) {
+    static_cast<COrvaneDlg&>(dialog).OnSaveProgress(message.wParam, message.lParam);
+    return 0;
+}
+
 plat::LResult ClockStoppedEntry(plat::Dialog& dialog, const plat::Message&) {
     static_cast<COrvaneDlg&>(dialog).OnClockStopped();
     return 0;
@@ -77,6 +82,7 @@ const plat::MessageEntry kMessageTable[] = {
     {WM_OFFER_COPIES, 0, 0, &OfferCopiesEntry},
     {WM_SPEAKER_MESSAGE_CLOSE, 0, 0, &SpeakerMessageCloseEntry},
     {WM_CLOCK_STOPPED, 0, 0, &ClockStoppedEntry},
+    {WM_SAVE_PROGRESS, 0, 0, &SaveProgressEntry},
 };
 
 }  // namespace

@@ -81,6 +81,7 @@ public:
     // Saving, and the copies on disk: routed to their parts.
     void OnSaveRecording();
     void OnSaveDone(plat::WParam save);
+    void OnSaveProgress(plat::WParam save, plat::LParam percent);
     void OnOfferCopies();
     void OnSaveLastRecording();
     // What waited for the clock to stop: save failures' boxes, the offer

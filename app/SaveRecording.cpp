@@ -4,12 +4,6 @@
 #include "app/OrvaneDlg.h"
 #include "app/SuggestedFileName.h"
 
-namespace {
-
-constexpr const char16_t* kWavFilter = u"WAV ファイル (*.wav)";
-
-}  // namespace
-
 bool COrvaneDlg::HasRecording() const {
     return m_pRecorder != nullptr && m_pCapture->m_pSamples;
 }
@@ -22,12 +16,16 @@ void COrvaneDlg::OnSaveRecording() {
     if (!m_saves.Possible() || !HasRecording() || m_saves.Running()) return;
     // The dialog runs its own message loop: ticks and blocks go on, and the
     // samples saved are those recorded up to the moment the name is chosen.
-    const plat::WString path =
-        window().AskSaveFileName(SuggestedFileName(m_dtStart), kWavFilter, u"wav");
-    if (path.empty() || !HasRecording() || m_saves.Running()) return;
-    m_saves.SaveSamples(path, m_pCapture->m_pSamples.get(),
-                        WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos));
+    const ChosenSave chosen = m_saves.AskName(m_dtStart);
+    if (chosen.path.empty() || !HasRecording() || m_saves.Running()) return;
+    m_saves.SaveSamples(chosen.path, m_pCapture->m_pSamples.get(),
+                        WavDataBytes(kRecordingFormat, m_pCapture->m_nWritePos),
+                        {chosen.type, RecordingTags(m_dtStart)});
     m_saves.SyncEntry(HasRecording());
+}
+
+void COrvaneDlg::OnSaveProgress(plat::WParam save, plat::LParam percent) {
+    m_saves.OnProgress(save, percent);
 }
 
 void COrvaneDlg::OnSaveDone(plat::WParam save) {
@@ -35,9 +33,9 @@ void COrvaneDlg::OnSaveDone(plat::WParam save) {
     if (!end.ended) return;
     m_saves.SyncEntry(HasRecording());
     m_copies.SyncLastEntry();
-    if (end.outcome == CWavWriter::Outcome::Failed) m_saves.ReportFailure(end.path, end.reason);
+    if (end.outcome == CSaveWriter::Outcome::Failed) m_saves.ReportFailure(end.path, end.reason);
     if (end.copyName.empty()) return;
-    if (end.outcome == CWavWriter::Outcome::Saved) m_copies.Saved(end.copyName);
+    if (end.outcome == CSaveWriter::Outcome::Saved) m_copies.Saved(end.copyName);
     SaveNextCrashedCopy();
 }
 
@@ -67,8 +65,9 @@ void COrvaneDlg::OnSaveLastRecording() {
 
 bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& start) {
     if (!m_saves.Possible() || platform().copies() == nullptr) return false;
-    const plat::WString path = window().AskSaveFileName(
-        SuggestedFileName(CDateTime::FromLocalTime(start)), kWavFilter, u"wav");
+    const CDateTime started = CDateTime::FromLocalTime(start);
+    const ChosenSave chosen = m_saves.AskName(started);
+    const plat::WString& path = chosen.path;
     if (path.empty() || m_saves.Running()) return false;
     std::uint32_t dataBytes = 0;
     plat::WString problem;
@@ -77,7 +76,9 @@ bool COrvaneDlg::SaveFromCopy(const plat::WString& name, const plat::LocalTime& 
         m_saves.ReportFailure(path, problem);
         return false;
     }
-    if (!m_saves.SaveCopy(path, std::move(file), name, dataBytes)) return false;
+    if (!m_saves.SaveCopy(path, std::move(file), name, dataBytes,
+                          {chosen.type, RecordingTags(started)}))
+        return false;
     m_saves.SyncEntry(HasRecording());
     m_copies.SyncLastEntry();
     return true;

@@ -2,9 +2,11 @@
 // crash copies' saves that wait for the clock to stop.
 #include "app/Saves.h"
 
+#include <string>
 #include <utility>
 
 #include "app/Ids.h"
+#include "app/StoredSettings.h"
 #include "app/SuggestedFileName.h"
 
 CSaves::CSaves(plat::Platform& platform, CTitleNotices& notices, std::function<bool()> clockRuns)
@@ -44,27 +46,47 @@ void CSaves::SyncEntry(bool hasRecording) {
 }
 
 bool CSaves::SaveSamples(const plat::WString& path, const std::uint8_t* samples,
-                         std::uint32_t bytes) {
+                         std::uint32_t bytes, SaveEncoding encoding) {
     if (!Possible() || Running()) return false;
-    m_pWriter =
-        std::make_unique<CWavWriter>(*m_platform.files(), path, samples, bytes, kRecordingFormat);
+    m_pWriter = std::make_unique<CSaveWriter>(*m_platform.files(), path, samples, bytes,
+                                              kRecordingFormat, std::move(encoding));
     return StartWorker(path);
 }
 
 bool CSaves::SaveCopy(const plat::WString& path, std::unique_ptr<plat::OpenCopy> copy,
-                      const plat::WString& name, std::uint32_t dataBytes) {
+                      const plat::WString& name, std::uint32_t dataBytes, SaveEncoding encoding) {
     if (!Possible() || Running() || copy == nullptr) return false;
     m_pSource = std::move(copy);
     m_strSourceName = name;
-    m_pWriter = std::make_unique<CWavWriter>(*m_platform.files(), path, *m_pSource, dataBytes,
-                                             kRecordingFormat);
+    m_pWriter = std::make_unique<CSaveWriter>(*m_platform.files(), path, *m_pSource, dataBytes,
+                                              kRecordingFormat, std::move(encoding));
     return StartWorker(path);
 }
 
+plat::WString ProgressText(int percent) {
+    return u"保存中 " + plat::WidenAscii(std::to_string(percent)) + u" %";
+}
+
 bool CSaves::StartWorker(const plat::WString& path) {
-    CWavWriter* writer = m_pWriter.get();
+    CSaveWriter* writer = m_pWriter.get();
     CWindowPoster* notice = &m_doneNotice;
     const plat::WParam number = ++m_nNumber;
+    // The worker's own clock readings: a save shorter than the delay says
+    // nothing, a longer one posts a few times a second, whatever the
+    // window is doing.
+    plat::Clock* clock = &m_platform.clock();
+    const std::int64_t started = clock->MonotonicMilliseconds();
+    writer->SetProgress([clock, notice, number, started, posted = std::int64_t{-1}, shown = -1](
+                            std::uint32_t done, std::uint32_t total) mutable {
+        const std::int64_t now = clock->MonotonicMilliseconds();
+        if (now - started < kProgressDelayMs) return;
+        if (posted >= 0 && now - posted < kProgressIntervalMs) return;
+        const int percent = total == 0 ? 100 : static_cast<int>(std::uint64_t{done} * 100 / total);
+        if (percent == shown) return;
+        posted = now;
+        shown = percent;
+        notice->Post(WM_SAVE_PROGRESS, number, percent);
+    });
     m_pWorker = m_platform.workers()->Start([writer, notice, number] {
         writer->Run();
         notice->Post(WM_SAVE_DONE, number, 0);
@@ -84,7 +106,8 @@ CSaveEnd CSaves::OnDone(plat::WParam number) {
     if (!Running() || number != m_nNumber) return end;
     m_pWorker->Join();
     m_pWorker.reset();
-    const std::unique_ptr<CWavWriter> writer = std::move(m_pWriter);
+    EndProgress();
+    const std::unique_ptr<CSaveWriter> writer = std::move(m_pWriter);
     m_pSource.reset();
     end.ended = true;
     end.outcome = writer->Result();
@@ -98,6 +121,7 @@ CSaveEnd CSaves::OnDone(plat::WParam number) {
 void CSaves::Cancel(plat::HeapPtr<std::uint8_t> samples) {
     if (!Running()) return;
     m_pWriter->Cancel();
+    EndProgress();
     StoppedSave stopped;
     if (m_pSource != nullptr) {
         stopped.source = std::move(m_pSource);
@@ -120,6 +144,40 @@ void CSaves::WaitForAll() {
     Cancel({});
     for (StoppedSave& stopped : m_retired) stopped.worker->Join();
     m_retired.clear();
+}
+
+void CSaves::OnProgress(plat::WParam number, plat::LParam percent) {
+    // A stopped save's last post may come after it stopped.
+    if (!Running() || number != m_nNumber) return;
+    m_notices.Raise(Notice::Progress, ProgressText(static_cast<int>(percent)));
+}
+
+void CSaves::EndProgress() {
+    m_notices.Clear(Notice::Progress);
+}
+
+void CSaves::ReadType(const plat::WString& setting) {
+    if (const std::optional<SaveFormat> type = SaveFormatFromName(setting)) m_type = *type;
+}
+
+ChosenSave CSaves::AskName(const CDateTime& start) {
+    if (m_pWindow == nullptr) return {};
+    const std::vector<plat::SaveFileType> types = SaveFileTypes();
+    std::size_t offered = 0;
+    while (offered + 1 < kSaveFormats.size() && kSaveFormats[offered] != m_type) ++offered;
+    const plat::SaveFileChoice choice =
+        m_pWindow->AskSaveFileName(SuggestedFileName(start, m_type), types, offered);
+    if (choice.path.empty()) return {};
+    ChosenSave chosen = ResolveSaveChoice(choice.path, choice.type);
+    if (chosen.type != m_type) {
+        m_type = chosen.type;
+        plat::StoredValue value;
+        value.name = u"SaveFormat";
+        value.isText = true;
+        value.text = SaveFormatName(m_type);
+        m_platform.registry().WriteCurrentUserValues(kSettingsKey, {value});
+    }
+    return chosen;
 }
 
 void CSaves::ReportFailure(const plat::WString& path, const plat::WString& reason) {

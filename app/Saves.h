@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/RecordingCopies.h"
+#include "app/SuggestedFileName.h"
 #include "app/TitleNotices.h"
-#include "capture/WavWriter.h"
+#include "capture/SaveFormat.h"
+#include "capture/SaveWriter.h"
 #include "capture/WindowPoster.h"
 #include "platform/CopyFolder.h"
 #include "platform/Platform.h"
@@ -24,7 +26,7 @@
 struct CSaveEnd {
     // False for a message of a save stopped earlier, or of none.
     bool ended = false;
-    CWavWriter::Outcome outcome = CWavWriter::Outcome::Pending;
+    CSaveWriter::Outcome outcome = CSaveWriter::Outcome::Pending;
     plat::WString path;
     plat::WString reason;
     // The copy on disk the save read, if it read one.
@@ -60,10 +62,22 @@ public:
     // Starts writing the bytes of a recording; they stay as they are until
     // the save ends or is cancelled. False, and the failure reported, when
     // no worker could start.
-    bool SaveSamples(const plat::WString& path, const std::uint8_t* samples, std::uint32_t bytes);
+    bool SaveSamples(const plat::WString& path, const std::uint8_t* samples, std::uint32_t bytes,
+                     SaveEncoding encoding = {});
     // The same, reading dataBytes from a copy on disk, called name.
     bool SaveCopy(const plat::WString& path, std::unique_ptr<plat::OpenCopy> copy,
-                  const plat::WString& name, std::uint32_t dataBytes);
+                  const plat::WString& name, std::uint32_t dataBytes, SaveEncoding encoding = {});
+    // On the worker's progress message: the title's notice, for the
+    // running save only.
+    void OnProgress(plat::WParam number, plat::LParam percent);
+
+    // The type the save dialog offers: the one chosen last, kept in the
+    // settings as SaveFormat.
+    SaveFormat OfferedType() const { return m_type; }
+    void ReadType(const plat::WString& setting);
+    // Asks for a name with the type list, remembers the type written, and
+    // gives the name and type to write; an empty path for Cancel.
+    ChosenSave AskName(const CDateTime& start);
     // On the worker's message: the save it tells of, joined.
     CSaveEnd OnDone(plat::WParam number);
     // Tells a running save to stop and keeps it, with the buffer it reads
@@ -100,11 +114,12 @@ private:
     struct StoppedSave {
         plat::HeapPtr<std::uint8_t> samples;
         std::unique_ptr<plat::OpenCopy> source;
-        std::unique_ptr<CWavWriter> writer;
+        std::unique_ptr<CSaveWriter> writer;
         std::unique_ptr<plat::Worker> worker;
     };
 
     bool StartWorker(const plat::WString& path);
+    void EndProgress();
     void ShowFailure(const Failure& failure);
     void SyncNotice();
 
@@ -116,7 +131,7 @@ private:
     bool m_bEntryEnabled = false;
     // The running save: the writer reads the recording's buffer or the
     // copy on the worker's thread.
-    std::unique_ptr<CWavWriter> m_pWriter;
+    std::unique_ptr<CSaveWriter> m_pWriter;
     std::unique_ptr<plat::OpenCopy> m_pSource;
     plat::WString m_strSourceName;
     std::unique_ptr<plat::Worker> m_pWorker;
@@ -126,4 +141,12 @@ private:
     CWindowPoster m_doneNotice;
     std::vector<Failure> m_failures;
     std::vector<CCrashedCopy> m_queued;
+    SaveFormat m_type = SaveFormat::Wav;
 };
+
+// The worker's progress message is posted no sooner than this after the
+// save began, and no more often than every kProgressIntervalMs after.
+constexpr std::int64_t kProgressDelayMs = 1000;
+constexpr std::int64_t kProgressIntervalMs = 250;
+// "保存中 42 %".
+plat::WString ProgressText(int percent);

@@ -49,6 +49,9 @@ void COrvaneDlg::LoadSettings() {
     readTime(u"Ring1Time", m_strRing1Time);
     readTime(u"Ring2Time", m_strRing2Time);
     if (readNumber(u"KeepCopy", number)) m_copies.SetKeepCopy(number != 0);
+    plat::WString saveFormat;
+    readTime(u"SaveFormat", saveFormat);
+    m_saves.ReadType(saveFormat);
 }
 
 void COrvaneDlg::LoadSpeakerSettings() {

@@ -2,8 +2,10 @@
 // modal run and hands it to the dialog before initialisation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Surface.h"
 #include "platform/Types.h"
@@ -20,6 +22,18 @@ public:
 };
 
 constexpr int kRestUntilWoken = -1;
+
+// One entry of a save dialog's list of types.
+struct SaveFileType {
+    WString label;      // "FLAC ファイル (*.flac)"
+    WString extension;  // "flac", without its dot
+};
+
+// What the user chose in a save dialog.
+struct SaveFileChoice {
+    WString path;          // empty for Cancel
+    std::size_t type = 0;  // the index of the type chosen as the dialog closed
+};
 
 class Window {
 public:
@@ -75,13 +89,18 @@ public:
     // Greys an appended entry, or makes it choosable again.
     virtual void EnableSystemMenuItem(unsigned /*commandId*/, bool /*enabled*/) {}
     // The platform's own save dialog, owned by the window: it suggests
-    // defaultName, lists the files whose names end in extension (without its
-    // dot) under filterLabel, and lets an existing file be chosen only once
-    // the user confirmed replacing it. Returns the full name chosen, or an
-    // empty text when the user cancelled or no dialog could be shown. The
-    // window's messages go on being handled while it is open.
-    virtual WString AskSaveFileName(const WString& /*defaultName*/, const WString& /*filterLabel*/,
-                                    const WString& /*extension*/) {
+    // defaultName, lists the types (each a label and the extension of its
+    // files, without its dot) with the one at initialType chosen, gives a
+    // name typed without an extension that of the type chosen (and changes
+    // it when the type changes, so the question before replacing a file is
+    // asked about the name that will be written), and lets an existing file
+    // be chosen only once the user confirmed replacing it. Returns the full
+    // name chosen and the index of the type chosen then, or an empty name
+    // when the user cancelled or no dialog could be shown. The window's
+    // messages go on being handled while it is open.
+    virtual SaveFileChoice AskSaveFileName(const WString& /*defaultName*/,
+                                           const std::vector<SaveFileType>& /*types*/,
+                                           std::size_t /*initialType*/) {
         return {};
     }
 

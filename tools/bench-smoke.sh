@@ -10,12 +10,15 @@
 #   - orvane_loss_bench, whole (a fraction of a second).
 #   - orvane_reset_bench --fake-files-only: the stalled write without the
 #     real folder's saves, whose time is the disk's.
+#   - orvane_formats_bench --minutes 1: the three save types of a minute
+#     (two hours when measuring).
 # The native build's own programs are used (the build stage has built
 # them); the build here only makes sure, and fails if one is missing.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=build/native
-programs=(orvane_bench orvane_native_bench orvane_loss_bench orvane_reset_bench)
+programs=(orvane_bench orvane_native_bench orvane_loss_bench orvane_reset_bench
+  orvane_formats_bench)
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset native >/dev/null || exit 1
 cmake --build --preset native -j "$(nproc)" --target "${programs[@]}" || exit 1
@@ -62,6 +65,7 @@ done
   run "tools/bench.sh --report" bash tools/bench.sh --report "$results/orvane_bench.json"
 run orvane_loss_bench "$build/bench/orvane_loss_bench"
 run orvane_reset_bench "$build/bench/orvane_reset_bench" --fake-files-only
+run orvane_formats_bench "$build/bench/orvane_formats_bench" --minutes 1
 
 if [ "${#failed[@]}" -ne 0 ]; then
   printf '\nBenchmarks FAILED: %s\n' "${failed[*]}"

@@ -96,9 +96,11 @@ build_windows() {
     cp "$exe" "$portable/Orvane.exe"
     cp "$ORVANE_PACKAGING_FILES/windows/LICENSE.txt" "$ORVANE_PACKAGING_FILES/windows/README.txt" \
       "$portable/"
+    # The licences of the libraries linked into Orvane.exe, from its build.
+    cp "$(dirname "$exe")"/licenses/LICENSE-*.txt "$portable/"
     touch --date="@$SOURCE_DATE_EPOCH" "$portable"/*
     (cd "$portable" && TZ=UTC zip -q -X -9 "$out/Orvane-$ORVANE_VERSION-$arch.zip" \
-      Orvane.exe LICENSE.txt README.txt)
+      Orvane.exe LICENSE.txt README.txt LICENSE-*.txt)
     echo "$out/Orvane-$ORVANE_VERSION-$arch.zip"
   done
 }

@@ -4,6 +4,7 @@
 ;   VERSION    the project's version, such as 1.0.0
 ;   EXE        that build's Orvane.exe
 ;   DOCS       a folder holding LICENSE.txt and README.txt
+;   LIBDOCS    a folder holding the linked libraries' LICENSE-<library>.txt
 ;   ICON       Orvane.ico
 ;   PUBLISHER, HOMEPAGE   from packaging/project.env
 ;   OUTFILE    the installer to write
@@ -103,6 +104,7 @@ Section "Orvane"
   File "/oname=Orvane.exe" "${EXE}"
   File "${DOCS}\LICENSE.txt"
   File "${DOCS}\README.txt"
+  File /nonfatal "${LIBDOCS}\LICENSE-*.txt"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortcut "$SMPROGRAMS\Orvane.lnk" "$INSTDIR\Orvane.exe" "" "$INSTDIR\Orvane.exe" 0
 
@@ -127,6 +129,7 @@ Section "Uninstall"
   Delete "$INSTDIR\Orvane.exe"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\README.txt"
+  Delete "$INSTDIR\LICENSE-*.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Orvane.lnk"

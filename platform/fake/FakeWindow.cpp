@@ -168,6 +168,7 @@ void FakeWindow::RestTimer(std::uintptr_t id, int restMs) {
 
 void FakeWindow::SetTitle(const plat::WString& title) {
     title_ = title;
+    titles_.push_back(title);
 }
 
 plat::WString FakeWindow::ControlText(int controlId) const {
@@ -217,12 +218,21 @@ void FakeWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
         disabledMenuItems_.insert(commandId);
 }
 
-plat::WString FakeWindow::AskSaveFileName(const plat::WString& defaultName,
-                                          const plat::WString& filterLabel,
-                                          const plat::WString& extension) {
-    const SaveDialogCall call{defaultName, filterLabel, extension};
+plat::SaveFileChoice FakeWindow::AskSaveFileName(const plat::WString& defaultName,
+                                                 const std::vector<plat::SaveFileType>& types,
+                                                 std::size_t initialType) {
+    SaveDialogCall call{defaultName, {}, {}, types, initialType};
+    if (initialType < types.size()) {
+        call.filterLabel = types[initialType].label;
+        call.extension = types[initialType].extension;
+    }
     saveDialogs_.push_back(call);
-    return onSaveDialog ? onSaveDialog(*this, call) : plat::WString();
+    plat::SaveFileChoice choice;
+    choice.type = initialType;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].extension == saveDialogType) choice.type = i;
+    if (onSaveDialog) choice.path = onSaveDialog(*this, call);
+    return choice;
 }
 
 void FakeWindow::SetIcon(plat::Icon icon, bool big) {

@@ -36,8 +36,11 @@ struct MenuItem {
 
 struct SaveDialogCall {
     plat::WString defaultName;
+    // The label and extension of the type chosen as the dialog opens.
     plat::WString filterLabel;
     plat::WString extension;
+    std::vector<plat::SaveFileType> types;
+    std::size_t initialType = 0;
 };
 
 struct MessageBoxCall {
@@ -84,9 +87,9 @@ public:
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
     void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
-    plat::WString AskSaveFileName(const plat::WString& defaultName,
-                                  const plat::WString& filterLabel,
-                                  const plat::WString& extension) override;
+    plat::SaveFileChoice AskSaveFileName(const plat::WString& defaultName,
+                                         const std::vector<plat::SaveFileType>& types,
+                                         std::size_t initialType) override;
     void SetIcon(plat::Icon icon, bool big) override;
     void ShowNormal() override;
     bool IsMinimized() const override { return minimized_; }
@@ -135,6 +138,9 @@ public:
     // Called by AskSaveFileName while the dialog is "open"; returns the name
     // the user chose, empty for Cancel. Without it every save dialog is cancelled.
     std::function<plat::WString(FakeWindow&, const SaveDialogCall&)> onSaveDialog;
+    // The type the user picks in the list before confirming, by its
+    // extension ("flac"); while empty the type offered stays chosen.
+    plat::WString saveDialogType;
 
     // Observation.
     int TemplateId() const { return templateId_; }
@@ -143,6 +149,8 @@ public:
     bool Ended() const { return ended_; }
     int Result() const { return result_; }
     const plat::WString& Title() const { return title_; }
+    // Every title set, in order.
+    const std::vector<plat::WString>& Titles() const { return titles_; }
     int AttentionRequests() const { return attentionRequests_; }
     int SetTextCount(int controlId) const;
     const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
@@ -205,6 +213,7 @@ private:
     std::atomic<bool> destroyed_{false};
     int result_ = 0;
     plat::WString title_;
+    std::vector<plat::WString> titles_;
     int attentionRequests_ = 0;
     std::map<int, plat::WString> texts_;
     std::map<int, int> setTextCounts_;

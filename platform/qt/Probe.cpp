@@ -216,6 +216,14 @@ std::string Probe::AnswerFor(const std::string& command, QtWindow* main) const {
         QWidget* modal = QApplication::activeModalWidget();
         return modal != nullptr && modal != dialog ? Escaped(modal->windowTitle()) : "-";
     }
+    if (verb == "modalfocus") {
+        // The widget of a box that has the keyboard, by its object name, so a
+        // test can tab to a box's control as a user does.
+        QWidget* focused = QApplication::focusWidget();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (focused == nullptr || modal == nullptr || modal == dialog) return "-";
+        return Escaped(focused->objectName());
+    }
     if (verb == "speaker") {
         if (speaker == nullptr || !speaker->Widget().isVisible()) return "-";
         QWidget& widget = speaker->Widget();

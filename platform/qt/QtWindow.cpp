@@ -19,6 +19,33 @@
 namespace plat::qt {
 namespace {
 
+// Qt's file dialog with a list of types, each with the extension that a
+// name typed without one gets. The extension follows the list as it
+// changes, and once more from the type shown as the user confirms, since
+// that is when Qt asks about replacing the file it names.
+class TypedFileDialog final : public QFileDialog {
+public:
+    TypedFileDialog(QWidget* parent, QStringList filters, QStringList suffixes)
+        : QFileDialog(parent), filters_(std::move(filters)), suffixes_(std::move(suffixes)) {
+        setNameFilters(filters_);
+        QObject::connect(this, &QFileDialog::filterSelected, this,
+                         [this](const QString& filter) { FollowType(filter); });
+    }
+    void accept() override {
+        FollowType(selectedNameFilter());
+        QFileDialog::accept();
+    }
+    void FollowType(const QString& filter) {
+        const qsizetype index = filters_.indexOf(filter);
+        if (index >= 0) setDefaultSuffix(suffixes_[index]);
+    }
+    qsizetype TypeIndex() const { return filters_.indexOf(selectedNameFilter()); }
+
+private:
+    QStringList filters_;
+    QStringList suffixes_;
+};
+
 // Fills with the dialog's background without changing the program's
 // background colour, as the erase runs on a device context of its own.
 void Erase(Surface& surface, const Rect& rect) {
@@ -357,23 +384,38 @@ void QtWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
     if (it != menuItems_.end()) it->second->setEnabled(enabled);
 }
 
-WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
-                                  const WString& extension) {
+SaveFileChoice QtWindow::AskSaveFileName(const WString& defaultName,
+                                         const std::vector<SaveFileType>& types,
+                                         std::size_t initialType) {
+    if (types.empty()) return {};
     Flush();
-    const QString suffix = ToQString(extension);
-    // The program's label names its pattern already, as Windows shows it;
-    // Qt takes the pattern from the last parentheses and shows the rest.
-    const QString pattern = QStringLiteral("(*.") + suffix + QStringLiteral(")");
-    QString filter = ToQString(filterLabel);
-    if (!filter.endsWith(pattern)) filter += QStringLiteral(" ") + pattern;
-    QFileDialog dialog(widget_.get(), QString(), QString(), filter);
+    initialType = std::min(initialType, types.size() - 1);
+    QStringList filters;
+    QStringList suffixes;
+    for (const SaveFileType& type : types) {
+        const QString suffix = ToQString(type.extension);
+        // The program's label names its pattern already, as Windows shows
+        // it; Qt takes the pattern from the last parentheses and shows the rest.
+        const QString pattern = QStringLiteral("(*.") + suffix + QStringLiteral(")");
+        QString filter = ToQString(type.label);
+        if (!filter.endsWith(pattern)) filter += QStringLiteral(" ") + pattern;
+        filters << filter;
+        suffixes << suffix;
+    }
+    TypedFileDialog dialog(widget_.get(), filters, suffixes);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(suffix);
+    dialog.selectNameFilter(filters[static_cast<int>(initialType)]);
+    dialog.FollowType(filters[static_cast<int>(initialType)]);
     dialog.selectFile(ToQString(defaultName));
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? WString() : FromQString(chosen.front());
+    if (chosen.isEmpty()) return {};
+    SaveFileChoice choice;
+    choice.path = FromQString(chosen.front());
+    const qsizetype index = dialog.TypeIndex();
+    choice.type = index >= 0 ? static_cast<std::size_t>(index) : initialType;
+    return choice;
 }
 
 void QtWindow::SetIcon(Icon icon, bool) {

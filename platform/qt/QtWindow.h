@@ -72,8 +72,9 @@ public:
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
     void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
-    WString AskSaveFileName(const WString& defaultName, const WString& filterLabel,
-                            const WString& extension) override;
+    SaveFileChoice AskSaveFileName(const WString& defaultName,
+                                   const std::vector<SaveFileType>& types,
+                                   std::size_t initialType) override;
     void SetIcon(Icon icon, bool big) override;
     void ShowNormal() override;
     bool IsMinimized() const override;

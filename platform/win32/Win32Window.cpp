@@ -35,6 +35,24 @@ UINT WindowDpi(HWND hwnd) {
     return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
 }
 
+// The save dialog's hook: as the type changes, the extension given to a
+// name typed without one changes with it (CDM_SETDEFEXT), so the dialog
+// asks about replacing the file that will be written. lCustData holds the
+// types' extensions, alive while the dialog is.
+UINT_PTR CALLBACK SaveDialogHook(HWND child, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_NOTIFY) return 0;
+    const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
+    if (notify->hdr.code != CDN_TYPECHANGE || notify->lpOFN == nullptr) return 0;
+    const auto* extensions =
+        reinterpret_cast<const std::vector<WString>*>(notify->lpOFN->lCustData);
+    const DWORD index = notify->lpOFN->nFilterIndex;
+    if (extensions == nullptr || index < 1 || index > extensions->size()) return 0;
+    // The hook's dialog is a child of the one the messages go to.
+    ::SendMessageW(::GetParent(child), CDM_SETDEFEXT, 0,
+                   reinterpret_cast<LPARAM>((*extensions)[index - 1].c_str()));
+    return 0;
+}
+
 class Win32PaintCycle final : public PaintCycle {
 public:
     Win32PaintCycle(HWND hwnd, const DeviceScale& scale)
@@ -129,14 +147,22 @@ void Win32Window::EnableSystemMenuItem(unsigned commandId, bool enabled) {
         ::EnableMenuItem(menu, commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-WString Win32Window::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
-                                     const WString& extension) {
+SaveFileChoice Win32Window::AskSaveFileName(const WString& defaultName,
+                                            const std::vector<SaveFileType>& types,
+                                            std::size_t initialType) {
     // The filter is pairs of texts, each ended by a null, and an empty one last.
-    WString filter = filterLabel;
+    WString filter;
+    std::vector<WString> extensions;
+    for (const SaveFileType& type : types) {
+        filter += type.label;
+        filter.push_back(u'\0');
+        filter += u"*." + type.extension;
+        filter.push_back(u'\0');
+        extensions.push_back(type.extension);
+    }
     filter.push_back(u'\0');
-    filter += u"*." + extension;
-    filter.push_back(u'\0');
-    filter.push_back(u'\0');
+    if (types.empty()) return {};
+    initialType = std::min(initialType, types.size() - 1);
     // Room for a long path; the dialog fails rather than cut a name short.
     std::unique_ptr<wchar_t[]> name(new wchar_t[kMaxSavePath]());
     const std::size_t suggested = std::min<std::size_t>(defaultName.size(), kMaxSavePath - 1);
@@ -146,16 +172,24 @@ WString Win32Window::AskSaveFileName(const WString& defaultName, const WString& 
     request.lStructSize = sizeof(request);
     request.hwndOwner = hwnd_;
     request.lpstrFilter = Wide(filter);
-    request.nFilterIndex = 1;
+    request.nFilterIndex = static_cast<DWORD>(initialType + 1);
     request.lpstrFile = name.get();
     request.nMaxFile = kMaxSavePath;
-    request.lpstrDefExt = Wide(extension);
+    request.lpstrDefExt = Wide(extensions[initialType]);
+    // The hook follows the type list with the default extension.
+    request.lpfnHook = &SaveDialogHook;
+    request.lCustData = reinterpret_cast<LPARAM>(&extensions);
     // The dialog asks before replacing a file, and leaves the process's
     // current folder alone.
-    request.Flags =
-        OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    request.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+                    OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_ENABLESIZING;
     if (!::GetSaveFileNameW(&request)) return {};
-    return FromWide(name.get(), std::wcslen(name.get()));
+    SaveFileChoice choice;
+    choice.path = FromWide(name.get(), std::wcslen(name.get()));
+    choice.type = request.nFilterIndex >= 1 && request.nFilterIndex <= types.size()
+                      ? request.nFilterIndex - 1
+                      : initialType;
+    return choice;
 }
 
 void Win32Window::SetIcon(Icon icon, bool big) {

@@ -16,7 +16,11 @@ struct WorkerStart {
     std::function<void()> work;
 };
 
-DWORD WINAPI RunWork(LPVOID parameter) {
+// 32-bit Windows starts a thread on a stack aligned to 4 bytes only, and
+// the code the compiler makes (libFLAC's SSE code among it) keeps 16-byte
+// values on the stack aligned as the 32-bit ABI of GCC has them: the
+// thread's first function aligns it. A no-op on x86-64, whose stacks are.
+__attribute__((force_align_arg_pointer)) DWORD WINAPI RunWork(LPVOID parameter) {
     auto* start = static_cast<WorkerStart*>(parameter);
     start->work();
     delete start;

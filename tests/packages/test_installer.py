@@ -28,8 +28,10 @@ WORK = Path(os.environ.get("ORVANE_PACKAGES_WORK", REPO / "build" / "native" / "
 VERSION = project_version()
 OLDER_VERSION = "0.9.0"
 NSIS_ARCH = {"i686": "win32", "x86_64": "win64"}
+# The licences of the libraries linked into Orvane.exe, beside LICENSE.txt.
+LIBRARY_LICENCES = {"LICENSE-libFLAC.txt", "LICENSE-libopus.txt", "LICENSE-libopusenc.txt"}
 # What an install holds, and nothing else.
-INSTALLED_FILES = {"Orvane.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"}
+INSTALLED_FILES = {"Orvane.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"} | LIBRARY_LICENCES
 # The installer's and the uninstaller's exit code when Orvane runs.
 EXIT_ORVANE_RUNNING = 2
 IDCANCEL, IDRETRY, WM_COMMAND = 2, 4, 0x0111

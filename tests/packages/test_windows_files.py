@@ -7,7 +7,7 @@ import unittest
 import zipfile
 from pathlib import Path
 
-from test_installer import NSIS_ARCH, REPO, VERSION, project_env, windows_exe
+from test_installer import LIBRARY_LICENCES, NSIS_ARCH, REPO, VERSION, project_env, windows_exe
 from wine_prefix import machine_of
 
 PACKAGES = Path(os.environ.get("ORVANE_PACKAGES_DIR", REPO / "build" / "packages"))
@@ -24,14 +24,22 @@ class WindowsFiles(unittest.TestCase):
             self.fail(f"no {path}: run bash tools/package.sh windows first")
         return path
 
-    def test_each_zip_holds_its_build_the_licence_and_a_read_me(self):
+    def test_each_zip_holds_its_build_the_licences_and_a_read_me(self):
         for arch, nsis_arch in NSIS_ARCH.items():
             with self.subTest(build=nsis_arch):
                 with zipfile.ZipFile(self.package(f"Orvane-{VERSION}-{nsis_arch}.zip")) as archive:
                     self.assertEqual(sorted(archive.namelist()),
-                                     ["LICENSE.txt", "Orvane.exe", "README.txt"])
+                                     sorted({"LICENSE.txt", "Orvane.exe", "README.txt"}
+                                            | LIBRARY_LICENCES))
                     self.assertEqual(archive.read("Orvane.exe"), windows_exe(arch).read_bytes())
                     self.assertEqual(archive.read("LICENSE.txt"), licence_crlf())
+                    # The libraries' own texts, as their sources carry them, in CRLF.
+                    for name in sorted(LIBRARY_LICENCES):
+                        text = archive.read(name)
+                        self.assertNotRegex(text, rb"[^\r]\n", f"{name}: a line ends without CR")
+                        self.assertRegex(text, rb"(?i)copyright", name)
+                        self.assertRegex(text, rb"Redistribution and use in source and binary",
+                                         name)
                     readme = archive.read("README.txt").decode("ascii")
                 self.assertTrue(readme.startswith(f"Orvane {VERSION}\r\n"))
                 self.assertNotRegex(readme, r"[^\r]\n", "a line of the read-me ends without CR")

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -329,6 +330,59 @@ TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     });
 }
 
+// The type chosen in the dialog's list: the default extension follows it,
+// so a name typed without one is written as that type under its
+// extension; a known extension typed wins over the list; the next dialog
+// offers the type written last.
+TEST_F(QtSaveTest, TheTypeChosenInTheListDecidesTheExtensionAndTheFile) {
+    ASSERT_FALSE(folder_.empty());
+    struct Case {
+        int listed;
+        const char* typed;
+        const char* written;
+        const char* magic;
+        const char* suffix;  // the dialog's default extension once the type is chosen
+    };
+    const Case cases[] = {
+        {1, "talk", "talk.flac", "fLaC", "flac"},
+        {2, "talk", "talk.opus", "OggS", "opus"},
+        {0, "shout.OPUS", "shout.OPUS", "OggS", "wav"},
+    };
+    RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, 5);
+        QString offered;
+        QString last;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+            Save(window, [&](QFileDialog& files) {
+                offered = files.selectedNameFilter();
+                auto* types = files.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                ASSERT_NE(types, nullptr);
+                types->setCurrentIndex(c.listed);
+                // What a user's choice in the list sends.
+                emit types->activated(c.listed);
+                emit types->textActivated(types->itemText(c.listed));
+                EXPECT_EQ(files.defaultSuffix(), QString::fromLatin1(c.suffix));
+                TypeName(files, folder_ + "/" + c.typed);
+                Accept(files);
+            });
+            if (!last.isEmpty()) {
+                EXPECT_EQ(offered, last) << "the type written last is offered";
+            }
+            ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
+            const std::vector<std::uint8_t> file = ReadFile(folder_ + "/" + c.written);
+            ASSERT_GE(file.size(), 4u);
+            EXPECT_EQ(std::string(file.begin(), file.begin() + 4), c.magic);
+            last = QString::fromUtf16(std::string(c.magic) == "fLaC" ? u"FLAC ファイル (*.flac)"
+                                                                     : u"Opus ファイル (*.opus)");
+        }
+        ExpectFolderHolds({"shout.OPUS", "talk.flac", "talk.opus"});
+        Button(window, 1)->click();
+    });
+}
+
 TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
     ASSERT_FALSE(folder_.empty());
     const std::string path = folder_ + "/talk.wav";
@@ -342,7 +396,9 @@ TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
             EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
             EXPECT_EQ(files.defaultSuffix(), QStringLiteral("wav"));
             EXPECT_EQ(files.nameFilters(),
-                      QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)")});
+                      (QStringList{QString::fromUtf16(u"WAV ファイル (*.wav)"),
+                                   QString::fromUtf16(u"FLAC ファイル (*.flac)"),
+                                   QString::fromUtf16(u"Opus ファイル (*.opus)")}));
             ASSERT_EQ(files.selectedFiles().size(), 1);
             EXPECT_EQ(QFileInfo(files.selectedFiles().front()).fileName(),
                       QString::fromStdU16String(SuggestedFileName(dialog.m_dtStart)));

@@ -208,7 +208,8 @@ class BenchSmoke(unittest.TestCase):
     benchmark programs are stand-ins."""
 
     PROGRAMS = {"orvane_bench": "bench", "orvane_native_bench": "bench/native",
-                "orvane_loss_bench": "bench", "orvane_reset_bench": "bench"}
+                "orvane_loss_bench": "bench", "orvane_reset_bench": "bench",
+                "orvane_formats_bench": "bench"}
 
     def setUp(self):
         self.sandbox = Path(tempfile.mkdtemp(prefix="orvane-bench-smoke-"))
@@ -246,6 +247,8 @@ class BenchSmoke(unittest.TestCase):
              everything, ["orvane_loss_bench"]),
             ("the reset benchmark failing its checks", {"FAIL": "orvane_reset_bench"}, 1,
              everything, ["orvane_reset_bench"]),
+            ("the save types' benchmark failing its checks", {"FAIL": "orvane_formats_bench"}, 1,
+             everything, ["orvane_formats_bench"]),
             ("a figure the report needs missing", {"FAIL": "bench"}, 1, everything,
              ["tools/bench.sh --report"]),
             ("a program that does not build", {"FAIL": "cmake"}, 1, set(), []),
@@ -272,10 +275,12 @@ class BenchSmoke(unittest.TestCase):
         output = result.stdout.decode()
         self.assertEqual(result.returncode, 0, output)
         self.assertRegex(output, r"ran cmake --build --preset native .*--target orvane_bench "
-                         r"orvane_native_bench orvane_loss_bench orvane_reset_bench\n")
+                         r"orvane_native_bench orvane_loss_bench orvane_reset_bench "
+                         r"orvane_formats_bench\n")
         for program in ("orvane_bench", "orvane_native_bench"):
             self.assertRegex(output, rf"\nran {program} --benchmark_min_time=0\.001 ")
         self.assertIn("\nran orvane_reset_bench --fake-files-only\n", output)
+        self.assertIn("\nran orvane_formats_bench --minutes 1\n", output)
         self.assertRegex(output, r"\nran bench.sh --report \S+/orvane_bench\.json\n")
 
 

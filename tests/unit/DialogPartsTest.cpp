@@ -125,7 +125,7 @@ TEST_F(SavesPart, ASaveEndsWithItsOwnMessageOnly) {
     EXPECT_FALSE(saves.OnDone(saves.LatestNumber() + 1).ended) << "another save's message";
     const CSaveEnd end = saves.OnDone(saves.LatestNumber());
     EXPECT_TRUE(end.ended);
-    EXPECT_EQ(end.outcome, CWavWriter::Outcome::Saved);
+    EXPECT_EQ(end.outcome, CSaveWriter::Outcome::Saved);
     EXPECT_EQ(end.path, u"C:\\a.wav");
     EXPECT_TRUE(end.copyName.empty());
     EXPECT_FALSE(saves.Running());

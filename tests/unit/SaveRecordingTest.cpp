@@ -266,7 +266,7 @@ const FailureCase kFailures[] = {
     {"rename", [](fake::FakeFiles& f, fake::FakeWorkers&) { f.FailRename(fake::kAccessDenied); },
      fake::kAccessDenied},
     {"everyTemporaryNameTaken",
-     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.TakeNextNames(CWavWriter::kNameAttempts); },
+     [](fake::FakeFiles& f, fake::FakeWorkers&) { f.TakeNextNames(CSaveWriter::kNameAttempts); },
      fake::kFileExists},
     {"workerStart", [](fake::FakeFiles&, fake::FakeWorkers& w) { w.SetStartFails(true); },
      plat::FileError{0, u"書き込みを始められません"}},

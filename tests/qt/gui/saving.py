@@ -21,9 +21,23 @@ def visible_windows(session):
     return result.stdout.split()
 
 
-def save_recording(session, chart, path):
+def choose_type(session, index):
+    """Tab from the name box to the dialog's type list, as a user does, and
+    pick the type at index with the arrow keys."""
+    for _ in range(12):
+        if session.ask("modalfocus") == "fileTypeCombo":
+            break
+        xdotool(session, "key", "Tab")
+    else:
+        raise AssertionError("the file dialog's type list never took the focus")
+    xdotool(session, "key", "--delay", "100", "Home", *(["Down"] * index))
+
+
+def save_recording(session, chart, path, type_index=None, saved=None):
     """Save the recording to `path` and wait until it is there; return the
-    monotonic time at which the name was confirmed."""
+    monotonic time at which the name was confirmed. With type_index, that
+    type is chosen in the dialog's list after the name is typed, and the
+    file waited for is `saved` (the name with the type's extension)."""
     folder = path.parent
     # The context menu, opened on the chart (no control there), shows
     # as a second window of the program; its save entry is the last.
@@ -37,6 +51,9 @@ def save_recording(session, chart, path):
     # Its name box has the focus, holding the suggested name.
     xdotool(session, "key", "ctrl+a")
     xdotool(session, "type", "--delay", "5", str(path))
+    if type_index is not None:
+        choose_type(session, type_index)
+        path = saved if saved is not None else path
     confirmed = time.monotonic()
     xdotool(session, "key", "Return")
     # The file appears under its name only by the final rename; the

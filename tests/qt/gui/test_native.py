@@ -339,5 +339,50 @@ class Save(NativeCase):
         self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
 
 
+    def test_a_tone_saves_as_flac_and_as_opus_chosen_in_the_list(self):
+        folder = native.work_dir() / "saves-encoded"
+        folder.mkdir(parents=True, exist_ok=True)
+        for old in folder.iterdir():
+            old.unlink()
+        self.start()
+        self.wait_first_paint()
+        started = time.monotonic()
+        self.session.click(IDC_START)
+        self.wait_tone_level(0.5)
+        heard = time.monotonic()
+        wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
+
+        def decoded(command, path):
+            with tempfile.TemporaryDirectory() as scratch:
+                back = Path(scratch) / "back.wav"
+                subprocess.run([*command, str(path), str(back)] if command[0] == "opusdec"
+                               else [*command, "-o", str(back), str(path)],
+                               check=True, capture_output=True, timeout=60)
+                return read_wav(back)[1]
+
+        # The name typed without an extension, the type chosen in the list
+        # (FLAC second, Opus third): the file gets the type's extension.
+        # (Names apart: Qt's dialog completes a typed name to a file there.)
+        flac = folder / "lossless.flac"
+        confirmed = saving.save_recording(self.session, self.chart, folder / "lossless",
+                                          type_index=1, saved=flac)
+        samples = decoded(["flac", "-d", "-s", "-f"], flac)
+        self.assertAlmostEqual(len(samples) / 22050, confirmed - started, delta=1.0)
+        self.assertAlmostEqual(frequency_of(samples[-22050 * 2:], 22050), 440, delta=2)
+        tags = subprocess.run(["metaflac", "--export-tags-to=-", str(flac)], check=True,
+                              capture_output=True, text=True).stdout
+        self.assertRegex(tags, r"^TITLE=Orvane \d{4}-\d\d-\d\d \d\d:\d\d\nDATE=")
+
+        opus = folder / "small.opus"
+        saving.save_recording(self.session, self.chart, folder / "small", type_index=2, saved=opus)
+        info = subprocess.run(["opusinfo", str(opus)], check=True, capture_output=True,
+                              text=True).stdout
+        self.assertIn("Channels: 1", info)
+        self.assertRegex(info, r"TITLE=Orvane \d{4}-\d\d-\d\d \d\d:\d\d")
+        samples = decoded(["opusdec", "--quiet", "--rate", "22050"], opus)
+        self.assertAlmostEqual(frequency_of(samples[-22050 * 2:], 22050), 440, delta=2)
+        self.assertEqual(sorted(p.name for p in folder.iterdir()), ["lossless.flac", "small.opus"])
+        self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
+
 if __name__ == "__main__":
     unittest.main()

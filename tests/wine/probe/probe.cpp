@@ -504,6 +504,37 @@ Answer Run(const std::vector<std::string>& f)
                 a.Fail("WM_SETTEXT timed out");
             }
         }
+    } else if (cmd == "dlgselect") {
+        // dlgselect <hwnd hex> <control id> <index>: chooses an entry of a
+        // combo box of a box other than the main dialog as a user does (the
+        // selection, then its CBN_SELCHANGE and CBN_SELENDOK to the box, the
+        // last of which the file dialogs act on), such as the type list of a
+        // save dialog; answers the box's text of the entry.
+        NeedArgs(f, 3, a);
+        if (a.status != "ok") {
+            return a;
+        }
+        HWND box =
+            reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::strtoull(f[1].c_str(), nullptr, 16)));
+        const int id = ToInt(f[2]);
+        HWND control = IsWindow(box) ? GetDlgItem(box, id) : nullptr;
+        DWORD_PTR result = 0;
+        if (!control) {
+            a.Fail("no control " + f[2] + " in " + f[1]);
+        } else if (!SendMessageTimeoutW(control, CB_SETCURSEL, static_cast<WPARAM>(ToInt(f[3])), 0,
+                                        SMTO_ABORTIFHUNG, 3000, &result) ||
+                   result == static_cast<DWORD_PTR>(CB_ERR)) {
+            a.Fail("no entry " + f[3]);
+        } else if (!SendMessageTimeoutW(box, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE),
+                                        reinterpret_cast<LPARAM>(control), SMTO_ABORTIFHUNG, 3000,
+                                        &result) ||
+                   !SendMessageTimeoutW(box, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK),
+                                        reinterpret_cast<LPARAM>(control), SMTO_ABORTIFHUNG, 3000,
+                                        &result)) {
+            a.Fail("the selection's notice timed out");
+        } else {
+            a.lines.push_back(Field(WindowText(control)));
+        }
     } else if (cmd == "regdword" || cmd == "regsz") {
         NeedArgs(f, 3, a);
         if (a.status != "ok") {

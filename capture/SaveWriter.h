@@ -1,4 +1,5 @@
-// Writes the samples recorded so far as a WAV file on a worker thread. The
+// Writes the samples recorded so far as a WAV, FLAC or Opus file (its
+// encoder makes the bytes) on a worker thread. The
 // file is made new under a temporary name of its own in the target's
 // folder, never one that exists, then written, flushed, closed, renamed
 // over the chosen name and the folder flushed: the chosen name only ever
@@ -10,14 +11,24 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
+#include "capture/SaveEncoder.h"
+#include "capture/SaveFormat.h"
 #include "capture/WavHeader.h"
 #include "platform/CopyFolder.h"
 #include "platform/Files.h"
 #include "platform/Types.h"
 
-class CWavWriter {
+// What the file is made of: its type and, for FLAC and Opus, its tags.
+struct SaveEncoding {
+    SaveFormat type = SaveFormat::Wav;
+    SaveTags tags;
+};
+
+class CSaveWriter {
 public:
     // Written between the chunks, so a cancellation waits for one at most.
     static constexpr std::size_t kChunkBytes = 64 * 1024;
@@ -28,14 +39,19 @@ public:
 
     // The samples are read, not copied: the bytes below dataBytes must stay
     // as they are and alive until Run has returned.
-    CWavWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
-               std::uint32_t dataBytes, PcmFormat format);
+    CSaveWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
+                std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
     // The samples are read from a recording's copy on disk instead, from
     // just after its header; the copy must stay open until Run has returned.
-    CWavWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
-               std::uint32_t dataBytes, PcmFormat format);
-    CWavWriter(const CWavWriter&) = delete;
-    CWavWriter& operator=(const CWavWriter&) = delete;
+    CSaveWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
+                std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding = {});
+    CSaveWriter(const CSaveWriter&) = delete;
+    CSaveWriter& operator=(const CSaveWriter&) = delete;
+
+    // Called on the worker thread after each chunk with the sample bytes
+    // done so far and in all; set before Run.
+    using Progress = std::function<void(std::uint32_t done, std::uint32_t total)>;
+    void SetProgress(Progress progress) { progress_ = std::move(progress); }
 
     // The whole save, on the worker thread.
     void Run();
@@ -60,9 +76,9 @@ public:
 private:
     Outcome Save();
     std::unique_ptr<plat::OutputFile> CreateTemporary();
-    bool WriteAll(plat::OutputFile& file);
-    bool Write(plat::OutputFile& file, const void* data, std::size_t bytes);
-    Outcome Abandon(std::unique_ptr<plat::OutputFile> file, Outcome outcome);
+    bool WriteAll(CSaveEncoder& encoder);
+    Outcome Abandon(std::unique_ptr<CSaveEncoder> encoder, CEncodedOutput* output,
+                    std::unique_ptr<plat::OutputFile> file, Outcome outcome);
 
     plat::Files& files_;
     plat::WString path_;
@@ -71,6 +87,8 @@ private:
     plat::OpenCopy* copy_ = nullptr;
     std::uint32_t dataBytes_;
     PcmFormat format_;
+    SaveEncoding encoding_;
+    Progress progress_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> finished_{false};
     Outcome outcome_ = Outcome::Pending;

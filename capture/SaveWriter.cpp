@@ -1,6 +1,7 @@
-// The save of a recording: a temporary file made new, the header and the
-// samples in chunks, flush, close, rename, folder flush.
-#include "capture/WavWriter.h"
+// The save of a recording: a temporary file made new, the encoder begun,
+// the samples in chunks, the encoder ended, flush, close, rename, folder
+// flush.
+#include "capture/SaveWriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -38,19 +39,25 @@ std::uint64_t NextRandom(std::uint64_t& state) {
 
 }  // namespace
 
-CWavWriter::CWavWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
-                       std::uint32_t dataBytes, PcmFormat format)
+CSaveWriter::CSaveWriter(plat::Files& files, plat::WString path, const std::uint8_t* samples,
+                         std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding)
     : files_(files),
       path_(std::move(path)),
       samples_(samples),
       dataBytes_(dataBytes),
-      format_(format) {}
+      format_(format),
+      encoding_(std::move(encoding)) {}
 
-CWavWriter::CWavWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
-                       std::uint32_t dataBytes, PcmFormat format)
-    : files_(files), path_(std::move(path)), copy_(&copy), dataBytes_(dataBytes), format_(format) {}
+CSaveWriter::CSaveWriter(plat::Files& files, plat::WString path, plat::OpenCopy& copy,
+                         std::uint32_t dataBytes, PcmFormat format, SaveEncoding encoding)
+    : files_(files),
+      path_(std::move(path)),
+      copy_(&copy),
+      dataBytes_(dataBytes),
+      format_(format),
+      encoding_(std::move(encoding)) {}
 
-plat::WString CWavWriter::TempName(std::uint64_t random) {
+plat::WString CSaveWriter::TempName(std::uint64_t random) {
     plat::WString name = u".orvane-";
     for (int i = 0; i < kRandomLetters; ++i) {
         name.push_back(kNameLetters[random % kNameLetterCount]);
@@ -59,25 +66,39 @@ plat::WString CWavWriter::TempName(std::uint64_t random) {
     return name + u".part";
 }
 
-void CWavWriter::Run() {
+void CSaveWriter::Run() {
     outcome_ = Save();
     finished_.store(true);
 }
 
-CWavWriter::Outcome CWavWriter::Save() {
+CSaveWriter::Outcome CSaveWriter::Save() {
     std::unique_ptr<plat::OutputFile> file = CreateTemporary();
     // Nothing of ours was made, and a file of any name tried is not ours.
     if (!file) return cancel_.load() ? Outcome::Cancelled : Outcome::Failed;
-    if (!WriteAll(*file)) return Abandon(std::move(file), Outcome::Failed);
+    CEncodedOutput output(*file, error_);
+    std::unique_ptr<CSaveEncoder> encoder =
+        MakeSaveEncoder(encoding_.type, format_, dataBytes_, encoding_.tags);
+    if (cancel_.load())
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
+    if (!encoder->Begin(output, error_) || !WriteAll(*encoder))
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Failed);
+    // What the encoder holds back is written only for a save that goes on.
+    if (cancel_.load())
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Cancelled);
+    if (!encoder->End(error_))
+        return Abandon(std::move(encoder), &output, std::move(file), Outcome::Failed);
+    encoder.reset();
+    output.Detach();
     // A cancelled save is removed without its flush: waiting for the disk
     // to take what is about to be deleted only keeps the next save waiting.
-    if (cancel_.load()) return Abandon(std::move(file), Outcome::Cancelled);
-    if (!file->Flush(error_)) return Abandon(std::move(file), Outcome::Failed);
-    if (cancel_.load()) return Abandon(std::move(file), Outcome::Cancelled);
-    if (!file->Close(error_)) return Abandon(std::move(file), Outcome::Failed);
+    if (cancel_.load()) return Abandon(nullptr, nullptr, std::move(file), Outcome::Cancelled);
+    if (!file->Flush(error_)) return Abandon(nullptr, nullptr, std::move(file), Outcome::Failed);
+    if (cancel_.load()) return Abandon(nullptr, nullptr, std::move(file), Outcome::Cancelled);
+    if (!file->Close(error_)) return Abandon(nullptr, nullptr, std::move(file), Outcome::Failed);
     file.reset();
-    if (cancel_.load()) return Abandon(nullptr, Outcome::Cancelled);
-    if (!files_.Rename(tempPath_, path_, error_)) return Abandon(nullptr, Outcome::Failed);
+    if (cancel_.load()) return Abandon(nullptr, nullptr, nullptr, Outcome::Cancelled);
+    if (!files_.Rename(tempPath_, path_, error_))
+        return Abandon(nullptr, nullptr, nullptr, Outcome::Failed);
     // The whole file is in place under its name, so the save stands. A
     // folder that cannot be flushed leaves the name at risk only from a
     // power cut, no reason to tell the user that a complete file failed.
@@ -86,7 +107,7 @@ CWavWriter::Outcome CWavWriter::Save() {
     return Outcome::Saved;
 }
 
-std::unique_ptr<plat::OutputFile> CWavWriter::CreateTemporary() {
+std::unique_ptr<plat::OutputFile> CSaveWriter::CreateTemporary() {
     const plat::WString folder = files_.FolderOf(path_);
     std::uint64_t state = NameSeed(this);
     for (int attempt = 0; attempt < kNameAttempts && !cancel_.load(); ++attempt) {
@@ -102,12 +123,11 @@ std::unique_ptr<plat::OutputFile> CWavWriter::CreateTemporary() {
     return nullptr;
 }
 
-bool CWavWriter::WriteAll(plat::OutputFile& file) {
-    const WavHeader header = BuildWavHeader(format_, dataBytes_);
-    if (!Write(file, header.data(), header.size())) return false;
+bool CSaveWriter::WriteAll(CSaveEncoder& encoder) {
     std::uint32_t written = 0;
     std::vector<std::uint8_t> buffer(copy_ != nullptr ? kChunkBytes : 0);
     while (written < dataBytes_) {
+        if (cancel_.load()) return false;
         const std::size_t chunk = std::min<std::size_t>(kChunkBytes, dataBytes_ - written);
         // From memory, or read from the copy on disk (then there is no
         // memory to point into).
@@ -124,17 +144,19 @@ bool CWavWriter::WriteAll(plat::OutputFile& file) {
             }
             data = buffer.data();
         }
-        if (!Write(file, data, chunk)) return false;
+        if (cancel_.load() || !encoder.Encode(data, chunk, error_)) return false;
         written += static_cast<std::uint32_t>(chunk);
+        if (progress_) progress_(written, dataBytes_);
     }
     return true;
 }
 
-bool CWavWriter::Write(plat::OutputFile& file, const void* data, std::size_t bytes) {
-    return !cancel_.load() && file.Write(data, bytes, error_);
-}
-
-CWavWriter::Outcome CWavWriter::Abandon(std::unique_ptr<plat::OutputFile> file, Outcome outcome) {
+CSaveWriter::Outcome CSaveWriter::Abandon(std::unique_ptr<CSaveEncoder> encoder,
+                                          CEncodedOutput* output,
+                                          std::unique_ptr<plat::OutputFile> file, Outcome outcome) {
+    // The encoder goes first, writing nothing more: its output is detached.
+    if (output != nullptr) output->Detach();
+    encoder.reset();
     // Closed first: a file still open cannot be deleted on every system.
     file.reset();
     files_.Remove(tempPath_);

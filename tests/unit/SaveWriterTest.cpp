@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/WavWriter.h"
+#include "capture/SaveWriter.h"
 #include "platform/fake/FakeFiles.h"
 
 namespace fake {
@@ -32,7 +32,7 @@ constexpr PcmFormat kFormat = kRecordingFormat;
 constexpr char16_t kFolder[] = u"/talks/";
 constexpr char16_t kPath[] = u"/talks/talk.wav";
 // The header and five chunks, the last one short.
-constexpr std::uint32_t kBytes = 4 * CWavWriter::kChunkBytes + 37'856;
+constexpr std::uint32_t kBytes = 4 * CSaveWriter::kChunkBytes + 37'856;
 constexpr int kWrites = 6;
 
 std::vector<std::uint8_t> Samples(std::size_t bytes) {
@@ -70,11 +70,11 @@ std::vector<FileStep> Join(std::initializer_list<std::vector<FileStep>> parts) {
     return all;
 }
 
-class WavWriterTest : public ::testing::Test {
+class SaveWriterTest : public ::testing::Test {
 protected:
-    CWavWriter::Outcome Save(const std::vector<std::uint8_t>& samples) {
-        writer_ = std::make_unique<CWavWriter>(files_, kPath, samples.data(),
-                                               static_cast<std::uint32_t>(samples.size()), kFormat);
+    CSaveWriter::Outcome Save(const std::vector<std::uint8_t>& samples) {
+        writer_ = std::make_unique<CSaveWriter>(
+            files_, kPath, samples.data(), static_cast<std::uint32_t>(samples.size()), kFormat);
         writer_->Run();
         EXPECT_TRUE(writer_->Finished());
         EXPECT_EQ(files_.OpenFiles(), 0);
@@ -89,11 +89,11 @@ protected:
     }
 
     fake::FakeFiles files_;
-    std::unique_ptr<CWavWriter> writer_;
+    std::unique_ptr<CSaveWriter> writer_;
 };
 
-TEST_F(WavWriterTest, WritesTheHeaderThenTheSamplesInChunks) {
-    constexpr std::size_t kChunk = CWavWriter::kChunkBytes;
+TEST_F(SaveWriterTest, WritesTheHeaderThenTheSamplesInChunks) {
+    constexpr std::size_t kChunk = CSaveWriter::kChunkBytes;
     static_assert(kChunk <= 64 * 1024, "a cancel waits for one chunk at most");
     struct Case {
         std::size_t bytes;
@@ -104,19 +104,19 @@ TEST_F(WavWriterTest, WritesTheHeaderThenTheSamplesInChunks) {
         SCOPED_TRACE(c.bytes);
         fake::FakeFiles files;
         const std::vector<std::uint8_t> samples = Samples(c.bytes);
-        CWavWriter writer(files, kPath, samples.data(), static_cast<std::uint32_t>(c.bytes),
-                          kFormat);
+        CSaveWriter writer(files, kPath, samples.data(), static_cast<std::uint32_t>(c.bytes),
+                           kFormat);
         writer.Run();
-        EXPECT_EQ(writer.Result(), CWavWriter::Outcome::Saved);
+        EXPECT_EQ(writer.Result(), CSaveWriter::Outcome::Saved);
         EXPECT_EQ(files.Writes(), c.writes);
         EXPECT_EQ(files.Paths(), std::vector<plat::WString>{kPath});
         EXPECT_EQ(files.Contents(kPath), WavBytes(samples));
     }
 }
 
-TEST_F(WavWriterTest, StepsComeInTheOrderThatMakesTheSaveLast) {
+TEST_F(SaveWriterTest, StepsComeInTheOrderThatMakesTheSaveLast) {
     const std::vector<std::uint8_t> samples = Samples(kBytes);
-    ASSERT_EQ(Save(samples), CWavWriter::Outcome::Saved);
+    ASSERT_EQ(Save(samples), CSaveWriter::Outcome::Saved);
     EXPECT_EQ(files_.Steps(),
               Join({{FileStep::CreateNew},
                     Repeat(FileStep::Write, kWrites),
@@ -144,23 +144,23 @@ TEST(WavWriter, TemporaryNamesAreShortAndSpellTheirNumber) {
         {35, u".orvane-9aaaaa.part"},       {36, u".orvane-abaaaa.part"},
         {kAll - 1, u".orvane-999999.part"}, {kAll, u".orvane-aaaaaa.part"},
     };
-    for (const Case& c : cases) EXPECT_EQ(CWavWriter::TempName(c.random), c.name) << c.random;
+    for (const Case& c : cases) EXPECT_EQ(CSaveWriter::TempName(c.random), c.name) << c.random;
 }
 
-TEST_F(WavWriterTest, TwoSavesPickDifferentNames) {
+TEST_F(SaveWriterTest, TwoSavesPickDifferentNames) {
     const std::vector<std::uint8_t> samples = Samples(100);
     std::set<plat::WString> names;
     for (int i = 0; i < 20; ++i) {
         fake::FakeFiles files;
-        CWavWriter writer(files, kPath, samples.data(), 100, kFormat);
+        CSaveWriter writer(files, kPath, samples.data(), 100, kFormat);
         writer.Run();
-        ASSERT_EQ(writer.Result(), CWavWriter::Outcome::Saved);
+        ASSERT_EQ(writer.Result(), CSaveWriter::Outcome::Saved);
         names.insert(writer.TempPath());
     }
     EXPECT_EQ(names.size(), 20u);
 }
 
-TEST_F(WavWriterTest, ATakenNameIsNeverOpenedAndAnotherIsTried) {
+TEST_F(SaveWriterTest, ATakenNameIsNeverOpenedAndAnotherIsTried) {
     // Another program makes a file at the first name just as the writer
     // goes for it, and the next two names are taken too.
     const std::vector<std::uint8_t> theirs{9, 9, 9};
@@ -172,7 +172,7 @@ TEST_F(WavWriterTest, ATakenNameIsNeverOpenedAndAnotherIsTried) {
         files_.TakeNextNames(2);
     };
     const std::vector<std::uint8_t> samples = Samples(kBytes);
-    ASSERT_EQ(Save(samples), CWavWriter::Outcome::Saved);
+    ASSERT_EQ(Save(samples), CSaveWriter::Outcome::Saved);
 
     const std::vector<plat::WString> tried = NamesTried();
     ASSERT_EQ(tried.size(), 4u);
@@ -184,10 +184,10 @@ TEST_F(WavWriterTest, ATakenNameIsNeverOpenedAndAnotherIsTried) {
     EXPECT_EQ(files_.Contents(kPath), WavBytes(samples));
 }
 
-TEST_F(WavWriterTest, WhenEveryNameIsTakenTheSaveFailsAndRemovesNothing) {
-    files_.TakeNextNames(CWavWriter::kNameAttempts);
-    ASSERT_EQ(Save(Samples(kBytes)), CWavWriter::Outcome::Failed);
-    EXPECT_EQ(files_.Steps(), Repeat(FileStep::CreateNew, CWavWriter::kNameAttempts));
+TEST_F(SaveWriterTest, WhenEveryNameIsTakenTheSaveFailsAndRemovesNothing) {
+    files_.TakeNextNames(CSaveWriter::kNameAttempts);
+    ASSERT_EQ(Save(Samples(kBytes)), CSaveWriter::Outcome::Failed);
+    EXPECT_EQ(files_.Steps(), Repeat(FileStep::CreateNew, CSaveWriter::kNameAttempts));
     EXPECT_EQ(writer_->Error().code, fake::kFileExists.code);
     EXPECT_EQ(writer_->Error().reason, fake::kFileExists.reason);
     EXPECT_TRUE(files_.Paths().empty());
@@ -201,42 +201,42 @@ struct CancelCase {
     const char* name;
     FileStep step;
     int nth;  // the cancel comes as this call of the step begins
-    CWavWriter::Outcome outcome;
+    CSaveWriter::Outcome outcome;
     std::vector<FileStep> steps;
 };
 
-class CancelAtEachStep : public WavWriterTest, public ::testing::WithParamInterface<CancelCase> {};
+class CancelAtEachStep : public SaveWriterTest, public ::testing::WithParamInterface<CancelCase> {};
 
 const CancelCase kCancels[] = {
     {"create",
      FileStep::CreateNew,
      1,
-     CWavWriter::Outcome::Cancelled,
+     CSaveWriter::Outcome::Cancelled,
      {FileStep::CreateNew, FileStep::Drop, FileStep::Remove}},
     {"header",
      FileStep::Write,
      1,
-     CWavWriter::Outcome::Cancelled,
+     CSaveWriter::Outcome::Cancelled,
      {FileStep::CreateNew, FileStep::Write, FileStep::Drop, FileStep::Remove}},
-    {"middleChunk", FileStep::Write, 3, CWavWriter::Outcome::Cancelled,
+    {"middleChunk", FileStep::Write, 3, CSaveWriter::Outcome::Cancelled,
      Join({{FileStep::CreateNew}, Repeat(FileStep::Write, 3), {FileStep::Drop, FileStep::Remove}})},
-    {"lastChunk", FileStep::Write, kWrites, CWavWriter::Outcome::Cancelled,
+    {"lastChunk", FileStep::Write, kWrites, CSaveWriter::Outcome::Cancelled,
      Join({{FileStep::CreateNew},
            Repeat(FileStep::Write, kWrites),
            {FileStep::Drop, FileStep::Remove}})},
-    {"flush", FileStep::Flush, 1, CWavWriter::Outcome::Cancelled,
+    {"flush", FileStep::Flush, 1, CSaveWriter::Outcome::Cancelled,
      Join({{FileStep::CreateNew},
            Repeat(FileStep::Write, kWrites),
            {FileStep::Flush, FileStep::Drop, FileStep::Remove}})},
-    {"close", FileStep::Close, 1, CWavWriter::Outcome::Cancelled,
+    {"close", FileStep::Close, 1, CSaveWriter::Outcome::Cancelled,
      Join({{FileStep::CreateNew},
            Repeat(FileStep::Write, kWrites),
            {FileStep::Flush, FileStep::Close, FileStep::Remove}})},
-    {"rename", FileStep::Rename, 1, CWavWriter::Outcome::Saved,
+    {"rename", FileStep::Rename, 1, CSaveWriter::Outcome::Saved,
      Join({{FileStep::CreateNew},
            Repeat(FileStep::Write, kWrites),
            {FileStep::Flush, FileStep::Close, FileStep::Rename, FileStep::FlushFolder}})},
-    {"folderFlush", FileStep::FlushFolder, 1, CWavWriter::Outcome::Saved,
+    {"folderFlush", FileStep::FlushFolder, 1, CSaveWriter::Outcome::Saved,
      Join({{FileStep::CreateNew},
            Repeat(FileStep::Write, kWrites),
            {FileStep::Flush, FileStep::Close, FileStep::Rename, FileStep::FlushFolder}})},
@@ -251,14 +251,14 @@ TEST_P(CancelAtEachStep, BeforeTheRenameNothingIsLeftAfterItTheSaveStands) {
         if (call.step == c.step && ++seen == c.nth) writer_->Cancel();
     };
     const std::vector<std::uint8_t> samples = Samples(kBytes);
-    writer_ = std::make_unique<CWavWriter>(files_, kPath, samples.data(), kBytes, kFormat);
+    writer_ = std::make_unique<CSaveWriter>(files_, kPath, samples.data(), kBytes, kFormat);
     writer_->Run();
 
     EXPECT_EQ(writer_->Result(), c.outcome);
     EXPECT_EQ(files_.Steps(), c.steps);
     EXPECT_EQ(files_.Paths(), std::vector<plat::WString>{kPath});
     EXPECT_EQ(files_.Contents(kPath),
-              c.outcome == CWavWriter::Outcome::Saved ? WavBytes(samples) : older);
+              c.outcome == CSaveWriter::Outcome::Saved ? WavBytes(samples) : older);
     EXPECT_EQ(files_.OpenFiles(), 0);
     if (c.steps.back() == FileStep::Remove) {
         EXPECT_EQ(files_.Calls().back().path, writer_->TempPath()) << "the writer's own file";
@@ -268,12 +268,12 @@ TEST_P(CancelAtEachStep, BeforeTheRenameNothingIsLeftAfterItTheSaveStands) {
 INSTANTIATE_TEST_SUITE_P(EveryStep, CancelAtEachStep, ::testing::ValuesIn(kCancels),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(WavWriterTest, ACancelBeforeTheStartMakesNoFile) {
+TEST_F(SaveWriterTest, ACancelBeforeTheStartMakesNoFile) {
     const std::vector<std::uint8_t> samples = Samples(kBytes);
-    CWavWriter writer(files_, kPath, samples.data(), kBytes, kFormat);
+    CSaveWriter writer(files_, kPath, samples.data(), kBytes, kFormat);
     writer.Cancel();
     writer.Run();
-    EXPECT_EQ(writer.Result(), CWavWriter::Outcome::Cancelled);
+    EXPECT_EQ(writer.Result(), CSaveWriter::Outcome::Cancelled);
     EXPECT_TRUE(files_.Steps().empty());
     EXPECT_TRUE(files_.Paths().empty());
 }
@@ -282,26 +282,26 @@ TEST_F(WavWriterTest, ACancelBeforeTheStartMakesNoFile) {
 // removed (never any other), and an older file under the chosen name is
 // left as it was. A folder that cannot be flushed fails nothing: the file
 // is in place by then.
-TEST_F(WavWriterTest, FailuresKeepTheSystemsReasonAndRemoveOnlyTheirOwnFile) {
+TEST_F(SaveWriterTest, FailuresKeepTheSystemsReasonAndRemoveOnlyTheirOwnFile) {
     struct Case {
         const char* name;
         void (*inject)(fake::FakeFiles&);
-        CWavWriter::Outcome outcome;
+        CSaveWriter::Outcome outcome;
         bool removed;  // the temporary file was made and removed again
     };
     const Case cases[] = {
         {"create", [](fake::FakeFiles& f) { f.FailCreate(fake::kAccessDenied); },
-         CWavWriter::Outcome::Failed, false},
+         CSaveWriter::Outcome::Failed, false},
         {"write", [](fake::FakeFiles& f) { f.FailWritesAfter(100'000, fake::kAccessDenied); },
-         CWavWriter::Outcome::Failed, true},
+         CSaveWriter::Outcome::Failed, true},
         {"flush", [](fake::FakeFiles& f) { f.FailFlush(fake::kAccessDenied); },
-         CWavWriter::Outcome::Failed, true},
+         CSaveWriter::Outcome::Failed, true},
         {"close", [](fake::FakeFiles& f) { f.FailClose(fake::kAccessDenied); },
-         CWavWriter::Outcome::Failed, true},
+         CSaveWriter::Outcome::Failed, true},
         {"rename", [](fake::FakeFiles& f) { f.FailRename(fake::kAccessDenied); },
-         CWavWriter::Outcome::Failed, true},
+         CSaveWriter::Outcome::Failed, true},
         {"folderFlush", [](fake::FakeFiles& f) { f.FailFlushFolder(fake::kAccessDenied); },
-         CWavWriter::Outcome::Saved, false},
+         CSaveWriter::Outcome::Saved, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,13 +310,13 @@ TEST_F(WavWriterTest, FailuresKeepTheSystemsReasonAndRemoveOnlyTheirOwnFile) {
         files.PutFile(kPath, older);
         c.inject(files);
         const std::vector<std::uint8_t> samples = Samples(300'000);
-        CWavWriter writer(files, kPath, samples.data(), 300'000, kFormat);
+        CSaveWriter writer(files, kPath, samples.data(), 300'000, kFormat);
         writer.Run();
         EXPECT_EQ(writer.Result(), c.outcome);
         EXPECT_EQ(files.Paths(), std::vector<plat::WString>{kPath});
         EXPECT_EQ(files.OpenFiles(), 0);
         const std::vector<fake::FileCall> calls = files.Calls();
-        if (c.outcome == CWavWriter::Outcome::Saved) {
+        if (c.outcome == CSaveWriter::Outcome::Saved) {
             EXPECT_EQ(files.Contents(kPath), WavBytes(samples));
             continue;
         }
