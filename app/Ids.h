@@ -66,6 +66,8 @@ constexpr unsigned IDM_SAVELASTRECORDING = 0x0050;
 constexpr unsigned kIdmStep = 0x0010;
 constexpr unsigned IDM_INPUT_FIRST = 0x1000;
 constexpr unsigned IDM_INPUT_LAST = 0x1FF0;
+// The submenu that holds them: the program's own name for it, not a command.
+constexpr unsigned IDM_INPUT_MENU = 0x0FF0;
 
 // Entries of the speaker's display's own menu.
 constexpr unsigned IDM_SPEAKER_COUNT_UP = 0x2001;
@@ -106,7 +108,7 @@ constexpr bool SystemMenuCommand(unsigned id) {
 
 // Commands: the controls, the buttons the dialog knows, and every menu's
 // entries, the reserved families whole.
-constexpr std::array<Span, 21> kCommands = {{
+constexpr std::array<Span, 22> kCommands = {{
     One(plat::kIdOk),
     One(plat::kIdCancel),
     One(IDC_TEST_ALLOC),
@@ -124,6 +126,7 @@ constexpr std::array<Span, 21> kCommands = {{
     One(IDM_SPEAKER),
     One(IDM_SAVELASTRECORDING),
     {IDM_INPUT_FIRST, IDM_INPUT_LAST},
+    One(IDM_INPUT_MENU),
     One(IDM_SPEAKER_COUNT_UP),
     One(IDM_SPEAKER_COUNT_DOWN),
     One(IDM_SPEAKER_FULL_SCREEN),

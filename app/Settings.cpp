@@ -49,6 +49,7 @@ void COrvaneDlg::LoadSettings() {
     readTime(u"Ring1Time", m_strRing1Time);
     readTime(u"Ring2Time", m_strRing2Time);
     if (readNumber(u"KeepCopy", number)) m_copies.SetKeepCopy(number != 0);
+    m_input.Load(*key);
 }
 
 void COrvaneDlg::LoadSpeakerSettings() {

@@ -112,13 +112,15 @@ TEST(SuggestedFileName, NamesTheStartMinute) {
     EXPECT_EQ(SuggestedFileName(invalid), u"Orvane.wav");
 }
 
-TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
+TEST_F(SaveRecording, TheEntryFollowsTheSpeakersAndIsGreyWithoutARecording) {
     OpenAndChoose(kPath);
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[2].id, IDM_SPEAKER);
     EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
+    // Only the choice of input comes below it.
+    EXPECT_EQ(menu[4].id, IDM_INPUT_MENU);
     EXPECT_FALSE(SaveEnabled()) << "before the first START";
 
     wnd->Click(IDC_START);
@@ -142,7 +144,8 @@ TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
 TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     platform.SetString(IDS_SAVERECORDING, u"");
     Open();
-    ASSERT_EQ(wnd->SystemMenu().size(), 3u);  // separator, About, the speaker's display
+    // separator, About, the speaker's display, the choice of input
+    ASSERT_EQ(wnd->SystemMenu().size(), 4u);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");
@@ -150,7 +153,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     other.SetFilesOffered(false);
     COrvaneDlg dialog(other);
     fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
-    EXPECT_EQ(window.SystemMenu().size(), 3u);
+    EXPECT_EQ(window.SystemMenu().size(), 4u);
 }
 
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
