@@ -33,6 +33,7 @@
 // Reset then returns without waiting for its calls, and Close is refused.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,7 @@
 
 #include "platform/Services.h"
 #include "platform/linux/PulseHeaderQueue.h"
+#include "platform/linux/PulseInputList.h"
 
 namespace lnx {
 
@@ -63,6 +65,19 @@ public:
     PulseWaveIn(const PulseWaveIn&) = delete;
     PulseWaveIn& operator=(const PulseWaveIn&) = delete;
 
+    // The server's sources, as PulseInputList keeps them.
+    std::vector<plat::InputDevice> Inputs() override;
+    // The source of that name; kWaveInNoSuchInput at once when the latest
+    // list lacks it.
+    unsigned OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
+                       const plat::WaveFormat& format, plat::WaveInCallback callback,
+                       std::uintptr_t instance) override;
+    // Device 0 records from the default source by its name, so that the
+    // server does not move the stream as the default changes: the recorder
+    // moves to the new default itself, without a gap, as DefaultChanges
+    // counts them. 0 with a source given at construction.
+    std::uint64_t DefaultChanges() override;
+
     // One device: the server's source.
     unsigned GetNumDevs() override { return 1; }
     unsigned GetDevCaps(unsigned deviceId) override { return deviceId == 0 ? 0 : kMmBadDeviceId; }
@@ -82,11 +97,16 @@ public:
 
 private:
     std::shared_ptr<Device> Find(plat::WaveInHandle handle);
+    // source empty: the server's default.
+    unsigned OpenSource(plat::WaveInHandle* device, const std::string& source,
+                        const plat::WaveFormat& format, plat::WaveInCallback callback,
+                        std::uintptr_t instance, std::chrono::steady_clock::time_point deadline);
 
     std::string server_;
     std::string source_;
     std::mutex mutex_;
     std::map<plat::WaveInHandle, std::shared_ptr<Device>> devices_;
+    PulseInputList inputs_;
 };
 
 }  // namespace lnx
