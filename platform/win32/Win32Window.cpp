@@ -113,7 +113,15 @@ void Win32Window::AppendSystemSubmenu(unsigned submenuId, const WString& text) {
     if (menu == nullptr || submenus_.count(submenuId) != 0) return;
     HMENU popup = ::CreatePopupMenu();
     if (popup == nullptr) return;
-    if (!::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), Wide(text))) {
+    // The entry carries the program's id (AppendMenuW would give it the
+    // popup's handle), so that whoever lists the menu sees the same id.
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING | MIIM_SUBMENU | MIIM_ID;
+    info.wID = submenuId;
+    info.hSubMenu = popup;
+    info.dwTypeData = const_cast<wchar_t*>(Wide(text));
+    if (!::InsertMenuItemW(menu, static_cast<UINT>(::GetMenuItemCount(menu)), TRUE, &info)) {
         // Only a popup the menu took is destroyed with it.
         ::DestroyMenu(popup);
         return;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -309,11 +310,14 @@ protected:
 TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
         const QList<QAction*> actions = window.Widget().actions();
-        ASSERT_EQ(actions.size(), 4);
+        ASSERT_EQ(actions.size(), 5);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
         EXPECT_EQ(actions[2]->text(), QString::fromUtf16(kSpeakerMenuText));
         EXPECT_EQ(actions[3], SaveAction(window));
+        // The choice of input comes last, a submenu.
+        EXPECT_EQ(actions[4]->text(), QString::fromUtf16(kInputMenuText));
+        EXPECT_NE(actions[4]->menu(), nullptr);
         QAction* save = SaveAction(window);
         ASSERT_NE(save, nullptr);
         EXPECT_FALSE(save->isEnabled());
