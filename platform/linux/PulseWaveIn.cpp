@@ -65,7 +65,7 @@ unsigned PulseWaveIn::OpenInput(plat::WaveInHandle* device, const plat::WString&
     const std::string name = Utf8FromUtf16(inputId);
     if (name.empty() || !inputs_.MayHave(name)) return plat::kWaveInNoSuchInput;
     return OpenSource(device, name, format, callback, instance,
-                      std::chrono::steady_clock::now() + kOpenDeadline);
+                      std::chrono::steady_clock::now() + kOpenDeadline, true);
 }
 
 std::uint64_t PulseWaveIn::DefaultChanges() {
@@ -98,7 +98,8 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
 unsigned PulseWaveIn::OpenSource(plat::WaveInHandle* device, const std::string& source,
                                  const plat::WaveFormat& format, plat::WaveInCallback callback,
                                  std::uintptr_t instance,
-                                 std::chrono::steady_clock::time_point deadline) {
+                                 std::chrono::steady_clock::time_point deadline,
+                                 bool stayOnSource) {
     if (device == nullptr || callback == nullptr) return kMmInvalidParam;
     if (format.formatTag != plat::kWaveFormatPcm ||
         (format.channels != 1 && format.channels != 2) ||
@@ -112,7 +113,8 @@ unsigned PulseWaveIn::OpenSource(plat::WaveInHandle* device, const std::string& 
     // One 0.2 s fragment at a time, so a 200 ms block arrives every 200 ms
     // instead of in two-second bursts.
     const std::uint32_t fifth = format.samplesPerSec / 5 * format.blockAlign;
-    if (!opened->Stream().Open(server_, source, format, fifth, deadline)) return kMmError;
+    if (!opened->Stream().Open(server_, source, format, fifth, deadline, stayOnSource))
+        return kMmError;
 
     const plat::WaveInHandle handle = opened->Handle();
     {

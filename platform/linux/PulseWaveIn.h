@@ -68,7 +68,8 @@ public:
     // The server's sources, as PulseInputList keeps them.
     std::vector<plat::InputDevice> Inputs() override;
     // The source of that name; kWaveInNoSuchInput at once when the latest
-    // list lacks it.
+    // list lacks it. Its stream ends with the source (kWimLost), never
+    // moved by the server to another.
     unsigned OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
                        const plat::WaveFormat& format, plat::WaveInCallback callback,
                        std::uintptr_t instance) override;
@@ -97,10 +98,11 @@ public:
 
 private:
     std::shared_ptr<Device> Find(plat::WaveInHandle handle);
-    // source empty: the server's default.
+    // source empty: the server's default. stayOnSource: see PulseRecordStream.
     unsigned OpenSource(plat::WaveInHandle* device, const std::string& source,
                         const plat::WaveFormat& format, plat::WaveInCallback callback,
-                        std::uintptr_t instance, std::chrono::steady_clock::time_point deadline);
+                        std::uintptr_t instance, std::chrono::steady_clock::time_point deadline,
+                        bool stayOnSource = false);
 
     std::string server_;
     std::string source_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -18,6 +19,12 @@ namespace {
 using namespace std::chrono_literals;
 
 void Ignore(plat::WaveInHandle, unsigned, std::uintptr_t, std::uintptr_t, std::uintptr_t) {}
+
+// Counts the backend's reports of a device gone into the instance.
+void CountLost(plat::WaveInHandle, unsigned message, std::uintptr_t instance, std::uintptr_t,
+               std::uintptr_t) {
+    if (message == plat::kWimLost) reinterpret_cast<std::atomic<int>*>(instance)->fetch_add(1);
+}
 
 plat::WaveFormat Mono() {
     plat::WaveFormat format;
@@ -87,10 +94,18 @@ TEST_F(PulseInputs, TheListFollowsTheServerAndOpensByName) {
               plat::kWaveInNoSuchInput);
     EXPECT_LT(std::chrono::steady_clock::now() - began, 100ms) << "refused from the list";
 
+    // A chosen input's stream ends with its source, rather than be moved
+    // to another by the server: the recorder must see it go.
+    std::atomic<int> lost{0};
+    ASSERT_EQ(waveIn.OpenInput(&device, u"second.monitor", Mono(), &CountLost,
+                               reinterpret_cast<std::uintptr_t>(&lost)),
+              0u);
     ASSERT_TRUE(daemon_.Pactl({"unload-module", module_}));
     EXPECT_TRUE(WaitFor([&] { return !Listed(waveIn, u"second.monitor"); }))
         << "a sink unloaded goes";
     EXPECT_TRUE(Listed(waveIn, u"vsink.monitor"));
+    EXPECT_TRUE(WaitFor([&] { return lost.load() == 1; })) << "the chosen input's loss reported";
+    EXPECT_EQ(waveIn.Close(device), 0u);
 }
 
 }  // namespace
