@@ -88,9 +88,12 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     if (deviceId != 0) return kMmBadDeviceId;
     if (!source_.empty()) return OpenSource(device, source_, format, callback, instance, deadline);
     const std::string named = inputs_.DefaultSource();
-    // A default that went as it was read: the server's own default then,
+    // Kept on that source: the server would otherwise move the stream to a
+    // new default itself, and the move may stall it for a second. A
+    // default that went as it was read: the server's own default then,
     // within the same deadline.
-    if (!named.empty() && OpenSource(device, named, format, callback, instance, deadline) == 0)
+    if (!named.empty() &&
+        OpenSource(device, named, format, callback, instance, deadline, true) == 0)
         return 0;
     return OpenSource(device, {}, format, callback, instance, deadline);
 }

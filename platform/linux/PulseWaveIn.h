@@ -73,10 +73,11 @@ public:
     unsigned OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
                        const plat::WaveFormat& format, plat::WaveInCallback callback,
                        std::uintptr_t instance) override;
-    // Device 0 records from the default source by its name, so that the
-    // server does not move the stream as the default changes: the recorder
-    // moves to the new default itself, without a gap, as DefaultChanges
-    // counts them. 0 with a source given at construction.
+    // Device 0 records from the default source by its name, its stream
+    // kept there (PulseAudio 16 moves even a stream opened by name to a new
+    // default, which may stall it for a second): the recorder moves to the
+    // new default itself, without a gap, as DefaultChanges counts them. 0
+    // with a source given at construction.
     std::uint64_t DefaultChanges() override;
 
     // One device: the server's source.

@@ -26,13 +26,14 @@ def save_recording(session, chart, path):
     monotonic time at which the name was confirmed."""
     folder = path.parent
     # The context menu, opened on the chart (no control there), shows
-    # as a second window of the program; its save entry is the last.
+    # as a second window of the program; its save entry is the one of
+    # the key S.
     windows = len(visible_windows(session))
     ox, oy = session.program.origin
     xdotool(session, "mousemove", "--sync", str(ox + chart.left + 20),
              str(oy + chart.top + 20), "click", "3")
     wait.until(lambda: len(visible_windows(session)) > windows, 10, "the context menu")
-    xdotool(session, "key", "Up", "Return")
+    xdotool(session, "key", "s")
     wait.until(lambda: session.ask("modal") != "-", 10, "the file dialog")
     # Its name box has the focus, holding the suggested name.
     xdotool(session, "key", "ctrl+a")
