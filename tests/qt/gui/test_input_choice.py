@@ -43,12 +43,17 @@ LOUD = 16382
 SOFT = 8191
 
 
-def level_is(level, peak):
-    return level is not None and abs(level - peak) <= 0.1 * peak
 
 
 class InputChoice(NativeCase):
     audio = True  # the loud tone into vsink, whose monitor is the default
+    # How the server's mono mix scales the stereo tones: PulseAudio averages
+    # the channels, PipeWire sums them at -3 dB.
+    gain = 1.0
+
+    def level_is(self, level, peak):
+        peak *= self.gain
+        return level is not None and abs(level - peak) <= 0.1 * peak
 
     @classmethod
     def setUpClass(cls):
@@ -142,7 +147,7 @@ class InputChoice(NativeCase):
         def shown():
             if watch_title:
                 self.assertNotEqual(self.session.title(), LOST_TITLE, f"sound lost: {what}")
-            return level_is(self.level(), peak) or None
+            return self.level_is(self.level(), peak) or None
         return wait.until(shown, timeout, what, interval=0.05)
 
     def stored_input(self):
@@ -160,9 +165,8 @@ class InputChoice(NativeCase):
         return [max(abs(s) for s in samples[i:i + WINDOW])
                 for i in range(0, len(samples) - WINDOW + 1, WINDOW)]
 
-    @staticmethod
-    def pattern(peaks):
-        return "".join("L" if abs(p - LOUD) <= 0.1 * LOUD else "S" if abs(p - SOFT) <= 0.1 * SOFT
+    def pattern(self, peaks):
+        return "".join("L" if self.level_is(p, LOUD) else "S" if self.level_is(p, SOFT)
                        else "." if p < SILENT else "?" for p in peaks)
 
     # ----- the cases ----------------------------------------------------
@@ -238,3 +242,9 @@ class InputChoice(NativeCase):
         # The chosen input, the silence of its loss, the default, and the
         # chosen input again with no gap from the default to it.
         self.assertRegex(shape, r"^\.*S+\.+L+.?S+$")
+
+
+class InputChoicePipeWire(InputChoice):
+    """The same on PipeWire with its PulseAudio server."""
+    sound_kind = "pipewire"
+    gain = 2 ** 0.5
