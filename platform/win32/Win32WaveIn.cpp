@@ -58,14 +58,16 @@ void CALLBACK Forward(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param
 // The endpoint id the driver gives the device, or an empty text.
 WString EndpointId(unsigned deviceId) {
     const auto device = reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(deviceId));
-    ULONG bytes = 0;
+    // Documented as a ULONG, but Wine writes a whole DWORD_PTR: room for
+    // both, zeroed, so either reads back the same.
+    DWORD_PTR bytes = 0;
     if (::waveInMessage(device, DRV_QUERYFUNCTIONINSTANCEIDSIZE,
                         reinterpret_cast<DWORD_PTR>(&bytes), 0) != MMSYSERR_NOERROR ||
         bytes < sizeof(wchar_t) || bytes > 64 * 1024)
         return {};
     std::vector<wchar_t> id(bytes / sizeof(wchar_t) + 1, L'\0');
     if (::waveInMessage(device, DRV_QUERYFUNCTIONINSTANCEID, reinterpret_cast<DWORD_PTR>(id.data()),
-                        bytes) != MMSYSERR_NOERROR)
+                        static_cast<DWORD_PTR>(bytes)) != MMSYSERR_NOERROR)
         return {};
     return FromWide(id.data(), std::wcslen(id.data()));
 }
