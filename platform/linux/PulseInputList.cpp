@@ -145,7 +145,8 @@ std::vector<plat::InputDevice> PulseInputList::Inputs() {
     {
         std::lock_guard lock(mutex_);
         for (const Source& source : sources_) {
-            const std::string& shown = source.description.empty() ? source.name : source.description;
+            const std::string& shown =
+                source.description.empty() ? source.name : source.description;
             inputs.push_back(plat::InputDevice{Utf16FromUtf8(source.name), Utf16FromUtf8(shown)});
         }
     }

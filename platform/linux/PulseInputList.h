@@ -11,14 +11,14 @@
 // shown by its description, equal descriptions told apart.
 #pragma once
 
+#include <pulse/def.h>
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <pulse/def.h>
 
 #include "platform/Services.h"
 #include "platform/linux/PulseLoop.h"
@@ -56,8 +56,8 @@ private:
     void EnsureConnected();
     void Disconnect();
     static void OnContextState(pa_context* context, void* self);
-    static void OnEvent(pa_context* context, pa_subscription_event_type_t type,
-                        std::uint32_t index, void* self);
+    static void OnEvent(pa_context* context, pa_subscription_event_type_t type, std::uint32_t index,
+                        void* self);
     static void OnSource(pa_context* context, const pa_source_info* info, int eol, void* self);
     static void OnServer(pa_context* context, const pa_server_info* info, void* self);
     // On the loop's thread: asks for the list and the default again.

@@ -42,9 +42,9 @@ enum class Do {
     LoseA,       // device 0's backend reports it gone; it opens no more
     LoseB,
     ChooseDefault,
-    ChooseB,  // from the menu, as it lists the inputs now
-    PlugB,    // Mic (2) is listed and opens again
-    UnplugB,  // Mic (2) is no longer listed
+    ChooseB,     // from the menu, as it lists the inputs now
+    PlugB,       // Mic (2) is listed and opens again
+    UnplugB,     // Mic (2) is no longer listed
     DefaultToB,  // the system's default input becomes device 1
 };
 
@@ -57,10 +57,10 @@ struct ChoiceCase {
     // What the recording holds, in order: a positive number n is Block(n)
     // as delivered, a negative -k is k blocks of silence.
     std::vector<int> recorded;
-    plat::WString title;        // at the end
-    unsigned checked;           // the entry checked at the end
-    int openDevices;            // at the end, before RESET
-    bool lostSeen;              // the lost-sound title showed at some step
+    plat::WString title;  // at the end
+    unsigned checked;     // the entry checked at the end
+    int openDevices;      // at the end, before RESET
+    bool lostSeen;        // the lost-sound title showed at some step
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* out) {
@@ -111,8 +111,8 @@ const ChoiceCase kChoiceCases[] = {
      kMicB.id,
      false,
      false,
-     {Do::BlockFromA, Do::BlockFromA, Do::PlugB, Do::BlockFromA, Do::BlockFromA,
-      Do::BlockFromA, Do::BlockFromA, Do::BlockFromA, Do::BlockFromB, Do::BlockFromB},
+     {Do::BlockFromA, Do::BlockFromA, Do::PlugB, Do::BlockFromA, Do::BlockFromA, Do::BlockFromA,
+      Do::BlockFromA, Do::BlockFromA, Do::BlockFromB, Do::BlockFromB},
      {1, 2, 3, 4, 5, 6, 7, 8, 9},
      kTitle,
      kEntryB,
@@ -122,8 +122,7 @@ const ChoiceCase kChoiceCases[] = {
      u"",
      true,
      false,
-     {Do::BlockFromA, Do::BlockFromA, Do::ChooseB, Do::BlockFromA, Do::BlockFromB,
-      Do::BlockFromB},
+     {Do::BlockFromA, Do::BlockFromA, Do::ChooseB, Do::BlockFromA, Do::BlockFromB, Do::BlockFromB},
      {1, 2, 3, 4, 5},
      kTitle,
      kEntryB,
@@ -135,8 +134,8 @@ const ChoiceCase kChoiceCases[] = {
      u"",
      true,
      false,
-     {Do::BlockFromA, Do::BlockFromA, Do::ChooseB, Do::LoseA, Do::Nothing, Do::Nothing,
-      Do::Nothing, Do::BlockFromB, Do::BlockFromB},
+     {Do::BlockFromA, Do::BlockFromA, Do::ChooseB, Do::LoseA, Do::Nothing, Do::Nothing, Do::Nothing,
+      Do::BlockFromB, Do::BlockFromB},
      {1, 2, -4, 3, 4},
      kTitle,
      kEntryB,
@@ -227,8 +226,8 @@ public:
     void WaitForWorkers() {
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline &&
-               (waveIn().OpensInProgress() > 0 || (dlg->m_pRecorder != nullptr &&
-                                                   dlg->m_pRecorder->ReopenPending()))) {
+               (waveIn().OpensInProgress() > 0 ||
+                (dlg->m_pRecorder != nullptr && dlg->m_pRecorder->ReopenPending()))) {
             std::this_thread::sleep_for(1ms);
         }
         // An open that returned is taken up on the next tick.

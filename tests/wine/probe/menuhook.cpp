@@ -66,8 +66,7 @@ std::wstring ListSystemMenu(HWND window)
     return lines;
 }
 
-std::wstring ListSubmenus(HWND window)
-{
+std::wstring ListSubmenus(HWND window) {
     HMENU menu = GetSystemMenu(window, FALSE);
     if (!menu) {
         return L"none\n";

@@ -15,10 +15,10 @@
 // "err <reason>", the last a lone ".". With arguments on the command
 // line it runs that one command and exits.
 
-#include <windows.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <mmsystem.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -223,8 +223,7 @@ HKEY OpenUserKey(const std::string& path)
 // DLL beside the probe (probe/menuhook.cpp): a menu is not readable from
 // another process under Wine.
 // which: 0 the system menu's items, 1 those of its submenus (see the hook).
-void ReadSystemMenu(HWND main, Answer& a, WPARAM which = 0)
-{
+void ReadSystemMenu(HWND main, Answer& a, WPARAM which = 0) {
     const wchar_t* const sharedName = L"OrvaneProbeSystemMenu";
     const DWORD sharedBytes = 64 * 1024;
     wchar_t path[MAX_PATH] = {};
