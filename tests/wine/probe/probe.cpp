@@ -15,10 +15,11 @@
 // "err <reason>", the last a lone ".". With arguments on the command
 // line it runs that one command and exits.
 
+#include <windows.h>
+
 #include <mmsystem.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
