@@ -15,11 +15,13 @@
 // "err <reason>", the last a lone ".". With arguments on the command
 // line it runs that one command and exits.
 
+// windows.h must come first; the others build on it.
+// clang-format off
 #include <windows.h>
-
 #include <mmsystem.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <cwchar>
