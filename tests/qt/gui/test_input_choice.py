@@ -239,9 +239,11 @@ class InputChoice(NativeCase):
         peaks = self.saved_peaks("unloaded-and-loaded")
         shape = self.pattern(peaks)
         print("recording: " + shape)
-        # The chosen input, the silence of its loss, the default, and the
-        # chosen input again with no gap from the default to it.
-        self.assertRegex(shape, r"^\.*S+\.+L+.?S+$")
+        # The chosen input, the silence of its loss (under 100 ms, too short
+        # to show here, where the server reports the loss at once, as
+        # PipeWire does), the default, and the chosen input again with no
+        # gap from the default to it.
+        self.assertRegex(shape, r"^\.*S+\.*L+.?S+$")
 
 
 class InputChoicePipeWire(InputChoice):
