@@ -280,6 +280,17 @@ void CSoundRecorder::Choose(const plat::WString& input) {
         m_bStandingIn = false;
         return;
     }
+    // Recording from the default already, an input that is not there
+    // moves nothing: the default stands in, and the watchdog looks for it.
+    if (m_strRecording.empty()) {
+        const std::vector<plat::InputDevice> listed = waveIn_.Inputs();
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&](const plat::InputDevice& entry) { return entry.id == input; })) {
+            m_bStandingIn = true;
+            m_nLastLookMs = clock_.MonotonicMilliseconds();
+            return;
+        }
+    }
     BeginMove(input, true);
 }
 

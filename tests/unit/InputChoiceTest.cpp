@@ -42,10 +42,11 @@ enum class Do {
     LoseA,       // device 0's backend reports it gone; it opens no more
     LoseB,
     ChooseDefault,
-    ChooseB,     // from the menu, as it lists the inputs now
-    PlugB,       // Mic (2) is listed and opens again
-    UnplugB,     // Mic (2) is no longer listed
-    DefaultToB,  // the system's default input becomes device 1
+    ChooseB,      // from the menu, as it lists the inputs now
+    ChooseBGone,  // from the menu as it listed Mic (2), which then goes
+    PlugB,        // Mic (2) is listed and opens again
+    UnplugB,      // Mic (2) is no longer listed
+    DefaultToB,   // the system's default input becomes device 1
 };
 
 struct ChoiceCase {
@@ -180,6 +181,20 @@ const ChoiceCase kChoiceCases[] = {
      kDefaultEntry,
      1,
      false},
+    // Chosen as it goes (the menu listed it a moment before): the default
+    // goes on recording, standing in, and nothing opens twice; plugged in
+    // again, the recording moves to it.
+    {"chosen while recording as it goes",
+     u"",
+     true,
+     false,
+     {Do::BlockFromA, Do::ChooseBGone, Do::BlockFromA, Do::BlockFromA, Do::PlugB, Do::BlockFromA,
+      Do::BlockFromA, Do::BlockFromA, Do::BlockFromA, Do::BlockFromA, Do::BlockFromB},
+     {1, 2, 3, 4, 5, 6, 7, 8, 9},
+     kTitle,
+     kEntryB,
+     1,
+     false},
     {"absent at START, never plugged in",
      kMicB.id,
      false,
@@ -277,6 +292,16 @@ public:
                 break;
             case Do::ChooseB:
                 Choose(kEntryB);
+                break;
+            case Do::ChooseBGone:
+                wnd->OpenSubmenu(IDM_INPUT_MENU);
+                List(false);
+                wnd->Send(plat::kWmSysCommand, kEntryB, 0);
+                WaitForWorkers();
+                Tick();
+                EXPECT_EQ(wnd->Title(), kStandInTitle)
+                    << "the default stands in, told in the title";
+                EXPECT_EQ(waveIn().OpenDevices(), 1) << "nothing opened twice";
                 break;
             case Do::PlugB:
                 waveIn().SetOpenFails(1, false);
