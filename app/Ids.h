@@ -81,6 +81,8 @@ constexpr unsigned IDM_SPEAKERMESSAGE = 0x0070;
 constexpr unsigned kIdmStep = 0x0010;
 constexpr unsigned IDM_INPUT_FIRST = 0x1000;
 constexpr unsigned IDM_INPUT_LAST = 0x1FF0;
+// The submenu that holds them: the program's own name for it, not a command.
+constexpr unsigned IDM_INPUT_MENU = 0x0FF0;
 
 // Entries of the speaker's display's own menu.
 constexpr unsigned IDM_SPEAKER_COUNT_UP = 0x2001;
@@ -121,7 +123,7 @@ constexpr bool SystemMenuCommand(unsigned id) {
 
 // Commands: the controls, the buttons the dialog knows, and every menu's
 // entries, the reserved families whole.
-constexpr std::array<Span, 28> kCommands = {{
+constexpr std::array<Span, 29> kCommands = {{
     One(plat::kIdOk),
     One(plat::kIdCancel),
     One(IDC_TEST_ALLOC),
@@ -146,6 +148,7 @@ constexpr std::array<Span, 28> kCommands = {{
     One(IDM_SAVELASTRECORDING),
     One(IDM_SPEAKERMESSAGE),
     {IDM_INPUT_FIRST, IDM_INPUT_LAST},
+    One(IDM_INPUT_MENU),
     One(IDM_SPEAKER_COUNT_UP),
     One(IDM_SPEAKER_COUNT_DOWN),
     One(IDM_SPEAKER_FULL_SCREEN),

@@ -31,6 +31,11 @@ plat::LResult SysCommandEntry(plat::Dialog& dialog, const plat::Message& message
     return 0;
 }
 
+plat::LResult InitMenuPopupEntry(plat::Dialog& dialog, const plat::Message& message) {
+    static_cast<COrvaneDlg&>(dialog).OnInitMenuPopup(static_cast<unsigned>(message.wParam));
+    return 0;
+}
+
 plat::LResult QueryDragIconEntry(plat::Dialog& dialog, const plat::Message&) {
     return static_cast<plat::LResult>(static_cast<COrvaneDlg&>(dialog).OnQueryDragIcon().handle);
 }
@@ -66,6 +71,7 @@ plat::LResult OfferCopiesEntry(plat::Dialog& dialog, const plat::Message&) {
 
 const plat::MessageEntry kMessageTable[] = {
     {plat::kWmSysCommand, 0, 0, &SysCommandEntry},
+    {plat::kWmInitMenuPopup, 0, 0, &InitMenuPopupEntry},
     {plat::kWmPaint, 0, 0, &plat::Command<&COrvaneDlg::OnPaint>},
     {plat::kWmQueryDragIcon, 0, 0, &QueryDragIconEntry},
     {plat::kWmTimer, 0, 0, &TimerEntry},
@@ -93,7 +99,8 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
       m_copies(platform, m_notices, m_saves),
       m_speaker(platform, kSettingsKey),
-      m_message(platform, m_speaker) {}
+      m_message(platform, m_speaker),
+      m_input(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
@@ -146,6 +153,8 @@ bool COrvaneDlg::OnInitDialog() {
     m_copies.SetKeepCopy(true);
     LoadSettings();
     if (m_copies.Prepare(wnd)) window().Post(WM_OFFER_COPIES, 0, 0);
+    // Below every other entry.
+    if (wnd.HasSystemMenu()) m_input.AddMenu(wnd);
 
     InitDrawing();
 
@@ -244,7 +253,17 @@ void COrvaneDlg::OnDpiChanged(plat::LParam suggested) {
     DrawTime(m_strTime);
 }
 
+void COrvaneDlg::OnInitMenuPopup(unsigned submenuId) {
+    if (submenuId == IDM_INPUT_MENU) m_input.OnMenuOpening();
+}
+
 void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
+    if (m_input.OnCommand(commandId)) {
+        // Stopped, the choice takes effect at the next START.
+        if (m_pRecorder != nullptr) m_pRecorder->Choose(m_input.Chosen());
+        WatchSound();
+        return;
+    }
     if ((commandId & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about(platform());
         about.DoModal();

@@ -1,7 +1,7 @@
 // The main dialog: the clock, the alarms, the hot keys, the chart and its
 // drawing, the recorder, and the 100 ms tick; it routes every message and
 // command, and owns the parts beyond those: the copies on disk, the saves,
-// the title's notices and the speaker's display.
+// the title's notices, the speaker's display and the choice of input.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Ids.h"
+#include "app/InputChoice.h"
 #include "app/RecordingCopies.h"
 #include "app/Saves.h"
 #include "app/SpeakerDisplay.h"
@@ -40,6 +41,7 @@ public:
 
     // Message and command handlers.
     void OnSysCommand(unsigned commandId, plat::LParam lParam);
+    void OnInitMenuPopup(unsigned submenuId);
     void OnPaint();
     // A move to a screen of another scale: the window takes the place the
     // system suggests and everything is drawn again at the new scale.
@@ -163,6 +165,8 @@ public:
     std::int64_t m_nElapsedSeconds = 0;
     // The chair's message to the speaker, shown on the speaker's display.
     CSpeakerMessage m_message;
+    // The input the recording comes from, its menu and its setting.
+    CInputChoice m_input;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;

@@ -52,6 +52,7 @@ void COrvaneDlg::LoadSettings() {
     plat::WString saveFormat;
     readTime(u"SaveFormat", saveFormat);
     m_saves.ReadType(saveFormat);
+    m_input.Load(*key);
 }
 
 void COrvaneDlg::LoadSpeakerSettings() {

@@ -4,15 +4,26 @@
 #include "capture/SoundRecorder.h"
 
 plat::WaveInHandle CReopenAttempt::Search(plat::WaveIn& waveIn, const plat::WaveFormat& format,
-                                          CCaptureLink* link) {
+                                          CCaptureLink* link, const plat::WString& input,
+                                          bool orDefault, bool* standIn) {
+    const auto instance = reinterpret_cast<std::uintptr_t>(link);
+    plat::WaveInHandle device = nullptr;
+    if (standIn != nullptr) *standIn = false;
+    if (!input.empty()) {
+        if (waveIn.OpenInput(&device, input, format, &CSoundRecorder::WaveInProc, instance) == 0)
+            return device;
+        if (!orDefault) return nullptr;
+        if (standIn != nullptr) *standIn = true;
+    }
+    if (waveIn.OpenDefault(&device, format, &CSoundRecorder::WaveInProc, instance) == 0)
+        return device;
     const unsigned devices = waveIn.GetNumDevs();
     for (unsigned id = 0; id < devices; ++id) {
         if (waveIn.GetDevCaps(id) != 0) continue;
-        plat::WaveInHandle device = nullptr;
-        if (waveIn.Open(&device, id, format, &CSoundRecorder::WaveInProc,
-                        reinterpret_cast<std::uintptr_t>(link)) == 0)
+        if (waveIn.Open(&device, id, format, &CSoundRecorder::WaveInProc, instance) == 0)
             return device;
     }
+    if (standIn != nullptr) *standIn = false;
     return nullptr;
 }
 
@@ -25,7 +36,7 @@ bool CReopenAttempt::Launch(const std::shared_ptr<CReopenAttempt>& attempt,
 }
 
 void CReopenAttempt::Run() {
-    m_hDevice = Search(m_waveIn, m_format, m_link.get());
+    m_hDevice = Search(m_waveIn, m_format, m_link.get(), m_strInput, m_bOrDefault, &m_bStoodIn);
     int expected = kRunning;
     if (!m_nState.compare_exchange_strong(expected, kDone, std::memory_order_acq_rel) &&
         m_hDevice != nullptr) {

@@ -29,8 +29,12 @@ void StoreFlags(plat::WaveHeader& header, std::uint32_t flags) {
 }
 }  // namespace
 
-CSoundRecorder::CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds)
-    : heap_(platform.heap()), waveIn_(platform.waveIn()), clock_(platform.clock()) {
+CSoundRecorder::CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds,
+                               plat::WString input)
+    : heap_(platform.heap()),
+      waveIn_(platform.waveIn()),
+      clock_(platform.clock()),
+      m_strInput(std::move(input)) {
     // Before the buffers and the device: the recording's time 0 is START.
     m_nStartMs = clock_.MonotonicMilliseconds();
     m_nSilenceFromMs = m_nStartMs;
@@ -40,6 +44,7 @@ CSoundRecorder::CSoundRecorder(plat::Platform& platform, plat::Window* notify, s
 
 CSoundRecorder::~CSoundRecorder() {
     CloseDevice();
+    DropMove();
     AbandonAttempt();
     CSoundCapture& c = m_capture;
     c.m_pSamples.reset();
@@ -106,7 +111,11 @@ void CSoundRecorder::Open(std::int32_t seconds) {
     // Until its first block the device counts as silent since START.
     m_link = std::make_shared<CCaptureLink>(clock_, m_nStartMs);
     m_link->m_window.Attach(c.m_hWndNotify);
-    c.m_hWaveIn = CReopenAttempt::Search(waveIn_, c.m_wfx, m_link.get());
+    m_nDefaultChanges = waveIn_.DefaultChanges();
+    c.m_hWaveIn =
+        CReopenAttempt::Search(waveIn_, c.m_wfx, m_link.get(), m_strInput, true, &m_bStandingIn);
+    m_strRecording = m_bStandingIn ? plat::WString() : m_strInput;
+    m_nLastLookMs = m_nStartMs;
     if (c.m_hWaveIn == nullptr) {
         m_bOpened = 0;
         return;
@@ -180,9 +189,36 @@ void CSoundRecorder::Append(const void* bytes, std::uint32_t count) {
 }
 
 void CSoundRecorder::TakeBlock() {
-    CSoundCapture& c = m_capture;
-    if (c.m_bRecording != 1) return;
+    if (m_capture.m_bRecording != 1) return;
+    if (m_hIncoming != nullptr && m_pFirstHeader &&
+        (LoadFlags(*m_pFirstHeader.get()) & plat::kWaveHeaderDone) != 0) {
+        CutOver();
+        return;
+    }
+    TakeDeviceBlock();
+}
 
+bool CSoundRecorder::AppendOwedSilence(std::int64_t firstBlockMs, std::uint32_t recorded) {
+    // A device that captures from its start holds the sound from then on:
+    // nothing before its first block is missing.
+    if (m_bLeadOwed && !waveIn_.ReturnsBlocksAsCaptured()) m_bLeadOwed = false;
+    if (!m_bLost && !m_bLeadOwed) return true;
+    if (m_bLost) {
+        // In whole blocks, as the loss has shown on the chart.
+        if (!AppendSilence(firstBlockMs - kBlockMs)) return false;
+    } else {
+        // From START to the frame the block's sound begins at.
+        const std::int64_t frames =
+            std::max<std::int64_t>(0, firstBlockMs - m_nSilenceFromMs) * kSampleRate / 1000;
+        if (!AppendSilenceBytes(frames * kBytesPerSample - recorded)) return false;
+    }
+    m_bLost = false;
+    m_bLeadOwed = false;
+    return true;
+}
+
+bool CSoundRecorder::TakeDeviceBlock() {
+    CSoundCapture& c = m_capture;
     // Whichever header the message named, take the finished one that was
     // queued first. When the window falls behind, several may be finished;
     // the one queued earliest holds the oldest sound, whatever its index.
@@ -194,55 +230,196 @@ void CSoundRecorder::TakeBlock() {
             c.m_nQueuedAt[i] - c.m_nQueueCount < c.m_nQueuedAt[index] - c.m_nQueueCount)
             index = i;
     }
-    if (index == c.m_pHeaders.size()) return;
+    if (index == c.m_pHeaders.size()) return false;
     plat::WaveHeader* header = c.m_pHeaders[index].get();
 
     const std::uint32_t recorded = header->bytesRecorded;
-    // A device that captures from its start holds the sound from then on:
-    // nothing before its first block is missing.
-    if (m_bLeadOwed && !waveIn_.ReturnsBlocksAsCaptured()) m_bLeadOwed = false;
     if (m_bLost || m_bLeadOwed) {
         // The first block of a device: silence up to where its sound
         // begins, then the sound. A block seen before its stamp counts as
         // completed now.
         const std::int64_t first = m_link->m_nBlocks.load() > 0 ? m_link->m_nFirstBlockMs.load()
                                                                 : clock_.MonotonicMilliseconds();
-        if (m_bLost) {
-            // In whole blocks, as the loss has shown on the chart.
-            if (!AppendSilence(first - kBlockMs)) return;
-        } else {
-            // From START to the frame the block's sound begins at.
-            const std::int64_t frames =
-                std::max<std::int64_t>(0, first - m_nSilenceFromMs) * kSampleRate / 1000;
-            if (!AppendSilenceBytes(frames * kBytesPerSample - recorded)) return;
-        }
-        m_bLost = false;
-        m_bLeadOwed = false;
+        if (!AppendOwedSilence(first, recorded)) return false;
     }
 
     if (static_cast<std::uint64_t>(c.m_nWritePos) + recorded > c.m_nCapacity) {
         c.m_bRecording = 0;
         m_bFull = true;
-        return;
+        return false;
     }
     Append(header->data, recorded);
     c.m_bQueued[index] = false;
     StoreFlags(*header, 0);
     header->bytesRecorded = 0;
+    UpdatePeak();
+    Queue(index);
+    return true;
+}
 
+void CSoundRecorder::UpdatePeak() {
+    CSoundCapture& c = m_capture;
     const std::uint32_t bytesPerSample = static_cast<std::uint32_t>(c.m_nBytesPerSample);
     const std::uint32_t first = c.m_nBlockStart / bytesPerSample;
     const std::uint32_t end = c.m_nWritePos / bytesPerSample;
-    if (first < end) {
-        std::int32_t peak = 0;
-        for (std::uint32_t i = first; i < end; ++i) {
-            std::int16_t sample;
-            std::memcpy(&sample, c.m_pSamples.get() + i * bytesPerSample, sizeof sample);
-            if (sample > peak) peak = sample;
-        }
-        m_nPeak = peak;
+    if (first >= end) return;
+    std::int32_t peak = 0;
+    for (std::uint32_t i = first; i < end; ++i) {
+        std::int16_t sample;
+        std::memcpy(&sample, c.m_pSamples.get() + i * bytesPerSample, sizeof sample);
+        if (sample > peak) peak = sample;
     }
-    Queue(index);
+    m_nPeak = peak;
+}
+
+void CSoundRecorder::Choose(const plat::WString& input) {
+    m_strInput = input;
+    DropMove();
+    if (m_capture.m_bRecording != 1) return;
+    if (input == m_strRecording) {
+        m_bStandingIn = false;
+        return;
+    }
+    // Recording from the default already, an input that is not there
+    // moves nothing: the default stands in, and the watchdog looks for it.
+    if (m_strRecording.empty()) {
+        const std::vector<plat::InputDevice> listed = waveIn_.Inputs();
+        if (std::none_of(listed.begin(), listed.end(),
+                         [&](const plat::InputDevice& entry) { return entry.id == input; })) {
+            m_bStandingIn = true;
+            m_nLastLookMs = clock_.MonotonicMilliseconds();
+            return;
+        }
+    }
+    BeginMove(input, true);
+}
+
+void CSoundRecorder::BeginMove(const plat::WString& input, bool orDefault) {
+    if (m_pWorkers == nullptr) return;
+    const std::int64_t now = clock_.MonotonicMilliseconds();
+    m_nIncomingDefaultChanges = waveIn_.DefaultChanges();
+    auto attempt = std::make_shared<CReopenAttempt>(
+        waveIn_, m_capture.m_wfx, std::make_shared<CCaptureLink>(clock_, now), input, orDefault);
+    if (CReopenAttempt::Launch(attempt, *m_pWorkers)) m_pMove = std::move(attempt);
+}
+
+void CSoundRecorder::PollMove(std::int64_t now) {
+    CSoundCapture& c = m_capture;
+    if (m_pMove != nullptr && m_pMove->Done()) {
+        m_pMove->Join();
+        const std::shared_ptr<CReopenAttempt> move = std::move(m_pMove);
+        plat::WaveInHandle device = move->Device();
+        if (device == nullptr) return;
+        m_pFirstHeader = plat::HeapPtr<plat::WaveHeader>(heap_, sizeof(plat::WaveHeader));
+        m_pFirstData = plat::HeapPtr<char>(heap_, static_cast<std::size_t>(c.m_nBlockBytes));
+        if (!m_pFirstHeader || !m_pFirstData) {
+            m_pFirstHeader.reset();
+            m_pFirstData.reset();
+            waveIn_.Close(device);
+            return;
+        }
+        m_pFirstHeader->data = m_pFirstData.get();
+        m_pFirstHeader->bufferLength = static_cast<std::uint32_t>(c.m_nBlockBytes);
+        m_hIncoming = device;
+        m_incomingLink = move->Link();
+        m_strIncoming = move->StoodIn() ? plat::WString() : move->Input();
+        // Its blocks wake the window from here on; the header comes back
+        // with the first one, and the cut-over with it.
+        m_incomingLink->m_window.Attach(c.m_hWndNotify);
+        if (waveIn_.PrepareHeader(device, m_pFirstHeader.get()) != 0 ||
+            waveIn_.AddBuffer(device, m_pFirstHeader.get()) != 0 || waveIn_.Start(device) != 0) {
+            DropMove();
+            return;
+        }
+        m_incomingLink->m_nLastBlockMs.store(now);
+        return;
+    }
+    // A new device that is lost, or silent for as long as a first block
+    // may take, is given up: the old one records on.
+    if (m_hIncoming != nullptr &&
+        (m_incomingLink->m_bLost.load() ||
+         (m_incomingLink->m_nBlocks.load() == 0 &&
+          now >= m_incomingLink->m_nLastBlockMs.load() + kFirstBlockWithinMs)))
+        DropMove();
+}
+
+void CSoundRecorder::CutOver() {
+    CSoundCapture& c = m_capture;
+    // The old device's blocks that came back before the new one's first
+    // belong to the recording first.
+    if (!m_bLost) {
+        while (TakeDeviceBlock()) {
+        }
+        if (c.m_bRecording != 1) return;
+    }
+    CloseDevice();
+    plat::WaveHeader* header = m_pFirstHeader.get();
+    const std::uint32_t recorded = std::min(header->bytesRecorded, header->bufferLength);
+    m_link = std::move(m_incomingLink);
+    c.m_hWaveIn = m_hIncoming;
+    m_hIncoming = nullptr;
+    m_strRecording = m_strIncoming;
+    m_bStandingIn = !m_strInput.empty() && m_strRecording != m_strInput;
+    if (m_strRecording.empty()) m_nDefaultChanges = m_nIncomingDefaultChanges;
+    if (m_bLost || m_bLeadOwed) {
+        if (!AppendOwedSilence(m_link->m_nFirstBlockMs.load(), recorded)) return;
+    }
+    if (static_cast<std::uint64_t>(c.m_nWritePos) + recorded > c.m_nCapacity) {
+        BecomeFull();
+        return;
+    }
+    Append(header->data, recorded);
+    UpdatePeak();
+    waveIn_.UnprepareHeader(c.m_hWaveIn, header);
+    m_pFirstHeader.reset();
+    m_pFirstData.reset();
+    // The device is started: the headers go straight to it.
+    for (std::size_t i = 0; i < c.m_pHeaders.size(); ++i) {
+        StoreFlags(*c.m_pHeaders[i].get(), 0);
+        c.m_pHeaders[i]->bytesRecorded = 0;
+        Queue(i);
+    }
+}
+
+void CSoundRecorder::DropMove() {
+    if (m_pMove != nullptr) {
+        // As an abandoned reopen: it closes what it opened, and joins later.
+        m_pMove->Abandon();
+        if (m_pRetired != nullptr)
+            m_pRetired->push_back(std::move(m_pMove));
+        else
+            m_pMove->Join();
+        m_pMove.reset();
+    }
+    if (m_hIncoming != nullptr) {
+        m_incomingLink->m_window.Detach();
+        waveIn_.Stop(m_hIncoming);
+        waveIn_.Reset(m_hIncoming);
+        waveIn_.UnprepareHeader(m_hIncoming, m_pFirstHeader.get());
+        waveIn_.Close(m_hIncoming);
+        m_hIncoming = nullptr;
+        m_incomingLink.reset();
+    }
+    m_pFirstHeader.reset();
+    m_pFirstData.reset();
+    m_bStandingIn = !m_strInput.empty() && m_strRecording != m_strInput;
+}
+
+void CSoundRecorder::LookForInput(std::int64_t now) {
+    if (Moving()) return;
+    if (m_bStandingIn && now - m_nLastLookMs >= kReopenEveryMs) {
+        m_nLastLookMs = now;
+        for (const plat::InputDevice& input : waveIn_.Inputs()) {
+            if (input.id != m_strInput) continue;
+            BeginMove(m_strInput, false);
+            return;
+        }
+    }
+    if (!m_strRecording.empty()) return;
+    const std::uint64_t changes = waveIn_.DefaultChanges();
+    if (changes == m_nDefaultChanges) return;
+    m_nDefaultChanges = changes;
+    BeginMove({}, true);
 }
 
 std::int64_t CSoundRecorder::QuietDeviceLostAtMs() const {
@@ -262,16 +439,22 @@ bool CSoundRecorder::DeviceSeemsLost(std::int64_t now) const {
 std::int64_t CSoundRecorder::WatchQuietMs() const {
     if (m_capture.m_bRecording != 1) return kWatchNeverDue;
     if (m_bLost || m_pAttempt != nullptr || m_capture.m_hWaveIn == nullptr ||
-        m_link->m_bLost.load() || Held() == 0)
+        m_link->m_bLost.load() || Held() == 0 || Moving())
         return 0;
-    return std::max<std::int64_t>(0, QuietDeviceLostAtMs() - clock_.MonotonicMilliseconds());
+    const std::int64_t now = clock_.MonotonicMilliseconds();
+    std::int64_t quiet = QuietDeviceLostAtMs() - now;
+    // The default standing in looks for the chosen input once a second.
+    if (m_bStandingIn) quiet = std::min(quiet, m_nLastLookMs + kReopenEveryMs - now);
+    return std::max<std::int64_t>(0, quiet);
 }
 
 void CSoundRecorder::Watch() {
     CSoundCapture& c = m_capture;
     if (c.m_bRecording != 1) return;
     const std::int64_t now = clock_.MonotonicMilliseconds();
+    PollMove(now);
     if (!m_bLost) {
+        LookForInput(now);
         if (!DeviceSeemsLost(now)) return;
         BeginLoss(now);
     }
@@ -279,7 +462,8 @@ void CSoundRecorder::Watch() {
     // A device opened again that has not delivered in time goes as well.
     if (c.m_hWaveIn != nullptr && m_link->m_nBlocks.load() == 0 && DeviceSeemsLost(now))
         CloseDevice();
-    if (c.m_hWaveIn == nullptr) AdoptOrRetry(now);
+    // A move under way is the way back; reopening waits for its outcome.
+    if (c.m_hWaveIn == nullptr && !Moving()) AdoptOrRetry(now);
 }
 
 void CSoundRecorder::BeginLoss(std::int64_t now) {
@@ -319,6 +503,7 @@ void CSoundRecorder::BecomeFull() {
     m_bFull = true;
     m_bLost = false;
     CloseDevice();
+    DropMove();
     AbandonAttempt();
 }
 
@@ -332,6 +517,9 @@ void CSoundRecorder::AdoptOrRetry(std::int64_t now) {
             m_link = attempt->Link();
             m_link->m_window.Attach(c.m_hWndNotify);
             c.m_hWaveIn = attempt->Device();
+            m_bStandingIn = attempt->StoodIn();
+            m_strRecording = m_bStandingIn ? plat::WString() : m_strInput;
+            m_nDefaultChanges = waveIn_.DefaultChanges();
             StartDevice();
             c.m_bRecording = 1;
             return;
@@ -339,8 +527,9 @@ void CSoundRecorder::AdoptOrRetry(std::int64_t now) {
     }
     if (m_pWorkers == nullptr || now - m_nLastAttemptMs < kReopenEveryMs) return;
     m_nLastAttemptMs = now;
-    auto attempt = std::make_shared<CReopenAttempt>(waveIn_, c.m_wfx,
-                                                    std::make_shared<CCaptureLink>(clock_, now));
+    // The chosen input first, as at START; the default stands in for it.
+    auto attempt = std::make_shared<CReopenAttempt>(
+        waveIn_, c.m_wfx, std::make_shared<CCaptureLink>(clock_, now), m_strInput);
     ++m_nAttempts;
     if (CReopenAttempt::Launch(attempt, *m_pWorkers)) m_pAttempt = std::move(attempt);
 }
@@ -359,6 +548,7 @@ void CSoundRecorder::Stop() {
     m_capture.m_bRecording = 0;
     m_bLost = false;
     CloseDevice(true);
+    DropMove();
     AbandonAttempt();
 }
 

@@ -4,7 +4,9 @@
 // without sound, and the device opened again on a worker. The recording
 // begins when the recorder is made (START): the time until the device's
 // first sound is silence, so that a moment on the clock is the same
-// moment in the recording.
+// moment in the recording. It records from the input chosen, or the
+// system's default standing in for it, and moves to another input without
+// a gap: the old device records until the new one's first block.
 #pragma once
 
 #include <array>
@@ -65,8 +67,10 @@ public:
     };
 
     // Never fails; the outcome is left in m_bOpened, m_bAllocated and
-    // m_capture.m_bRecording.
-    CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds);
+    // m_capture.m_bRecording. input: the input chosen, empty for the
+    // system's default.
+    CSoundRecorder(plat::Platform& platform, plat::Window* notify, std::int32_t seconds,
+                   plat::WString input = {});
     ~CSoundRecorder();
     CSoundRecorder(const CSoundRecorder&) = delete;
     CSoundRecorder& operator=(const CSoundRecorder&) = delete;
@@ -77,7 +81,8 @@ public:
     void EnableReopen(plat::Workers* workers,
                       std::vector<std::shared_ptr<CReopenAttempt>>* retired);
 
-    // Appends the first finished block to the recording and requeues it.
+    // Appends the first finished block to the recording and requeues it;
+    // the first block of an input moved to cuts the recording over to it.
     void TakeBlock();
     // Ends capture and closes the device once, keeping its last sound
     // (EndSound).
@@ -99,6 +104,18 @@ public:
     std::int64_t WatchQuietMs() const;
     // True while the sound is lost during a recording.
     bool Lost() const { return m_bLost; }
+    // Another input chosen during the recording: the recording moves to it
+    // (or to the default, standing in, when it is not there). The old
+    // device records until the new one hands back its first block, and the
+    // recording goes on with that block: nothing is left out and no silence
+    // is added, unless the old device is lost meanwhile, when its silence
+    // is the loss's. Needs EnableReopen's workers.
+    void Choose(const plat::WString& input);
+    // True while the default records in place of the chosen input, which
+    // is not there; the watchdog moves the recording to it once it is.
+    bool StandingIn() const { return m_bStandingIn; }
+    // True while a move to another input waits for that input's first block.
+    bool Moving() const { return m_pMove != nullptr || m_hIncoming != nullptr; }
     // Reopen attempts started since the recording began.
     int ReopenAttempts() const { return m_nAttempts; }
     // True while an attempt's search has not returned.
@@ -143,6 +160,22 @@ private:
     void BecomeFull();
     void AdoptOrRetry(std::int64_t now);
     void AbandonAttempt();
+    // One finished block of the device into the recording; false when
+    // none was finished, or the recording became full.
+    bool TakeDeviceBlock();
+    // Before a device's first block: the silence owed since START (the
+    // lead) or since a loss began; false when the recording became full.
+    bool AppendOwedSilence(std::int64_t firstBlockMs, std::uint32_t recorded);
+    void UpdatePeak();
+    // A move: started on a worker, the new device given a header of its
+    // own once it opened, and the cut-over at that header's return.
+    void BeginMove(const plat::WString& input, bool orDefault);
+    void PollMove(std::int64_t now);
+    void CutOver();
+    void DropMove();
+    // Looks, while the default stands in, for the chosen input, and
+    // follows a change of the default the device does not follow itself.
+    void LookForInput(std::int64_t now);
 
     plat::Heap& heap_;
     plat::WaveIn& waveIn_;
@@ -165,4 +198,20 @@ private:
     plat::Workers* m_pWorkers = nullptr;
     std::vector<std::shared_ptr<CReopenAttempt>>* m_pRetired = nullptr;
     std::shared_ptr<CReopenAttempt> m_pAttempt;
+
+    // The input chosen, and the one the device records from (empty: the
+    // default).
+    plat::WString m_strInput;
+    plat::WString m_strRecording;
+    bool m_bStandingIn = false;
+    std::uint64_t m_nDefaultChanges = 0;
+    std::int64_t m_nLastLookMs = 0;
+    // The move under way: its open, then its device with one header.
+    std::shared_ptr<CReopenAttempt> m_pMove;
+    plat::WaveInHandle m_hIncoming = nullptr;
+    std::shared_ptr<CCaptureLink> m_incomingLink;
+    plat::WString m_strIncoming;
+    std::uint64_t m_nIncomingDefaultChanges = 0;
+    plat::HeapPtr<plat::WaveHeader> m_pFirstHeader;
+    plat::HeapPtr<char> m_pFirstData;
 };

@@ -12,7 +12,8 @@ void COrvaneDlg::OnStart() {
         m_bNewStart = false;
     }
     if (m_pRecorder == nullptr) {
-        m_pRecorder = std::make_unique<CSoundRecorder>(platform(), &window(), m_nMaxMinutes * 60);
+        m_pRecorder = std::make_unique<CSoundRecorder>(platform(), &window(), m_nMaxMinutes * 60,
+                                                       m_input.Chosen());
         m_pRecorder->EnableReopen(platform().workers(), &m_retiredAttempts);
         m_pLevelSource = m_pRecorder.get();
         m_pCapture = &m_pRecorder->m_capture;

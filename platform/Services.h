@@ -178,6 +178,18 @@ using WaveInHandle = WaveInDevice*;
 using WaveInCallback = void (*)(WaveInHandle device, unsigned message, std::uintptr_t instance,
                                 std::uintptr_t param1, std::uintptr_t param2);
 
+// One input device as the menu lists it.
+struct InputDevice {
+    // Unique and the same from run to run: what the choice keeps.
+    WString id;
+    // What the user sees; equal names are told apart ("USB Audio (2)").
+    WString name;
+    bool operator==(const InputDevice&) const = default;
+};
+
+// The result of opening an input that is not there.
+constexpr unsigned kWaveInNoSuchInput = 2;
+
 // The wave-in protocol. Every result is 0 for success.
 class WaveIn {
 public:
@@ -188,6 +200,28 @@ public:
     // its blocks back late (a driver that buffers): then the sound of the
     // first block begins at Start, not a block's length before its return.
     virtual bool ReturnsBlocksAsCaptured() const { return true; }
+    // The inputs as last known, in the system's order. Never waits on the
+    // sound system, so the menu may ask as it opens: a backend keeps the
+    // list current on a thread of its own, or reads it where that is quick.
+    virtual std::vector<InputDevice> Inputs() { return {}; }
+    // Opens the input of an id Inputs gave; kWaveInNoSuchInput when it is
+    // not there. The rest as Open.
+    virtual unsigned OpenInput(WaveInHandle* /*device*/, const WString& /*inputId*/,
+                               const WaveFormat& /*format*/, WaveInCallback /*callback*/,
+                               std::uintptr_t /*instance*/) {
+        return kWaveInNoSuchInput;
+    }
+    // Opens the system's default input, which the system follows as it
+    // changes (the wave mapper); kWaveInNoSuchInput where there is none,
+    // and the program searches the devices in id order instead.
+    virtual unsigned OpenDefault(WaveInHandle* /*device*/, const WaveFormat& /*format*/,
+                                 WaveInCallback /*callback*/, std::uintptr_t /*instance*/) {
+        return kWaveInNoSuchInput;
+    }
+    // Counts the changes of the system's default input that an open default
+    // device does not follow by itself; a recording from the default moves
+    // to the new one when it changes. 0 where the system follows them.
+    virtual std::uint64_t DefaultChanges() { return 0; }
     virtual unsigned GetNumDevs() = 0;
     // Success means the device may be tried; the capabilities are not needed.
     virtual unsigned GetDevCaps(unsigned deviceId) = 0;

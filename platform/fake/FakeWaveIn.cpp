@@ -75,10 +75,73 @@ unsigned FakeWaveIn::GetDevCaps(unsigned deviceId) {
     return result;
 }
 
+FakeWaveIn::Device* FakeWaveIn::ActiveOf(unsigned deviceId) {
+    for (auto it = devices_.rbegin(); it != devices_.rend(); ++it) {
+        if ((*it)->open && (*it)->id == deviceId) return it->get();
+    }
+    return nullptr;
+}
+
+std::vector<plat::InputDevice> FakeWaveIn::Inputs() {
+    std::lock_guard lock(mutex_);
+    std::vector<plat::InputDevice> listed;
+    for (const Input& input : inputs_) listed.push_back(input.device);
+    return listed;
+}
+
+unsigned FakeWaveIn::OpenInput(plat::WaveInHandle* handle, const plat::WString& inputId,
+                               const plat::WaveFormat& format, plat::WaveInCallback callback,
+                               std::uintptr_t instance) {
+    std::unique_lock lock(mutex_);
+    std::string ascii;
+    for (const char16_t c : inputId) ascii += c < 0x80 ? static_cast<char>(c) : '?';
+    const auto found = std::find_if(inputs_.begin(), inputs_.end(),
+                                    [&](const Input& input) { return input.device.id == inputId; });
+    Log("open input " + ascii, found == inputs_.end());
+    if (found == inputs_.end()) return plat::kWaveInNoSuchInput;
+    return OpenLocked(lock, handle, found->deviceId, format, callback, instance);
+}
+
+unsigned FakeWaveIn::OpenDefault(plat::WaveInHandle* handle, const plat::WaveFormat& format,
+                                 plat::WaveInCallback callback, std::uintptr_t instance) {
+    std::unique_lock lock(mutex_);
+    Log("open default", defaultDevice_ < 0);
+    if (defaultDevice_ < 0) return plat::kWaveInNoSuchInput;
+    return OpenLocked(lock, handle, static_cast<unsigned>(defaultDevice_), format, callback,
+                      instance);
+}
+
+std::uint64_t FakeWaveIn::DefaultChanges() {
+    std::lock_guard lock(mutex_);
+    return defaultChanges_;
+}
+
+void FakeWaveIn::SetInputs(std::vector<Input> inputs) {
+    std::lock_guard lock(mutex_);
+    inputs_ = std::move(inputs);
+}
+
+void FakeWaveIn::SetDefaultDevice(int deviceId) {
+    std::lock_guard lock(mutex_);
+    defaultDevice_ = deviceId;
+}
+
+void FakeWaveIn::ChangeDefault(int deviceId) {
+    std::lock_guard lock(mutex_);
+    defaultDevice_ = deviceId;
+    ++defaultChanges_;
+}
+
 unsigned FakeWaveIn::Open(plat::WaveInHandle* handle, unsigned deviceId,
                           const plat::WaveFormat& format, plat::WaveInCallback callback,
                           std::uintptr_t instance) {
     std::unique_lock lock(mutex_);
+    return OpenLocked(lock, handle, deviceId, format, callback, instance);
+}
+
+unsigned FakeWaveIn::OpenLocked(std::unique_lock<std::mutex>& lock, plat::WaveInHandle* handle,
+                                unsigned deviceId, const plat::WaveFormat& format,
+                                plat::WaveInCallback callback, std::uintptr_t instance) {
     ++opensInProgress_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return !openHeld_; });
@@ -289,7 +352,16 @@ std::size_t FakeWaveIn::Fill(Device& device, const std::vector<std::int16_t>& sa
 
 bool FakeWaveIn::Deliver(const std::vector<std::int16_t>& samples) {
     std::unique_lock lock(mutex_);
-    Device* device = Active();
+    return DeliverOn(lock, Active(), samples);
+}
+
+bool FakeWaveIn::DeliverTo(unsigned deviceId, const std::vector<std::int16_t>& samples) {
+    std::unique_lock lock(mutex_);
+    return DeliverOn(lock, ActiveOf(deviceId), samples);
+}
+
+bool FakeWaveIn::DeliverOn(std::unique_lock<std::mutex>& lock, Device* device,
+                           const std::vector<std::int16_t>& samples) {
     if (device == nullptr || !device->started || device->queue.empty()) return false;
     Fill(*device, samples);
     plat::WaveHeader* header = Finish(*device);
@@ -341,6 +413,21 @@ bool FakeWaveIn::ReportLost() {
     if (device == nullptr) return false;
     Notify(lock, *device, plat::kWimLost, 0);
     return true;
+}
+
+bool FakeWaveIn::ReportLostOf(unsigned deviceId) {
+    std::unique_lock lock(mutex_);
+    Device* device = ActiveOf(deviceId);
+    if (device == nullptr) return false;
+    Notify(lock, *device, plat::kWimLost, 0);
+    return true;
+}
+
+std::size_t FakeWaveIn::QueuedOn(unsigned deviceId) const {
+    std::lock_guard lock(mutex_);
+    for (auto it = devices_.rbegin(); it != devices_.rend(); ++it)
+        if ((*it)->open && (*it)->id == deviceId) return (*it)->queue.size();
+    return 0;
 }
 
 void FakeWaveIn::HoldOpen(bool held) {

@@ -4,7 +4,9 @@
 // the program's callback (on the delivering thread, as a real device calls
 // it on a thread of its own) and logs every call.
 //
-// Log entries, one per call: "devs", "caps <id>", "open <id>", "prepare <i>",
+// Log entries, one per call: "devs", "caps <id>", "open <id>", "open input
+// <input id>" (then "open <id>" for the device it names), "open default"
+// (then "open <id>"), "prepare <i>",
 // "add <i>", "start", "stop", "reset", "unprepare <i>", "close", each with
 // " failed" appended when the fake returned an error. <i> numbers headers
 // by the order in which an open device first saw them (0, 1, ...).
@@ -55,6 +57,14 @@ public:
     // Calls the callback with kWimOpen before it returns, as Windows does.
     unsigned Open(plat::WaveInHandle* device, unsigned deviceId, const plat::WaveFormat& format,
                   plat::WaveInCallback callback, std::uintptr_t instance) override;
+    std::vector<plat::InputDevice> Inputs() override;
+    unsigned OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
+                       const plat::WaveFormat& format, plat::WaveInCallback callback,
+                       std::uintptr_t instance) override;
+    // Opens the default's device when one is set (SetDefaultDevice).
+    unsigned OpenDefault(plat::WaveInHandle* device, const plat::WaveFormat& format,
+                         plat::WaveInCallback callback, std::uintptr_t instance) override;
+    std::uint64_t DefaultChanges() override;
     unsigned PrepareHeader(plat::WaveInHandle device, plat::WaveHeader* header) override;
     unsigned AddBuffer(plat::WaveInHandle device, plat::WaveHeader* header) override;
     unsigned Start(plat::WaveInHandle device) override;
@@ -68,6 +78,18 @@ public:
 
     // Scripting.
     void SetDevices(int count);
+    // The inputs listed, each opened as a device id (below SetDevices'
+    // count); an input left out of the list is not there to open.
+    struct Input {
+        plat::InputDevice device;
+        unsigned deviceId = 0;
+    };
+    void SetInputs(std::vector<Input> inputs);
+    // The device the default input opens (-1: the system has no default
+    // to open, and the program searches), and a change of the default
+    // that an open default device does not follow.
+    void SetDefaultDevice(int deviceId);
+    void ChangeDefault(int deviceId);
     void SetCapsFails(unsigned deviceId, bool fails);
     void SetOpenFails(unsigned deviceId, bool fails);
     // The n-th prepare from now (1 = the next) fails; may be called for several n.
@@ -80,6 +102,8 @@ public:
     // queued header with at most its buffer length, marks it done and calls
     // the callback with kWimData and the header.
     bool Deliver(const std::vector<std::int16_t>& samples);
+    // The same for the most recently opened device of that id still open.
+    bool DeliverTo(unsigned deviceId, const std::vector<std::int16_t>& samples);
     // Returns the oldest header with nothing (more) recorded.
     bool DeliverEmpty();
     // Puts samples into the oldest header without returning it, unless it
@@ -94,6 +118,9 @@ public:
     // callback of the most recently opened device with kWimLost; false when
     // no device is open.
     bool ReportLost();
+    bool ReportLostOf(unsigned deviceId);
+    // Headers queued on the open device of that id.
+    std::size_t QueuedOn(unsigned deviceId) const;
     // While held, Open blocks (on whatever thread calls it) until released,
     // as an open that waits for a sound server does.
     void HoldOpen(bool held);
@@ -135,6 +162,13 @@ private:
 
     Device* Find(plat::WaveInHandle handle);  // open devices only
     Device* Active();
+    Device* ActiveOf(unsigned deviceId);
+    // Open's work once the lock is held.
+    unsigned OpenLocked(std::unique_lock<std::mutex>& lock, plat::WaveInHandle* handle,
+                        unsigned deviceId, const plat::WaveFormat& format,
+                        plat::WaveInCallback callback, std::uintptr_t instance);
+    bool DeliverOn(std::unique_lock<std::mutex>& lock, Device* device,
+                   const std::vector<std::int16_t>& samples);
     int IndexOf(Device& device, plat::WaveHeader* header);
     void Log(std::string entry, bool failed);
     // Takes the oldest header off the queue marked done; caller holds the lock.
@@ -147,6 +181,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     int deviceCount_ = 0;
+    std::vector<Input> inputs_;
+    int defaultDevice_ = -1;
+    std::uint64_t defaultChanges_ = 0;
     std::set<unsigned> capsFail_;
     std::set<unsigned> openFail_;
     std::set<int> prepareFail_;  // absolute prepare numbers, 1-based

@@ -17,8 +17,9 @@ PulseRecordStream::~PulseRecordStream() {
 
 bool PulseRecordStream::Open(const std::string& server, const std::string& source,
                              const plat::WaveFormat& format, std::uint32_t fragmentBytes,
-                             std::chrono::steady_clock::time_point deadline) {
+                             std::chrono::steady_clock::time_point deadline, bool stayOnSource) {
     source_ = source;
+    stayOnSource_ = stayOnSource;
     format_ = format;
     fragmentBytes_ = fragmentBytes;
     loop_ = std::make_unique<PulseLoop>();
@@ -122,8 +123,11 @@ bool PulseRecordStream::ConnectStream() {
     attributes.prebuf = static_cast<std::uint32_t>(-1);
     attributes.minreq = static_cast<std::uint32_t>(-1);
     attributes.fragsize = fragmentBytes_;
-    return pa_stream_connect_record(stream_, source_.empty() ? nullptr : source_.c_str(),
-                                    &attributes, PA_STREAM_ADJUST_LATENCY) == 0;
+    return pa_stream_connect_record(
+               stream_, source_.empty() ? nullptr : source_.c_str(), &attributes,
+               static_cast<pa_stream_flags_t>(
+                   PA_STREAM_ADJUST_LATENCY |
+                   (stayOnSource_ ? PA_STREAM_DONT_MOVE : PA_STREAM_NOFLAGS))) == 0;
 }
 
 void PulseRecordStream::Fail() {

@@ -41,8 +41,11 @@ public:
     // server handing over fragmentBytes at a time. Returns true once the
     // stream records; false when the server refuses, or is not there, or
     // has not answered by the deadline, and then all is closed again.
+    // stayOnSource: the stream ends (Lost) with its source rather than be
+    // moved by the server to another, so that a chosen input gone is seen.
     bool Open(const std::string& server, const std::string& source, const plat::WaveFormat& format,
-              std::uint32_t fragmentBytes, std::chrono::steady_clock::time_point deadline);
+              std::uint32_t fragmentBytes, std::chrono::steady_clock::time_point deadline,
+              bool stayOnSource = false);
     // Ends the stream, the connection and the loop's thread without a word
     // to the server; no Bytes or Lost call comes after it. Takes no longer
     // than one call of either, whatever the server does.
@@ -69,6 +72,7 @@ private:
     std::string source_;
     plat::WaveFormat format_{};
     std::uint32_t fragmentBytes_ = 0;
+    bool stayOnSource_ = false;
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/linux/PulseRecordStream.h"
+#include "platform/linux/UnicodeText.h"
 
 namespace lnx {
 namespace {
@@ -52,7 +53,24 @@ private:
 };
 
 PulseWaveIn::PulseWaveIn(std::string server, std::string source)
-    : server_(std::move(server)), source_(std::move(source)) {}
+    : server_(std::move(server)), source_(std::move(source)), inputs_(server_) {}
+
+std::vector<plat::InputDevice> PulseWaveIn::Inputs() {
+    return inputs_.Inputs();
+}
+
+unsigned PulseWaveIn::OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
+                                const plat::WaveFormat& format, plat::WaveInCallback callback,
+                                std::uintptr_t instance) {
+    const std::string name = Utf8FromUtf16(inputId);
+    if (name.empty() || !inputs_.MayHave(name)) return plat::kWaveInNoSuchInput;
+    return OpenSource(device, name, format, callback, instance,
+                      std::chrono::steady_clock::now() + kOpenDeadline, true);
+}
+
+std::uint64_t PulseWaveIn::DefaultChanges() {
+    return source_.empty() ? inputs_.DefaultChanges() : 0;
+}
 
 PulseWaveIn::~PulseWaveIn() = default;
 
@@ -68,6 +86,24 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     const auto deadline = std::chrono::steady_clock::now() + kOpenDeadline;
     if (device == nullptr || callback == nullptr) return kMmInvalidParam;
     if (deviceId != 0) return kMmBadDeviceId;
+    if (!source_.empty()) return OpenSource(device, source_, format, callback, instance, deadline);
+    const std::string named = inputs_.DefaultSource();
+    // Kept on that source: the server would otherwise move the stream to a
+    // new default itself, and the move may stall it for a second. A
+    // default that went as it was read: the server's own default then,
+    // within the same deadline.
+    if (!named.empty() &&
+        OpenSource(device, named, format, callback, instance, deadline, true) == 0)
+        return 0;
+    return OpenSource(device, {}, format, callback, instance, deadline);
+}
+
+unsigned PulseWaveIn::OpenSource(plat::WaveInHandle* device, const std::string& source,
+                                 const plat::WaveFormat& format, plat::WaveInCallback callback,
+                                 std::uintptr_t instance,
+                                 std::chrono::steady_clock::time_point deadline,
+                                 bool stayOnSource) {
+    if (device == nullptr || callback == nullptr) return kMmInvalidParam;
     if (format.formatTag != plat::kWaveFormatPcm ||
         (format.channels != 1 && format.channels != 2) ||
         (format.bitsPerSample != 16 && format.bitsPerSample != 8) || format.samplesPerSec == 0 ||
@@ -80,7 +116,8 @@ unsigned PulseWaveIn::Open(plat::WaveInHandle* device, unsigned deviceId,
     // One 0.2 s fragment at a time, so a 200 ms block arrives every 200 ms
     // instead of in two-second bursts.
     const std::uint32_t fifth = format.samplesPerSec / 5 * format.blockAlign;
-    if (!opened->Stream().Open(server_, source_, format, fifth, deadline)) return kMmError;
+    if (!opened->Stream().Open(server_, source, format, fifth, deadline, stayOnSource))
+        return kMmError;
 
     const plat::WaveInHandle handle = opened->Handle();
     {

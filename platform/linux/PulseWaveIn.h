@@ -33,6 +33,7 @@
 // Reset then returns without waiting for its calls, and Close is refused.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,7 @@
 
 #include "platform/Services.h"
 #include "platform/linux/PulseHeaderQueue.h"
+#include "platform/linux/PulseInputList.h"
 
 namespace lnx {
 
@@ -63,6 +65,21 @@ public:
     PulseWaveIn(const PulseWaveIn&) = delete;
     PulseWaveIn& operator=(const PulseWaveIn&) = delete;
 
+    // The server's sources, as PulseInputList keeps them.
+    std::vector<plat::InputDevice> Inputs() override;
+    // The source of that name; kWaveInNoSuchInput at once when the latest
+    // list lacks it. Its stream ends with the source (kWimLost), never
+    // moved by the server to another.
+    unsigned OpenInput(plat::WaveInHandle* device, const plat::WString& inputId,
+                       const plat::WaveFormat& format, plat::WaveInCallback callback,
+                       std::uintptr_t instance) override;
+    // Device 0 records from the default source by its name, its stream
+    // kept there (PulseAudio 16 moves even a stream opened by name to a new
+    // default, which may stall it for a second): the recorder moves to the
+    // new default itself, without a gap, as DefaultChanges counts them. 0
+    // with a source given at construction.
+    std::uint64_t DefaultChanges() override;
+
     // One device: the server's source.
     unsigned GetNumDevs() override { return 1; }
     unsigned GetDevCaps(unsigned deviceId) override { return deviceId == 0 ? 0 : kMmBadDeviceId; }
@@ -82,11 +99,17 @@ public:
 
 private:
     std::shared_ptr<Device> Find(plat::WaveInHandle handle);
+    // source empty: the server's default. stayOnSource: see PulseRecordStream.
+    unsigned OpenSource(plat::WaveInHandle* device, const std::string& source,
+                        const plat::WaveFormat& format, plat::WaveInCallback callback,
+                        std::uintptr_t instance, std::chrono::steady_clock::time_point deadline,
+                        bool stayOnSource = false);
 
     std::string server_;
     std::string source_;
     std::mutex mutex_;
     std::map<plat::WaveInHandle, std::shared_ptr<Device>> devices_;
+    PulseInputList inputs_;
 };
 
 }  // namespace lnx

@@ -6,9 +6,18 @@
 #include "platform/win32/Win32WaveIn.h"
 
 #include <cstddef>
+#include <cwchar>
 #include <new>
+#include <vector>
 
+#include "platform/InputNames.h"
 #include "platform/win32/Win.h"
+
+// mmddk.h's, for the drivers' own messages.
+#ifndef DRV_QUERYFUNCTIONINSTANCEID
+#define DRV_QUERYFUNCTIONINSTANCEID (DRV_RESERVED + 17)
+#define DRV_QUERYFUNCTIONINSTANCEIDSIZE (DRV_RESERVED + 18)
+#endif
 
 // What the program's WaveInHandle points at in this backend: the program's
 // callback and instance value, and the device handle the calls need.
@@ -33,6 +42,7 @@ static_assert(offsetof(WaveHeader, reserved) == offsetof(WAVEHDR, reserved));
 static_assert(kWaveHeaderDone == WHDR_DONE);
 static_assert(kWimData == WIM_DATA);
 static_assert(kWaveFormatPcm == WAVE_FORMAT_PCM);
+static_assert(kWaveInNoSuchInput == MMSYSERR_BADDEVICEID);
 
 WAVEHDR* ToWaveHdr(WaveHeader* header) {
     return reinterpret_cast<WAVEHDR*>(header);
@@ -45,7 +55,68 @@ void CALLBACK Forward(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param
     device->callback(device, message, device->instance, param1, param2);
 }
 
+// The endpoint id the driver gives the device, or an empty text.
+WString EndpointId(unsigned deviceId) {
+    const auto device = reinterpret_cast<HWAVEIN>(static_cast<UINT_PTR>(deviceId));
+    // Documented as a ULONG, but Wine writes a whole DWORD_PTR: room for
+    // both, zeroed, so either reads back the same.
+    DWORD_PTR bytes = 0;
+    if (::waveInMessage(device, DRV_QUERYFUNCTIONINSTANCEIDSIZE,
+                        reinterpret_cast<DWORD_PTR>(&bytes), 0) != MMSYSERR_NOERROR ||
+        bytes < sizeof(wchar_t) || bytes > 64 * 1024)
+        return {};
+    std::vector<wchar_t> id(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (::waveInMessage(device, DRV_QUERYFUNCTIONINSTANCEID, reinterpret_cast<DWORD_PTR>(id.data()),
+                        static_cast<DWORD_PTR>(bytes)) != MMSYSERR_NOERROR)
+        return {};
+    return FromWide(id.data(), std::wcslen(id.data()));
+}
+
 }  // namespace
+
+std::vector<Win32WaveIn::Listed> Win32WaveIn::List() {
+    std::vector<Listed> listed;
+    std::vector<InputDevice> named;
+    std::vector<WString> endpoints;
+    const unsigned devices = ::waveInGetNumDevs();
+    for (unsigned id = 0; id < devices; ++id) {
+        WAVEINCAPSW caps{};
+        if (::waveInGetDevCapsW(id, &caps, sizeof(caps)) != MMSYSERR_NOERROR) continue;
+        // szPname holds 31 characters and its end.
+        caps.szPname[MAXPNAMELEN - 1] = L'\0';
+        const WString name = FromWide(caps.szPname, std::wcslen(caps.szPname));
+        named.push_back(InputDevice{name, name});
+        endpoints.push_back(EndpointId(id));
+        listed.push_back(Listed{{}, id});
+    }
+    TellEqualNamesApart(named);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        listed[i].input.name = named[i].name;
+        listed[i].input.id = endpoints[i].empty() ? named[i].name : endpoints[i];
+    }
+    return listed;
+}
+
+std::vector<InputDevice> Win32WaveIn::Inputs() {
+    std::vector<InputDevice> inputs;
+    for (const Listed& entry : List()) inputs.push_back(entry.input);
+    return inputs;
+}
+
+unsigned Win32WaveIn::OpenInput(WaveInHandle* device, const WString& inputId,
+                                const WaveFormat& format, WaveInCallback callback,
+                                std::uintptr_t instance) {
+    for (const Listed& entry : List()) {
+        if (entry.input.id == inputId)
+            return Open(device, entry.deviceId, format, callback, instance);
+    }
+    return kWaveInNoSuchInput;
+}
+
+unsigned Win32WaveIn::OpenDefault(WaveInHandle* device, const WaveFormat& format,
+                                  WaveInCallback callback, std::uintptr_t instance) {
+    return Open(device, WAVE_MAPPER, format, callback, instance);
+}
 
 unsigned Win32WaveIn::GetNumDevs() {
     return ::waveInGetNumDevs();

@@ -230,8 +230,10 @@ TEST_F(PulseCapture, CloseWithQueuedHeadersIsRefusedUntilReset) {
 }
 
 TEST(PulseCaptureWithoutServer, OpenFailsAtOnceAndLeavesNoThread) {
-    const std::size_t threads = ThreadCount();
     CaptureClient client(testing_pulse::AbsentServer());
+    // Counted with the wave-in made: its list of inputs keeps a thread of
+    // libpulse's for its life; an open must leave nothing beyond it.
+    const std::size_t threads = ThreadCount();
     const auto began = std::chrono::steady_clock::now();
     EXPECT_NE(client.Open(), 0u);
     const auto took = std::chrono::steady_clock::now() - began;

@@ -68,8 +68,9 @@ bool RecordUntil(fake::FakeWindow& window, CSoundRecorder& recorder, std::uint32
 }
 
 TEST(RecorderOnPulse, NoDaemonMeansNoDeviceAndNothingLeft) {
-    const std::size_t threads = ThreadCount();
     PulsePlatform platform(testing_pulse::AbsentServer());
+    // With the platform made: its list of inputs keeps a thread for its life.
+    const std::size_t threads = ThreadCount();
     COrvaneDlg dialog(platform);
     fake::FakeWindow& window = platform.Open(IDD_ORVANE_DIALOG, dialog);
     {
@@ -96,8 +97,9 @@ TEST_P(RecorderStop, ReturnsPromptlyAndFreesEverything) {
     const FaultCase& fault = GetParam();
     testing_pulse::PulseDaemon daemon;
     ASSERT_TRUE(daemon.Start()) << daemon.Error();
-    const std::size_t threads = ThreadCount();
     PulsePlatform platform(daemon.Server());
+    // With the platform made: its list of inputs keeps a thread for its life.
+    const std::size_t threads = ThreadCount();
     COrvaneDlg dialog(platform);
     fake::FakeWindow& window = platform.Open(IDD_ORVANE_DIALOG, dialog);
     {

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -310,12 +311,15 @@ protected:
 TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
         const QList<QAction*> actions = window.Widget().actions();
-        ASSERT_EQ(actions.size(), 5);
+        ASSERT_EQ(actions.size(), 6);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
         EXPECT_EQ(actions[2]->text(), QString::fromUtf16(kSpeakerMenuText));
         EXPECT_EQ(actions[3]->text(), QString::fromUtf16(kSpeakerMessageMenuText));
         EXPECT_EQ(actions[4], SaveAction(window));
+        // The choice of input comes last, a submenu.
+        EXPECT_EQ(actions[5]->text(), QString::fromUtf16(kInputMenuText));
+        EXPECT_NE(actions[5]->menu(), nullptr);
         QAction* save = SaveAction(window);
         ASSERT_NE(save, nullptr);
         EXPECT_FALSE(save->isEnabled());

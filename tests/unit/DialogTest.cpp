@@ -44,14 +44,19 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
     EXPECT_TRUE(dlg->m_penDotRed.HasHandle());
 
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
     EXPECT_TRUE(menu[0].separator);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[1].text, u"バージョン情報 Orvane(&A)...");
-    // The speaker's display's entry follows it.
+    // The speaker's display's entry follows it, then its message's, and
+    // the choice of input comes last, the default chosen.
     EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SPEAKER, kSpeakerMenuText}));
     // Then the chair's message to the speaker.
     EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SPEAKERMESSAGE, kSpeakerMessageMenuText}));
+    EXPECT_EQ(menu[4], (fake::MenuItem{false, IDM_INPUT_MENU, kInputMenuText, true}));
+    EXPECT_EQ(wnd->Submenu(IDM_INPUT_MENU),
+              (std::vector<fake::MenuItem>{{false, IDM_INPUT_FIRST, kDefaultInputText}}));
+    EXPECT_TRUE(wnd->MenuItemChecked(IDM_INPUT_FIRST));
 
     // The first exchange runs before the defaults, so the edits start empty.
     EXPECT_EQ(wnd->ControlText(IDC_RING1), u"");
@@ -60,10 +65,11 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
 
 TEST_F(DialogInit, NoAboutEntryWithoutItsTextOrASystemMenu) {
     Open();
-    // Only the speaker's display's entries, whose texts are the program's own.
-    ASSERT_EQ(wnd->SystemMenu().size(), 2u);
+    // Only the entries whose texts are the program's own.
+    ASSERT_EQ(wnd->SystemMenu().size(), 3u);
     EXPECT_EQ(wnd->SystemMenu()[0].id, IDM_SPEAKER);
     EXPECT_EQ(wnd->SystemMenu()[1].id, IDM_SPEAKERMESSAGE);
+    EXPECT_EQ(wnd->SystemMenu()[2].id, IDM_INPUT_MENU);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");

@@ -112,14 +112,16 @@ TEST(SuggestedFileName, NamesTheStartMinute) {
     EXPECT_EQ(SuggestedFileName(invalid), u"Orvane.wav");
 }
 
-TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
+TEST_F(SaveRecording, TheEntryFollowsTheSpeakersAndIsGreyWithoutARecording) {
     OpenAndChoose(kPath);
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 5u);
+    ASSERT_EQ(menu.size(), 6u);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[2].id, IDM_SPEAKER);
     EXPECT_EQ(menu[3].id, IDM_SPEAKERMESSAGE);
     EXPECT_EQ(menu[4], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
+    // Only the choice of input comes below it.
+    EXPECT_EQ(menu[5].id, IDM_INPUT_MENU);
     EXPECT_FALSE(SaveEnabled()) << "before the first START";
 
     wnd->Click(IDC_START);
@@ -143,8 +145,8 @@ TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
 TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     platform.SetString(IDS_SAVERECORDING, u"");
     Open();
-    // Separator, About, the speaker's display and its message.
-    ASSERT_EQ(wnd->SystemMenu().size(), 4u);
+    // Separator, About, the speaker's display and its message, the choice of input.
+    ASSERT_EQ(wnd->SystemMenu().size(), 5u);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");
@@ -152,7 +154,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     other.SetFilesOffered(false);
     COrvaneDlg dialog(other);
     fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
-    EXPECT_EQ(window.SystemMenu().size(), 4u);
+    EXPECT_EQ(window.SystemMenu().size(), 5u);
 }
 
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {

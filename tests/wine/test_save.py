@@ -158,12 +158,14 @@ class Saving(SessionCase):
         self.start()
         self.wait_first_paint()
         items = self.session.probe.ask("sysmenu")
-        self.assertEqual(probe.fields(items[-2]), ["item", "0x0030", SAVE_ENTRY],
+        self.assertEqual(probe.fields(items[-3]), ["item", "0x0030", SAVE_ENTRY],
                          f"the system menu holds {items}")
         # The entries of the speaker's display and of its message stand
-        # between the two, and the entry of the last recording kept follows.
-        self.assertEqual(probe.fields(items[-5]), ["item", "0x0010", ABOUT_ENTRY])
-        self.assertEqual(probe.fields(items[-1])[:2], ["item", "0x0050"])
+        # between the two, and the entry of the last recording kept and the
+        # choice of input follow.
+        self.assertEqual(probe.fields(items[-6]), ["item", "0x0010", ABOUT_ENTRY])
+        self.assertEqual(probe.fields(items[-2])[:2], ["item", "0x0050"])
+        self.assertEqual(probe.fields(items[-1])[:2], ["item", "0x0FF0"])
         # Before any recording the command opens no dialog: the About box,
         # asked for after it, is the only box that comes.
         self.session.syscommand(IDM_SAVERECORDING)

@@ -40,13 +40,15 @@ def save_recording(session, chart, path, type_index=None, saved=None):
     file waited for is `saved` (the name with the type's extension)."""
     folder = path.parent
     # The context menu, opened on the chart (no control there), shows
-    # as a second window of the program; its save entry is the last.
+    # as a second window of the program; its save entries come last but
+    # for the choice of input, and the one that can be chosen (the
+    # recording's, or the last recording's) is the first above it.
     windows = len(visible_windows(session))
     ox, oy = session.program.origin
     xdotool(session, "mousemove", "--sync", str(ox + chart.left + 20),
              str(oy + chart.top + 20), "click", "3")
     wait.until(lambda: len(visible_windows(session)) > windows, 10, "the context menu")
-    xdotool(session, "key", "Up", "Return")
+    xdotool(session, "key", "Up", "Up", "Return")
     wait.until(lambda: session.ask("modal") != "-", 10, "the file dialog")
     # Its name box has the focus, holding the suggested name.
     xdotool(session, "key", "ctrl+a")

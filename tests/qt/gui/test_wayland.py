@@ -25,7 +25,7 @@ IDC_START = 1006
 DOWN_BIT = 0x8000
 MAIN_MENU = [("-", False), ("バージョン情報 Orvane(&A)...", True), ("講演者用表示(&P)", True),
              ("講演者へのメッセージ(&M)...", True), ("録音を保存(&S)...", False),
-             ("最後の録音を保存(&L)...", False)]
+             ("最後の録音を保存(&L)...", False), ("録音デバイス(&I)", True)]
 SPEAKER_MENU = ["経過時間を表示", "残り時間を表示（第2警告時刻まで）", "全画面表示（F11、ダブルクリック）",
                 "閉じる"]
 MAIN_TITLE = "Orvane"

@@ -50,7 +50,7 @@ def _compile(compiler, source, out, extra):
     tmp = out.with_name(out.stem + ".tmp" + out.suffix)
     result = subprocess.run(
         [compiler, "-std=c++20", "-O1", "-static", *extra, "-o", str(tmp), str(source),
-         "-luser32", "-ladvapi32", "-lshell32"],
+         "-luser32", "-ladvapi32", "-lshell32", "-lwinmm"],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300, check=False)
     if result.returncode != 0:
         raise RuntimeError(f"building {source.name} failed:\n"

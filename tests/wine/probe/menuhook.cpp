@@ -9,7 +9,10 @@
 //
 // The block holds UTF-16 lines, one per item: "separator", or
 // "item<TAB>0x<id in hex><TAB><text>", with backslash, tab and line breaks
-// of the text escaped; a zero character ends the list.
+// of the text escaped; a zero character ends the list. Asked with wParam 1,
+// the hook lists the items of the menu's submenus instead, each submenu
+// told first that it opens (WM_INITMENUPOPUP, as the system tells it), each
+// item followed by <TAB>1 when it is checked and <TAB>0 when not.
 
 #include <windows.h>
 
@@ -63,6 +66,37 @@ std::wstring ListSystemMenu(HWND window)
     return lines;
 }
 
+std::wstring ListSubmenus(HWND window) {
+    HMENU menu = GetSystemMenu(window, FALSE);
+    if (!menu) {
+        return L"none\n";
+    }
+    std::wstring lines;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        HMENU popup = GetSubMenu(menu, i);
+        if (!popup) {
+            continue;
+        }
+        SendMessageW(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                     MAKELPARAM(i, FALSE));
+        const int entries = GetMenuItemCount(popup);
+        for (int k = 0; k < entries; ++k) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
+            GetMenuItemInfoW(popup, static_cast<UINT>(k), TRUE, &info);
+            wchar_t text[256] = {};
+            GetMenuStringW(popup, static_cast<UINT>(k), text, 256, MF_BYPOSITION);
+            wchar_t id[16];
+            std::swprintf(id, 16, L"0x%04X", info.wID);
+            lines += std::wstring(L"item\t") + id + L"\t" + Escaped(text) +
+                     ((info.fState & MFS_CHECKED) ? L"\t1\n" : L"\t0\n");
+        }
+    }
+    return lines;
+}
+
 void WriteShared(const std::wstring& lines)
 {
     HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, kSharedName);
@@ -89,7 +123,8 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK ProbeCallWndHook(int code, WPA
     if (code == HC_ACTION) {
         const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (message->message == ask) {
-            WriteShared(ListSystemMenu(message->hwnd));
+            WriteShared(message->wParam == 1 ? ListSubmenus(message->hwnd)
+                                             : ListSystemMenu(message->hwnd));
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -15,9 +15,13 @@
 // "err <reason>", the last a lone ".". With arguments on the command
 // line it runs that one command and exits.
 
+// windows.h must come first; the others build on it.
+// clang-format off
 #include <windows.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <cwchar>
@@ -221,8 +225,8 @@ HKEY OpenUserKey(const std::string& path)
 // The system menu of the main dialog, read inside the program by the hook
 // DLL beside the probe (probe/menuhook.cpp): a menu is not readable from
 // another process under Wine.
-void ReadSystemMenu(HWND main, Answer& a)
-{
+// which: 0 the system menu's items, 1 those of its submenus (see the hook).
+void ReadSystemMenu(HWND main, Answer& a, WPARAM which = 0) {
     const wchar_t* const sharedName = L"OrvaneProbeSystemMenu";
     const DWORD sharedBytes = 64 * 1024;
     wchar_t path[MAX_PATH] = {};
@@ -255,7 +259,7 @@ void ReadSystemMenu(HWND main, Answer& a)
         if (!hook) {
             a.Fail("SetWindowsHookEx failed");
         } else if (!SendMessageTimeoutW(main, RegisterWindowMessageW(L"OrvaneProbeReadSystemMenu"),
-                                        0, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
+                                        which, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
             a.Fail("the program did not take the menu question");
         } else if (view[0] == L'\0') {
             a.Fail("the menu hook did not run inside the program");
@@ -341,6 +345,17 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
         a.lines.push_back(IsIconic(main) ? "1" : "0");
     } else if (cmd == "sysmenu") {
         ReadSystemMenu(main, a);
+    } else if (cmd == "submenus") {
+        ReadSystemMenu(main, a, 1);
+    } else if (cmd == "waveins") {
+        // The wave-in devices as any program of the prefix sees them.
+        const UINT devices = waveInGetNumDevs();
+        for (UINT id = 0; id < devices; ++id) {
+            WAVEINCAPSW caps{};
+            const MMRESULT result = waveInGetDevCapsW(id, &caps, sizeof caps);
+            a.lines.push_back(std::to_string(id) + "\t" + std::to_string(result) + "\t" +
+                              Field(caps.szPname));
+        }
     } else if (cmd == "text" || cmd == "visible" || cmd == "enabled" || cmd == "click" ||
                cmd == "settext") {
         NeedArgs(f, cmd == "settext" ? 2 : 1, a);
