@@ -9,6 +9,9 @@ constexpr unsigned kWmInitDialog = 0x0110;
 constexpr unsigned kWmCommand = 0x0111;
 constexpr unsigned kWmSysCommand = 0x0112;
 constexpr unsigned kWmTimer = 0x0113;
+// A submenu of the window's menu is about to open. The Win32 backend
+// hands the program the submenu's id in wParam, not the menu's handle.
+constexpr unsigned kWmInitMenuPopup = 0x0117;
 constexpr unsigned kWmDestroy = 0x0002;
 constexpr unsigned kWmPaint = 0x000F;
 constexpr unsigned kWmQueryDragIcon = 0x0037;

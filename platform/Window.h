@@ -66,6 +66,22 @@ public:
     virtual void AppendSystemMenuItem(unsigned commandId, const WString& text) = 0;
     // Greys an appended entry, or makes it choosable again.
     virtual void EnableSystemMenuItem(unsigned /*commandId*/, bool /*enabled*/) {}
+    // Appends a submenu to the window's menu, named by submenuId, the
+    // program's own id for it (kept apart from its commands). Each time it
+    // is about to open, the window sends kWmInitMenuPopup with submenuId
+    // as wParam, and its entries may be changed in that handler before they
+    // show. Its entries are chosen as the menu's own are (kWmSysCommand).
+    virtual void AppendSystemSubmenu(unsigned /*submenuId*/, const WString& /*text*/) {}
+    virtual void AppendSubmenuItem(unsigned /*submenuId*/, unsigned /*commandId*/,
+                                   const WString& /*text*/) {}
+    // Removes an entry appended to a submenu, with its check mark.
+    virtual void RemoveSubmenuItem(unsigned /*commandId*/) {}
+    // Sets the text of any appended entry again; its check mark and whether
+    // it can be chosen stay as they were.
+    virtual void SetMenuItemText(unsigned /*commandId*/, const WString& /*text*/) {}
+    // Puts a check mark beside any appended entry of the window's menu, in
+    // a submenu or not, or takes it away. Entries start unchecked.
+    virtual void CheckMenuItem(unsigned /*commandId*/, bool /*checked*/) {}
     // The platform's own save dialog, owned by the window: it suggests
     // defaultName, lists the files whose names end in extension (without its
     // dot) under filterLabel, and lets an existing file be chosen only once

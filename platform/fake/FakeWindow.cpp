@@ -200,10 +200,99 @@ void FakeWindow::AppendSystemMenuItem(unsigned commandId, const plat::WString& t
     systemMenu_.push_back(MenuItem{false, commandId, text});
 }
 
+bool FakeWindow::Appended(unsigned commandId) const {
+    const auto named = [&](const MenuItem& item) {
+        return !item.separator && !item.submenu && item.id == commandId;
+    };
+    if (std::any_of(systemMenu_.begin(), systemMenu_.end(), named)) return true;
+    for (const auto& [id, entries] : submenus_)
+        if (std::any_of(entries.begin(), entries.end(), named)) return true;
+    return false;
+}
+
+void FakeWindow::AppendSystemSubmenu(unsigned submenuId, const plat::WString& text) {
+    if (!hasSystemMenu_) {
+        errors_.push_back("menu append without a system menu");
+        return;
+    }
+    if (submenus_.count(submenuId) != 0) {
+        errors_.push_back("a submenu appended twice");
+        return;
+    }
+    MenuItem item{false, submenuId, text};
+    item.submenu = true;
+    systemMenu_.push_back(item);
+    submenus_[submenuId];
+}
+
+void FakeWindow::AppendSubmenuItem(unsigned submenuId, unsigned commandId,
+                                   const plat::WString& text) {
+    const auto found = submenus_.find(submenuId);
+    if (found == submenus_.end()) {
+        errors_.push_back("an entry appended to a submenu that was never appended");
+        return;
+    }
+    if (Appended(commandId)) {
+        errors_.push_back("a menu entry appended twice");
+        return;
+    }
+    found->second.push_back(MenuItem{false, commandId, text});
+}
+
+void FakeWindow::RemoveSubmenuItem(unsigned commandId) {
+    for (auto& [id, entries] : submenus_) {
+        const auto it = std::find_if(entries.begin(), entries.end(),
+                                     [&](const MenuItem& item) { return item.id == commandId; });
+        if (it == entries.end()) continue;
+        entries.erase(it);
+        checkedMenuItems_.erase(commandId);
+        disabledMenuItems_.erase(commandId);
+        return;
+    }
+    errors_.push_back("removing a submenu entry that was never appended");
+}
+
+void FakeWindow::SetMenuItemText(unsigned commandId, const plat::WString& text) {
+    const auto rename = [&](std::vector<MenuItem>& entries) {
+        for (MenuItem& item : entries) {
+            if (item.separator || item.submenu || item.id != commandId) continue;
+            item.text = text;
+            return true;
+        }
+        return false;
+    };
+    if (rename(systemMenu_)) return;
+    for (auto& [id, entries] : submenus_)
+        if (rename(entries)) return;
+    errors_.push_back("setting the text of a menu entry that was never appended");
+}
+
+void FakeWindow::CheckMenuItem(unsigned commandId, bool checked) {
+    if (!Appended(commandId)) {
+        errors_.push_back("checking a menu entry that was never appended");
+        return;
+    }
+    if (checked)
+        checkedMenuItems_.insert(commandId);
+    else
+        checkedMenuItems_.erase(commandId);
+}
+
+std::vector<MenuItem> FakeWindow::Submenu(unsigned submenuId) const {
+    const auto found = submenus_.find(submenuId);
+    return found == submenus_.end() ? std::vector<MenuItem>{} : found->second;
+}
+
+void FakeWindow::OpenSubmenu(unsigned submenuId) {
+    if (submenus_.count(submenuId) == 0) {
+        errors_.push_back("opening a submenu that was never appended");
+        return;
+    }
+    Send(plat::kWmInitMenuPopup, submenuId, 0);
+}
+
 void FakeWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
-    const bool appended = std::any_of(systemMenu_.begin(), systemMenu_.end(),
-                                      [&](const MenuItem& item) { return item.id == commandId; });
-    if (!appended) {
+    if (!Appended(commandId)) {
         errors_.push_back("enabling a menu entry that was never appended");
         return;
     }

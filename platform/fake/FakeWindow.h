@@ -1,8 +1,9 @@
 // The fake dialog window: a thread-safe message queue that the test pumps
 // through the dialog, controls with texts (edit boxes notify their changes
-// as Windows' do), the timer, the system menu, icons, the minimised state,
-// the window's pixels, paint cycles, message boxes and the default
-// processing of a dialog whose Cancel button is disabled.
+// as Windows' do), the timer, the system menu with its submenus and check
+// marks, icons, the minimised state, the window's pixels, paint cycles,
+// message boxes and the default processing of a dialog whose Cancel button
+// is disabled.
 #pragma once
 
 #include <atomic>
@@ -31,6 +32,8 @@ struct MenuItem {
     bool separator = false;
     unsigned id = 0;
     plat::WString text;
+    // A submenu, whose id is the program's name for it.
+    bool submenu = false;
     bool operator==(const MenuItem&) const = default;
 };
 
@@ -70,6 +73,12 @@ public:
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
     void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    void AppendSystemSubmenu(unsigned submenuId, const plat::WString& text) override;
+    void AppendSubmenuItem(unsigned submenuId, unsigned commandId,
+                           const plat::WString& text) override;
+    void RemoveSubmenuItem(unsigned commandId) override;
+    void SetMenuItemText(unsigned commandId, const plat::WString& text) override;
+    void CheckMenuItem(unsigned commandId, bool checked) override;
     plat::WString AskSaveFileName(const plat::WString& defaultName,
                                   const plat::WString& filterLabel,
                                   const plat::WString& extension) override;
@@ -89,6 +98,8 @@ public:
     plat::LResult Send(unsigned message, plat::WParam wParam, plat::LParam lParam);
     void Click(int controlId);  // WM_COMMAND BN_CLICKED
     void Tick();                // WM_TIMER with the last timer's id, if any
+    // The user opening a submenu: kWmInitMenuPopup with its id.
+    void OpenSubmenu(unsigned submenuId);
     // The user typing: the text changes and the change notice is sent.
     void TypeText(int controlId, const plat::WString& text);
     // Changes a control's text with no notice and no count.
@@ -123,6 +134,11 @@ public:
     int AttentionRequests() const { return attentionRequests_; }
     int SetTextCount(int controlId) const;
     const std::vector<MenuItem>& SystemMenu() const { return systemMenu_; }
+    // A submenu's entries in order; empty for one never appended.
+    std::vector<MenuItem> Submenu(unsigned submenuId) const;
+    bool MenuItemChecked(unsigned commandId) const {
+        return checkedMenuItems_.count(commandId) != 0;
+    }
     // Whether an appended entry can be chosen; entries start enabled.
     bool SystemMenuItemEnabled(unsigned commandId) const {
         return disabledMenuItems_.count(commandId) == 0;
@@ -157,6 +173,8 @@ public:
 private:
     friend class FakePaintCycle;
     bool Closed() const { return ended_ || destroyed_; }
+    // Whether a command entry was appended, to the menu or a submenu.
+    bool Appended(unsigned commandId) const;
     bool IsEditBox(int controlId) const {
         return editBoxes_.empty() || editBoxes_.count(controlId) != 0;
     }
@@ -187,6 +205,8 @@ private:
     bool hasSystemMenu_ = true;
     std::vector<MenuItem> systemMenu_;
     std::set<unsigned> disabledMenuItems_;
+    std::map<unsigned, std::vector<MenuItem>> submenus_;
+    std::set<unsigned> checkedMenuItems_;
     std::vector<SaveDialogCall> saveDialogs_;
     plat::Icon bigIcon_;
     plat::Icon smallIcon_;

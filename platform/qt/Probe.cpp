@@ -271,6 +271,28 @@ std::string Probe::Answer(const std::string& command) const {
         return control == nullptr ? "error no control" : Escaped(ControlText(control));
     }
     if (verb == "menu") return MenuEntries(dialog->actions());
+    if (verb == "submenu") {
+        std::size_t index = 0;
+        if (!(words >> index)) return "error no index";
+        const QList<QAction*> entries = dialog->actions();
+        if (index >= static_cast<std::size_t>(entries.size()) || entries[index]->menu() == nullptr)
+            return "error no submenu";
+        return MenuEntries(entries[index]->menu()->actions());
+    }
+    if (verb == "checked") {
+        std::ostringstream out;
+        const auto add = [&](const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                if (!action->isChecked()) continue;
+                if (out.tellp() > 0) out << '\t';
+                out << Escaped(action->text());
+            }
+        };
+        add(dialog->actions());
+        for (QAction* action : dialog->actions())
+            if (action->menu() != nullptr) add(action->menu()->actions());
+        return out.tellp() > 0 ? out.str() : "-";
+    }
     if (verb == "drawn") {
         // The rest of the line is the path, which may hold spaces.
         std::string path;

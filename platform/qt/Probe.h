@@ -25,6 +25,9 @@
 //   menu             the main dialog's context menu: each entry's text and
 //                    1 when enabled, 0 when not; "-" and 0 for a separator
 //   popup            the same for the popup menu open, or "-"
+//   submenu <n>      the same for the submenu of the menu's nth entry (from 0)
+//   checked          the texts of the checked entries of the menu and its
+//                    submenus, or "-"
 //   focus            the title of the program's window that has the keyboard,
 //                    or "-" when another client's has it
 //   drawn <path>     paints what is due and writes the main dialog's raster

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
@@ -320,7 +321,7 @@ void QtWindow::AppendSystemMenuSeparator() {
 void QtWindow::AppendSystemMenuItem(unsigned commandId, const WString& text) {
     auto* action = new QAction(ToQString(text), widget_.get());
     QObject::connect(action, &QAction::triggered,
-                     [this, commandId] { Send(kWmSysCommand, commandId, 0); });
+                     [this, action, commandId] { Choose(*action, commandId); });
     widget_->addAction(action);
     menuItems_[commandId] = action;
 }
@@ -328,6 +329,58 @@ void QtWindow::AppendSystemMenuItem(unsigned commandId, const WString& text) {
 void QtWindow::EnableSystemMenuItem(unsigned commandId, bool enabled) {
     const auto it = menuItems_.find(commandId);
     if (it != menuItems_.end()) it->second->setEnabled(enabled);
+}
+
+void QtWindow::Choose(QAction& action, unsigned commandId) {
+    // Qt turns a checkable entry's mark over as it is chosen; the program
+    // alone decides the marks, as Windows leaves them to it.
+    if (action.isCheckable()) action.setChecked(!action.isChecked());
+    Send(kWmSysCommand, commandId, 0);
+}
+
+void QtWindow::AppendSystemSubmenu(unsigned submenuId, const WString& text) {
+    if (submenus_.count(submenuId) != 0) return;
+    auto* menu = new QMenu(ToQString(text), widget_.get());
+    // Before Qt lays the submenu out: the program's handler may change it.
+    QObject::connect(menu, &QMenu::aboutToShow,
+                     [this, submenuId] { Send(kWmInitMenuPopup, submenuId, 0); });
+    widget_->addAction(menu->menuAction());
+    submenus_[submenuId] = menu;
+}
+
+void QtWindow::AppendSubmenuItem(unsigned submenuId, unsigned commandId, const WString& text) {
+    const auto found = submenus_.find(submenuId);
+    if (found == submenus_.end() || menuItems_.count(commandId) != 0) return;
+    auto* action = new QAction(ToQString(text), found->second);
+    QObject::connect(action, &QAction::triggered,
+                     [this, action, commandId] { Choose(*action, commandId); });
+    found->second->addAction(action);
+    menuItems_[commandId] = action;
+}
+
+void QtWindow::RemoveSubmenuItem(unsigned commandId) {
+    const auto it = menuItems_.find(commandId);
+    if (it == menuItems_.end()) return;
+    for (const auto& [id, menu] : submenus_) {
+        if (!menu->actions().contains(it->second)) continue;
+        menu->removeAction(it->second);
+        // Later: the entry may be the one whose choice is being handled.
+        it->second->deleteLater();
+        menuItems_.erase(it);
+        return;
+    }
+}
+
+void QtWindow::SetMenuItemText(unsigned commandId, const WString& text) {
+    const auto it = menuItems_.find(commandId);
+    if (it != menuItems_.end()) it->second->setText(ToQString(text));
+}
+
+void QtWindow::CheckMenuItem(unsigned commandId, bool checked) {
+    const auto it = menuItems_.find(commandId);
+    if (it == menuItems_.end()) return;
+    it->second->setCheckable(true);
+    it->second->setChecked(checked);
 }
 
 WString QtWindow::AskSaveFileName(const WString& defaultName, const WString& filterLabel,

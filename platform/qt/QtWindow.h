@@ -2,10 +2,11 @@
 // thread through Qt's event queue, the dialog manager's default processing
 // (erasing on paint, Close through the Cancel button, Esc as Cancel),
 // timers on QTimer, control texts, the system menu as the window's context
-// menu, icons, the client rectangle, the window's own surface on the shared
-// raster copied to the screen one changed region at a time, paint cycles
-// and modal message boxes. What reaches the dialog and each paint are told
-// to the platform's watch (Inspection.h), when one watches.
+// menu (its submenus and check marks included), icons, the client
+// rectangle, the window's own surface on the shared raster copied to the
+// screen one changed region at a time, paint cycles and modal message
+// boxes. What reaches the dialog and each paint are told to the platform's
+// watch (Inspection.h), when one watches.
 #pragma once
 
 #include <QImage>
@@ -26,6 +27,7 @@
 #include "platform/raster/RasterSurface.h"
 
 class QAction;
+class QMenu;
 
 namespace plat::qt {
 
@@ -69,6 +71,11 @@ public:
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
     void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    void AppendSystemSubmenu(unsigned submenuId, const WString& text) override;
+    void AppendSubmenuItem(unsigned submenuId, unsigned commandId, const WString& text) override;
+    void RemoveSubmenuItem(unsigned commandId) override;
+    void SetMenuItemText(unsigned commandId, const WString& text) override;
+    void CheckMenuItem(unsigned commandId, bool checked) override;
     WString AskSaveFileName(const WString& defaultName, const WString& filterLabel,
                             const WString& extension) override;
     void SetIcon(Icon icon, bool big) override;
@@ -99,6 +106,8 @@ private:
     void OnRestored() override;
     QImage DrawnImage() const override;
 
+    // An entry of the menu chosen.
+    void Choose(QAction& action, unsigned commandId);
     // What the screen was last given, as an image over that copy.
     QImage ShownImage() const;
     // Hands the dialog the messages posted so far, before a timer's.
@@ -125,6 +134,8 @@ private:
 
     std::map<std::uintptr_t, Timer> timers_;
     std::map<unsigned, QAction*> menuItems_;
+    // Children of the widget, as the entries are.
+    std::map<unsigned, QMenu*> submenus_;
 
     std::mutex postMutex_;
     std::deque<Message> posted_;

@@ -14,6 +14,15 @@ Win32ModalRun* RunOf(HWND hwnd) {
 
 LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Win32ModalRun* run = RunOf(hwnd);
+    if (message == WM_INITMENUPOPUP) {
+        // The program knows its submenus by its own ids, not by handle; the
+        // system menu itself, and any other, is the system's business.
+        const unsigned submenu = run->window->SubmenuIdOf(reinterpret_cast<HMENU>(wParam));
+        if (submenu == 0)
+            return ::CallWindowProcW(run->window->previousProc(), hwnd, message, wParam, lParam);
+        run->dialog.HandleMessage(kWmInitMenuPopup, submenu, 0);
+        return 0;
+    }
     const LRESULT result = run->dialog.HandleMessage(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         // The window is gone after this message; nothing may reach the

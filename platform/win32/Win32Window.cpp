@@ -108,6 +108,54 @@ void Win32Window::EnableSystemMenuItem(unsigned commandId, bool enabled) {
         ::EnableMenuItem(menu, commandId, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+void Win32Window::AppendSystemSubmenu(unsigned submenuId, const WString& text) {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu == nullptr || submenus_.count(submenuId) != 0) return;
+    HMENU popup = ::CreatePopupMenu();
+    if (popup == nullptr) return;
+    if (!::AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), Wide(text))) {
+        // Only a popup the menu took is destroyed with it.
+        ::DestroyMenu(popup);
+        return;
+    }
+    submenus_[submenuId] = popup;
+}
+
+void Win32Window::AppendSubmenuItem(unsigned submenuId, unsigned commandId, const WString& text) {
+    const auto found = submenus_.find(submenuId);
+    if (found != submenus_.end()) ::AppendMenuW(found->second, MF_STRING, commandId, Wide(text));
+}
+
+void Win32Window::RemoveSubmenuItem(unsigned commandId) {
+    for (const auto& [id, popup] : submenus_)
+        if (::DeleteMenu(popup, commandId, MF_BYCOMMAND)) return;
+}
+
+void Win32Window::SetMenuItemText(unsigned commandId, const WString& text) {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu == nullptr) return;
+    // Only the text: ModifyMenuW would reset the check mark and the state.
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    // Only read when setting.
+    info.dwTypeData = const_cast<wchar_t*>(Wide(text));
+    // By command, the system menu's submenus are searched as well.
+    ::SetMenuItemInfoW(menu, commandId, FALSE, &info);
+}
+
+void Win32Window::CheckMenuItem(unsigned commandId, bool checked) {
+    HMENU menu = ::GetSystemMenu(hwnd_, FALSE);
+    if (menu != nullptr)
+        ::CheckMenuItem(menu, commandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+unsigned Win32Window::SubmenuIdOf(HMENU menu) const {
+    for (const auto& [id, popup] : submenus_)
+        if (popup == menu) return id;
+    return 0;
+}
+
 WString Win32Window::AskSaveFileName(const WString& defaultName, const WString& filterLabel,
                                      const WString& extension) {
     // The filter is pairs of texts, each ended by a null, and an empty one last.

@@ -1,11 +1,13 @@
 // Implements plat::Window and plat::PaintCycle for one dialog HWND: posting,
 // the previous window procedure as default processing, EndDialog, timers,
-// title and control texts, the taskbar flash, the system menu, icons, show
+// title and control texts, the taskbar flash, the system menu with its
+// popup submenus and check marks, icons, show
 // state, the client rectangle, the window's own kept DC and
 // BeginPaint/EndPaint cycles, message boxes owned by the dialog, and the
 // save dialog (GetSaveFileNameW).
 #pragma once
 
+#include <map>
 #include <memory>
 
 #include "platform/Window.h"
@@ -34,6 +36,11 @@ public:
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
     void EnableSystemMenuItem(unsigned commandId, bool enabled) override;
+    void AppendSystemSubmenu(unsigned submenuId, const WString& text) override;
+    void AppendSubmenuItem(unsigned submenuId, unsigned commandId, const WString& text) override;
+    void RemoveSubmenuItem(unsigned commandId) override;
+    void SetMenuItemText(unsigned commandId, const WString& text) override;
+    void CheckMenuItem(unsigned commandId, bool checked) override;
     WString AskSaveFileName(const WString& defaultName, const WString& filterLabel,
                             const WString& extension) override;
     void SetIcon(Icon icon, bool big) override;
@@ -48,11 +55,16 @@ public:
     WNDPROC previousProc() const { return previousProc_; }
     // Gives the kept DC back before the window goes.
     void ReleaseOwnSurface();
+    // The program's id of a submenu it appended, 0 for any other menu.
+    unsigned SubmenuIdOf(HMENU menu) const;
 
 private:
     HWND hwnd_;
     WNDPROC previousProc_;
     std::unique_ptr<WindowSurface> ownSurface_;
+    // The submenus appended, by the program's id. The system menu owns
+    // them once appended and destroys them with the window.
+    std::map<unsigned, HMENU> submenus_;
 };
 
 }  // namespace plat::win32

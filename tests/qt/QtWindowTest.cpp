@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWindow>
@@ -497,3 +498,56 @@ TEST_F(QtWindowTest, AMessageForTheNextTickWakesNothingAndComesJustBeforeIt) {
 }
 
 }  // namespace
+
+// The menu's pieces the program builds on: a submenu that tells the
+// program as it opens, entries whose text is set again and removed, and
+// check marks that only the program turns over, in a submenu or not.
+TEST_F(QtWindowTest, SubmenuEntriesKeepTheMarksTheProgramGives) {
+    constexpr unsigned kSubmenu = 0x7F00;
+    constexpr unsigned kFirst = 0x7F10;
+    constexpr unsigned kSecond = 0x7F20;
+    RunMain([&](QtWindow& window) {
+        const int before = static_cast<int>(window.Widget().actions().size());
+        window.AppendSystemSubmenu(kSubmenu, u"Sub(&S)");
+        window.AppendSubmenuItem(kSubmenu, kFirst, u"One");
+        window.AppendSubmenuItem(kSubmenu, kSecond, u"Two");
+        const QList<QAction*> top = window.Widget().actions();
+        ASSERT_EQ(top.size(), before + 1);
+        QMenu* menu = top.back()->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(top.back()->text(), QStringLiteral("Sub(&S)"));
+        ASSERT_EQ(menu->actions().size(), 2);
+
+        const int opened = seen_.Count(window, plat::kWmInitMenuPopup);
+        menu->popup(QPoint(0, 0));
+        EXPECT_EQ(seen_.Count(window, plat::kWmInitMenuPopup), opened + 1);
+        menu->hide();
+
+        window.CheckMenuItem(kSecond, true);
+        window.SetMenuItemText(kSecond, u"Two (2)");
+        QAction* second = menu->actions()[1];
+        EXPECT_EQ(second->text(), QStringLiteral("Two (2)"));
+        EXPECT_TRUE(second->isChecked());
+        // Choosing an entry sends its command and leaves every mark as it was.
+        const int commands = seen_.Count(window, plat::kWmSysCommand);
+        second->trigger();
+        menu->actions()[0]->trigger();
+        EXPECT_EQ(seen_.Count(window, plat::kWmSysCommand), commands + 2);
+        EXPECT_TRUE(second->isChecked());
+        EXPECT_FALSE(menu->actions()[0]->isChecked());
+        // A top-level entry takes a mark as well.
+        QAction* speaker = nullptr;
+        for (QAction* action : top)
+            if (action->text() == QString::fromUtf16(kSpeakerMenuText)) speaker = action;
+        ASSERT_NE(speaker, nullptr);
+        window.CheckMenuItem(IDM_SPEAKER, true);
+        EXPECT_TRUE(speaker->isChecked());
+        window.CheckMenuItem(IDM_SPEAKER, false);
+        EXPECT_FALSE(speaker->isChecked());
+
+        window.RemoveSubmenuItem(kFirst);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0], second);
+        window.End(0);
+    });
+}

@@ -3,6 +3,7 @@
 // Close on a dialog without a usable Cancel button only beeping.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -139,6 +140,60 @@ TEST_F(Window, MessageBoxRunsItsHookAndTimerTicks) {
     EXPECT_EQ(dialog.seen[0].wParam, 1u);
     window.SetTimerFails(true);
     EXPECT_EQ(window.SetTimer(2, 100), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The fake's menu pieces, as the program's tests rely on them: each misuse
+// is an error, and a submenu tells the dialog its own id as it opens.
+TEST_F(Window, SubmenusAndCheckMarksFollowWhatTheProgramAppended) {
+    fake::FakeWindow& window = platform.Open(7, dialog);
+    window.AppendSystemMenuItem(0x10, u"Top");
+    window.AppendSystemSubmenu(0x100, u"Sub");
+    window.AppendSubmenuItem(0x100, 0x200, u"A");
+    window.AppendSubmenuItem(0x100, 0x210, u"B");
+    ASSERT_EQ(window.SystemMenu().size(), 2u);
+    EXPECT_TRUE(window.SystemMenu()[1].submenu);
+    EXPECT_EQ(window.Submenu(0x100),
+              (std::vector<fake::MenuItem>{{false, 0x200, u"A"}, {false, 0x210, u"B"}}));
+
+    window.CheckMenuItem(0x210, true);
+    window.CheckMenuItem(0x10, true);
+    window.SetMenuItemText(0x210, u"B (2)");
+    EXPECT_TRUE(window.MenuItemChecked(0x210));
+    EXPECT_TRUE(window.MenuItemChecked(0x10));
+    EXPECT_FALSE(window.MenuItemChecked(0x200));
+    EXPECT_EQ(window.Submenu(0x100)[1].text, u"B (2)");
+
+    dialog.seen.clear();
+    window.OpenSubmenu(0x100);
+    ASSERT_EQ(dialog.seen.size(), 1u);
+    EXPECT_EQ(dialog.seen[0].id, plat::kWmInitMenuPopup);
+    EXPECT_EQ(dialog.seen[0].wParam, 0x100u);
+
+    window.RemoveSubmenuItem(0x210);
+    EXPECT_EQ(window.Submenu(0x100), (std::vector<fake::MenuItem>{{false, 0x200, u"A"}}));
+    EXPECT_FALSE(window.MenuItemChecked(0x210));
+    EXPECT_TRUE(window.Errors().empty());
+
+    struct Misuse {
+        std::function<void()> call;
+    };
+    const Misuse misuses[] = {
+        {[&] { window.AppendSubmenuItem(0x300, 0x220, u"x"); }},
+        {[&] { window.AppendSubmenuItem(0x100, 0x200, u"again"); }},
+        {[&] { window.RemoveSubmenuItem(0x210); }},
+        {[&] { window.CheckMenuItem(0x210, true); }},
+        {[&] { window.SetMenuItemText(0x210, u"gone"); }},
+        {[&] { window.OpenSubmenu(0x300); }},
+    };
+    std::size_t errors = 0;
+    for (const Misuse& misuse : misuses) {
+        misuse.call();
+        EXPECT_EQ(window.Errors().size(), ++errors);
+    }
 }
 
 }  // namespace
