@@ -80,7 +80,8 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_hIcon(platform.LoadIcon(IDR_MAINFRAME)),
       m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
       m_copies(platform, m_notices, m_saves),
-      m_speaker(platform, kSettingsKey) {}
+      m_speaker(platform, kSettingsKey),
+      m_network(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
@@ -116,6 +117,7 @@ bool COrvaneDlg::OnInitDialog() {
         }
         // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
+        m_network.Attach(&wnd);
         m_saves.AddEntry();
     }
     wnd.SetIcon(m_hIcon, true);
@@ -144,6 +146,7 @@ bool COrvaneDlg::OnInitDialog() {
     m_speaker.SetBackground(DialogBackground());
     ShowSpeaker();
     if (m_speaker.Memory().open) m_speaker.Open();
+    LoadNetworkViewSettings();
     return true;
 }
 
@@ -225,6 +228,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         m_speaker.Toggle();
         return;
     }
+    if (m_network.Offered() && (commandId & 0xFFF0) == IDM_NETWORKVIEW) {
+        m_network.OnMenuEntry();
+        return;
+    }
     if (m_saves.EntryAdded() && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
         return;
@@ -276,6 +283,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_copies.Detach();
         m_notices.Attach(nullptr);
         m_speaker.Shutdown();
+        m_network.Shutdown();
     }
     return plat::Dialog::WindowProc(message, wParam, lParam);
 }

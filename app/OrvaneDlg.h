@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Ids.h"
+#include "app/NetworkView.h"
 #include "app/RecordingCopies.h"
 #include "app/Saves.h"
 #include "app/SpeakerDisplay.h"
@@ -54,6 +55,8 @@ public:
     void LoadSettings();
     // The speaker's display's memory, read beside the settings.
     void LoadSpeakerSettings();
+    // The network view's settings; it turns on when it was on.
+    void LoadNetworkViewSettings();
 
     // Stopwatch.
     void UpdateClock();
@@ -156,6 +159,8 @@ public:
     // that it shows; frozen by STOP(Lap), zero after RESET.
     CSpeakerDisplay m_speaker;
     std::int64_t m_nElapsedSeconds = 0;
+    // The speaker's display as a page on the network, from the same face.
+    CNetworkView m_network;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
@@ -194,7 +199,10 @@ private:
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
     // Hands the time and the alarm texts to the speaker's display.
-    void ShowSpeaker() { m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time); }
+    void ShowSpeaker() {
+        m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time);
+        m_network.Show(m_speaker.Face(), m_speaker.CountsDown());
+    }
     // How long the tick may rest after this one (kRestUntilWoken: until a
     // message or a key press; 0: not at all); intoSecond is where the wall
     // clock was in its second as the tick began.

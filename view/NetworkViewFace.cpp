@@ -1,0 +1,55 @@
+// The network view's small window.
+#include "view/NetworkViewFace.h"
+
+#include <algorithm>
+
+#include "platform/Messages.h"
+
+namespace {
+
+constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
+constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
+constexpr int kQuietModules = 4;
+constexpr int kQrSide = 300;
+constexpr int kLineHeight = 22;
+constexpr int kMargin = 8;
+
+}  // namespace
+
+int QrModulePixels(int size, int side) {
+    if (size <= 0) return 0;
+    return std::max(1, side / (size + 2 * kQuietModules));
+}
+
+void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                         const plat::QrCode& qr, const std::vector<plat::WString>& lines) {
+    const int width = client.right - client.left;
+    surface.FillSolidRect(client, kWhite);
+    int y = client.top + kMargin;
+    const int module = QrModulePixels(qr.size, std::min(kQrSide, width - 2 * kMargin));
+    if (module > 0) {
+        const int side = module * (qr.size + 2 * kQuietModules);
+        const int left = client.left + (width - side) / 2 + kQuietModules * module;
+        const int top = y + kQuietModules * module;
+        for (int row = 0; row < qr.size; ++row)
+            for (int column = 0; column < qr.size; ++column)
+                if (qr.dark[static_cast<std::size_t>(row * qr.size + column)])
+                    surface.FillSolidRect(
+                        plat::Rect{left + column * module, top + row * module,
+                                   left + (column + 1) * module, top + (row + 1) * module},
+                        kBlack);
+        y += side + kMargin;
+    }
+    const plat::Font font = graphics.CreateFont({u"ＭＳ ゴシック", 16, 400});
+    const plat::Selection selected = surface.Select(font);
+    const plat::Color text = surface.SetTextColor(kBlack);
+    const plat::Color back = surface.SetBkColor(kWhite);
+    for (const plat::WString& line : lines) {
+        surface.DrawText(
+            line, plat::Rect{client.left + kMargin, y, client.right - kMargin, y + kLineHeight},
+            plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+        y += kLineHeight;
+    }
+    surface.SetTextColor(text);
+    surface.SetBkColor(back);
+}

@@ -1,0 +1,21 @@
+// The network view's small window as drawn: the QR code of the page's
+// address above the address as text and the lines under it.
+#pragma once
+
+#include <vector>
+
+#include "platform/Network.h"
+#include "platform/Surface.h"
+#include "platform/Types.h"
+
+constexpr int kNetworkViewWidth = 420;
+constexpr int kNetworkViewHeight = 470;
+
+// The QR code's module size and the four-module quiet zone around it, in
+// pixels, for a code of size modules in a square of side pixels.
+int QrModulePixels(int size, int side);
+
+// Draws the whole client area: white, the QR code (when it has a size)
+// centred at the top, black on white as scanners want it, then each line.
+void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
+                         const plat::QrCode& qr, const std::vector<plat::WString>& lines);
