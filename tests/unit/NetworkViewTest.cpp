@@ -224,7 +224,9 @@ TEST_F(NetworkViewTest, TheMenuEntryIsThereOnlyWhereTheNetworkIs) {
         ASSERT_LT(speaker + 2, ids.end() + 1);
         EXPECT_EQ(*(speaker + 1), c.hasEntry ? IDM_NETWORKVIEW : IDM_SAVERECORDING);
         EXPECT_EQ(ids.back(), IDM_SAVERECORDING) << "saving stays last";
-        if (c.hasEntry) EXPECT_EQ(menu[speaker + 1 - ids.begin()].text, kNetworkViewMenuText);
+        if (c.hasEntry) {
+            EXPECT_EQ(menu[speaker + 1 - ids.begin()].text, kNetworkViewMenuText);
+        }
     }
 }
 

@@ -1,0 +1,84 @@
+// The network view's services on Linux.
+#include "platform/linux/LinuxNetwork.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/random.h>
+
+#include <algorithm>
+
+#include "platform/net/BeastViewServer.h"
+#include "platform/net/QrcodegenQr.h"
+
+namespace lnx {
+
+bool OfferedAddress(const std::string& text) {
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        const std::uint32_t host = ntohl(v4.s_addr);
+        return (host >> 24) != 127 && (host >> 16) != 0xA9FE && host != 0;
+    }
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        const bool linkLocal = v6.s6_addr[0] == 0xFE && (v6.s6_addr[1] & 0xC0) == 0x80;
+        return !IN6_IS_ADDR_LOOPBACK(&v6) && !IN6_IS_ADDR_UNSPECIFIED(&v6) && !linkLocal &&
+               !IN6_IS_ADDR_V4MAPPED(&v6);
+    }
+    return false;
+}
+
+bool LinuxNetwork::SecureRandom(std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::getrandom(bytes + done, count - done, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+std::vector<std::string> LinuxNetwork::Addresses() {
+    std::vector<std::string> v4;
+    std::vector<std::string> v6;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return {};
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || (entry->ifa_flags & IFF_UP) == 0 ||
+            (entry->ifa_flags & IFF_LOOPBACK) != 0)
+            continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        const int family = entry->ifa_addr->sa_family;
+        if (family == AF_INET) {
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr);
+            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr) continue;
+        } else if (family == AF_INET6) {
+            const auto* address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr);
+            if (::inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text) == nullptr) continue;
+        } else {
+            continue;
+        }
+        if (!OfferedAddress(text)) continue;
+        std::vector<std::string>& into = family == AF_INET ? v4 : v6;
+        if (std::find(into.begin(), into.end(), text) == into.end()) into.push_back(text);
+    }
+    ::freeifaddrs(list);
+    v4.insert(v4.end(), v6.begin(), v6.end());
+    return v4;
+}
+
+std::unique_ptr<plat::ViewServer> LinuxNetwork::CreateViewServer() {
+    return std::make_unique<net::BeastViewServer>(
+        [](boost::asio::ip::tcp::acceptor& acceptor, boost::system::error_code& error) {
+            acceptor.set_option(boost::asio::socket_base::reuse_address(true), error);
+        });
+}
+
+plat::QrCode LinuxNetwork::EncodeQr(const std::string& text) {
+    return net::QrCodeOf(text);
+}
+
+}  // namespace lnx
