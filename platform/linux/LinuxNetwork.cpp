@@ -2,13 +2,13 @@
 #include "platform/linux/LinuxNetwork.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/net/BeastViewServer.h"
 #include "platform/net/QrcodegenQr.h"

@@ -3,18 +3,18 @@
 // caller's thread binds, then only posts.
 #include "platform/net/BeastViewServer.h"
 
+#include <algorithm>
 #include <array>
-#include <chrono>
-#include <map>
-#include <thread>
-#include <vector>
-
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "platform/net/ViewPage.h"
 #include "platform/net/ViewRequest.h"
@@ -26,6 +26,8 @@ namespace beast = boost::beast;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+constexpr int kStreamSendBuffer = 16 * 1024;
 
 // Headers every answer carries: the page may run only its own script and
 // style, sends no referrer, and nothing is sniffed into another type.
@@ -55,8 +57,8 @@ std::string EventMessage(const std::string& state) {
 class Session;
 
 struct BeastViewServer::Core {
-    Core(asio::io_context& context, ServerTimes t) : ioc(context), acceptor(context),
-        heartbeat(context), times(t) {}
+    Core(asio::io_context& context, ServerTimes t)
+        : ioc(context), acceptor(context), heartbeat(context), times(t) {}
 
     asio::io_context& ioc;
     tcp::acceptor acceptor;
@@ -68,10 +70,15 @@ struct BeastViewServer::Core {
     bool heartbeatArmed = false;
     int clients = 0;
     std::map<asio::ip::address, int> perAddress;
+    // Every session, for the shutdown; the streams are held here, as no
+    // operation of theirs waits while nothing is being sent.
     std::vector<std::weak_ptr<Session>> sessions;
+    std::vector<std::shared_ptr<Session>> streams;
 
     void Accept(const std::shared_ptr<Core>& self);
     void Broadcast(const std::string& message, bool onlyIdle);
+    // Drops the sessions that are gone from the list.
+    void Forget();
     void ArmHeartbeat(const std::shared_ptr<Core>& self);
     void Shutdown();
 };
@@ -87,7 +94,8 @@ public:
     ~Session() {
         --core_->clients;
         auto found = core_->perAddress.find(address_);
-        if (found != core_->perAddress.end() && --found->second <= 0) core_->perAddress.erase(found);
+        if (found != core_->perAddress.end() && --found->second <= 0)
+            core_->perAddress.erase(found);
     }
 
     void Start() {
@@ -111,15 +119,21 @@ public:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.close();
+        if (isStream_) {
+            isStream_ = false;
+            auto& streams = core_->streams;
+            const auto self = shared_from_this();
+            streams.erase(std::remove(streams.begin(), streams.end(), self), streams.end());
+        }
     }
 
 private:
     void Read() {
-        stream_.async_read_some(asio::buffer(buffer_),
-                                [self = shared_from_this()](beast::error_code error,
-                                                            std::size_t size) {
-                                    self->OnRead(error, size);
-                                });
+        stream_.async_read_some(
+            asio::buffer(buffer_),
+            [self = shared_from_this()](beast::error_code error, std::size_t size) {
+                self->OnRead(error, size);
+            });
     }
 
     void OnRead(beast::error_code error, std::size_t size) {
@@ -145,6 +159,14 @@ private:
                 break;
         }
         isStream_ = true;
+        // States are a hundred bytes: a small send buffer lets a client
+        // that stopped reading stall a write, and be dropped, in seconds
+        // rather than once megabytes have piled up for it.
+        beast::error_code ignored;
+        stream_.socket().set_option(asio::socket_base::send_buffer_size(kStreamSendBuffer),
+                                    ignored);
+        core_->streams.push_back(shared_from_this());
+        core_->ArmHeartbeat(core_);
         out_ = "HTTP/1.1 200 OK\r\n" + CommonHeaders() +
                "Content-Type: text/event-stream\r\nConnection: keep-alive\r\n\r\nretry: 1000\n\n";
         if (!core_->state.empty()) out_ += EventMessage(core_->state);
@@ -154,10 +176,9 @@ private:
     void Reply(std::string answer) {
         out_ = std::move(answer);
         stream_.expires_after(std::chrono::milliseconds(core_->times.writeMs));
-        asio::async_write(stream_, asio::buffer(out_),
-                          [self = shared_from_this()](beast::error_code, std::size_t) {
-                              self->Close();
-                          });
+        asio::async_write(
+            stream_, asio::buffer(out_),
+            [self = shared_from_this()](beast::error_code, std::size_t) { self->Close(); });
     }
 
     void Write() {
@@ -218,9 +239,9 @@ void BeastViewServer::Core::Accept(const std::shared_ptr<Core>& self) {
                 socket.close(ignored);
             } else {
                 auto session = std::make_shared<Session>(self, std::move(socket), address);
+                self->Forget();
                 self->sessions.push_back(session);
                 session->Start();
-                self->ArmHeartbeat(self);
             }
         }
         self->Accept(self);
@@ -228,14 +249,17 @@ void BeastViewServer::Core::Accept(const std::shared_ptr<Core>& self) {
 }
 
 void BeastViewServer::Core::Broadcast(const std::string& message, bool onlyIdle) {
-    std::vector<std::weak_ptr<Session>> live;
-    for (const auto& weak : sessions) {
-        const auto session = weak.lock();
-        if (session == nullptr) continue;
-        live.push_back(weak);
+    // A send may drop its stream from the list.
+    const std::vector<std::shared_ptr<Session>> now = streams;
+    for (const auto& session : now)
         if (!onlyIdle || session->Idle()) session->Send(message);
-    }
-    sessions.swap(live);
+}
+
+void BeastViewServer::Core::Forget() {
+    sessions.erase(
+        std::remove_if(sessions.begin(), sessions.end(),
+                       [](const std::weak_ptr<Session>& weak) { return weak.expired(); }),
+        sessions.end());
 }
 
 void BeastViewServer::Core::ArmHeartbeat(const std::shared_ptr<Core>& self) {
@@ -247,7 +271,7 @@ void BeastViewServer::Core::ArmHeartbeat(const std::shared_ptr<Core>& self) {
         self->heartbeatArmed = false;
         if (error || self->stopping) return;
         self->Broadcast(":\n\n", true);
-        if (!self->sessions.empty()) self->ArmHeartbeat(self);
+        if (!self->streams.empty()) self->ArmHeartbeat(self);
     });
 }
 
@@ -259,6 +283,7 @@ void BeastViewServer::Core::Shutdown() {
     for (const auto& weak : sessions)
         if (const auto session = weak.lock()) session->Close();
     sessions.clear();
+    streams.clear();
 }
 
 BeastViewServer::BeastViewServer(PrepareAcceptor prepare, ServerTimes times)

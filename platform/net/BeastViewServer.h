@@ -7,13 +7,12 @@
 // The caller's thread only binds the port and posts states.
 #pragma once
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 
 #include "platform/Network.h"
 
@@ -28,9 +27,9 @@ using PrepareAcceptor =
     std::function<void(boost::asio::ip::tcp::acceptor&, boost::system::error_code&)>;
 
 struct ServerTimes {
-    int requestMs = 5000;    // from the connection to the request's last header
-    int writeMs = 10000;     // for each write to a client
-    int heartbeatMs = 15000; // a comment on idle streams, so a vanished client is found
+    int requestMs = 5000;     // from the connection to the request's last header
+    int writeMs = 10000;      // for each write to a client
+    int heartbeatMs = 15000;  // a comment on idle streams, so a vanished client is found
 };
 
 class BeastViewServer final : public plat::ViewServer {

@@ -14,8 +14,7 @@ struct ViewRequest::Parser {
 bool SameSecret(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char differ = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        differ |= static_cast<unsigned char>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i) differ |= static_cast<unsigned char>(a[i] ^ b[i]);
     // Read through a volatile so the loop is not cut short at the first
     // difference by the optimiser.
     volatile unsigned char result = differ;
@@ -29,7 +28,7 @@ ViewRoute RouteOf(std::string_view method, std::string_view target, std::string_
         !SameSecret(target.substr(1), token))
         return ViewRoute::NotFound;
     return accept.find("text/event-stream") != std::string_view::npos ? ViewRoute::Events
-                                                                       : ViewRoute::Page;
+                                                                      : ViewRoute::Page;
 }
 
 ViewRequest::ViewRequest() : parser_(std::make_unique<Parser>()) {
@@ -46,7 +45,9 @@ ViewRequest::Status ViewRequest::Feed(const char* data, std::size_t size) {
     pending_.append(data, size);
     if (pending_.size() > kViewHeaderLimit) return status_ = Status::Bad;
     boost::beast::error_code error;
-    while (!pending_.empty() && !parser_->parser.is_done()) {
+    // The header alone is parsed: a request with a body is refused, and
+    // no byte after the header is ever handed to the parser.
+    while (!pending_.empty() && !parser_->parser.is_header_done()) {
         const std::size_t used =
             parser_->parser.put(boost::asio::buffer(pending_.data(), pending_.size()), error);
         pending_.erase(0, used);
@@ -54,7 +55,9 @@ ViewRequest::Status ViewRequest::Feed(const char* data, std::size_t size) {
         if (error) return status_ = Status::Bad;
         if (used == 0) return Status::More;
     }
-    if (!parser_->parser.is_done()) return Status::More;
+    if (!parser_->parser.is_header_done()) return Status::More;
+    const auto length = parser_->parser.content_length();
+    if (parser_->parser.chunked() || (length && *length > 0)) return status_ = Status::Bad;
     const auto& request = parser_->parser.get();
     if (request.version() != 10 && request.version() != 11) return status_ = Status::Bad;
     return status_ = Status::Complete;
