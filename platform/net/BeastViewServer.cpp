@@ -270,7 +270,9 @@ void BeastViewServer::Core::ArmHeartbeat(const std::shared_ptr<Core>& self) {
     heartbeat.async_wait([self](beast::error_code error) {
         self->heartbeatArmed = false;
         if (error || self->stopping) return;
-        self->Broadcast(":\n\n", true);
+        // The state again rather than a comment, which a page never sees:
+        // a page that hears nothing for long knows its stream is dead.
+        self->Broadcast(EventMessage(self->state), true);
         if (!self->streams.empty()) self->ArmHeartbeat(self);
     });
 }

@@ -29,7 +29,7 @@ using PrepareAcceptor =
 struct ServerTimes {
     int requestMs = 5000;     // from the connection to the request's last header
     int writeMs = 10000;      // for each write to a client
-    int heartbeatMs = 15000;  // a comment on idle streams, so a vanished client is found
+    int heartbeatMs = 15000;  // the state again on idle streams, so a dead one is found
 };
 
 class BeastViewServer final : public plat::ViewServer {

@@ -5,6 +5,9 @@
   var time = document.getElementById("time");
   var source = null;
   var again = null;
+  var heard = Date.now();
+  // The server sends the state at least every 15 s.
+  var kSilenceMs = 40000;
   var kText = /^\+?[0-9]{1,4}:[0-9]{2}$/;
   var kColor = /^#[0-9a-f]{6}$/;
 
@@ -36,16 +39,30 @@
     again = null;
     if (source !== null) source.close();
     source = new EventSource(window.location.pathname);
-    source.onmessage = function (event) { show(event.data); };
+    source.onmessage = function (event) {
+      heard = Date.now();
+      show(event.data);
+    };
     source.onerror = function () {
       document.body.className = "lost";
-      // The browser tries again by itself after a lost connection, but
-      // not after an answer that is no stream (a full server): then here.
-      if (source.readyState === 2 && again === null) again = window.setTimeout(connect, 2000);
+      // Opened again from here, whatever the browser would do by itself:
+      // after a lost connection, a refused one or an answer that is no
+      // stream (a full server, a program restarted with a new token).
+      source.close();
+      if (again === null) again = window.setTimeout(connect, 1000);
     };
   }
 
   window.addEventListener("resize", fit);
+  // A network that went away without a word leaves a stream that never
+  // errs: one silent for too long is opened again.
+  window.setInterval(function () {
+    if (Date.now() - heard > kSilenceMs && again === null) {
+      heard = Date.now();
+      document.body.className = "lost";
+      connect();
+    }
+  }, 5000);
   fit();
   connect();
 })();
