@@ -11,6 +11,7 @@ import shutil
 import socket
 import stat
 import subprocess
+import time
 import unittest
 
 from gui_case import NativeCase
@@ -150,6 +151,77 @@ class NetworkView(NativeCase):
         self.assertEqual(decoded.strip(), shown)
         mode = (self.session.config / "VARN2012" / "Orvane.conf").stat().st_mode
         self.assertEqual(stat.S_IMODE(mode) & 0o077, 0, "the settings file holds a token")
+
+    def test_hostile_clients_leave_the_clock_and_a_good_client_running(self):
+        self.start_view()
+        self.wait_first_paint()
+        self.session.click(IDC_START)
+        stream = socket.create_connection(("127.0.0.1", self.port), 5,
+                                          source_address=("127.0.0.2", 0))
+        self.addCleanup(stream.close)
+        stream.sendall(f"GET /{TOKEN} HTTP/1.1\r\nHost: x\r\n"
+                       "Accept: text/event-stream\r\n\r\n".encode())
+        seconds = []  # (when it came, the text) of each state on the good stream
+        pending = b""
+
+        def read_stream(until):
+            nonlocal pending
+            while time.monotonic() < until:
+                stream.settimeout(max(0.05, until - time.monotonic()))
+                try:
+                    chunk = stream.recv(65536)
+                except socket.timeout:
+                    break
+                if not chunk:
+                    break
+                pending += chunk
+                for text in re.findall(rb'"text":"([^"]*)"', pending):
+                    seconds.append((time.monotonic(), text.decode()))
+                pending = pending[pending.rfind(b"\n") + 1:]
+
+        hostile = []
+        self.addCleanup(lambda: [c.close() for c in hostile])
+
+        def connect(count, first=b""):
+            for _ in range(count):
+                try:
+                    client = socket.create_connection(("127.0.0.1", self.port), 5,
+                                                      source_address=("127.0.0.1", 0))
+                except OSError:
+                    continue
+                hostile.append(client)
+                if first:
+                    try:
+                        client.sendall(first)
+                    except OSError:
+                        pass
+
+        cases = [
+            ("a wrong token", lambda: [self.fetch("/" + "f" * 32, "127.0.0.1") for _ in range(10)]),
+            ("40 connections at once", lambda: connect(40)),
+            ("40 trickling clients", lambda: connect(40, b"G")),
+            ("a request line of 1 MB", lambda: connect(1, b"GET /" + b"a" * (1 << 20))),
+            ("a stream never read", lambda: connect(1, f"GET /{TOKEN} HTTP/1.1\r\nAccept: "
+                                                       "text/event-stream\r\n\r\n".encode())),
+            ("half-open connections", lambda: connect(4)),
+        ]
+        read_stream(time.monotonic() + 1.5)
+        for name, act in cases:
+            with self.subTest(name):
+                act()
+                answer = self.fetch("/" + TOKEN)
+                self.assertTrue(answer.startswith(b"HTTP/1.1 200 OK"), name)
+                before = len(seconds)
+                read_stream(time.monotonic() + 2.5)
+                self.assertGreater(len(seconds), before, f"the good stream stopped after {name}")
+            for client in hostile:
+                client.close()
+            hostile.clear()
+        texts = [text for _, text in seconds]
+        self.assertEqual(texts, sorted(texts), "the clock ran on")
+        gaps = [later[0] - earlier[0] for earlier, later in zip(seconds, seconds[1:])]
+        print(f"the good stream's longest gap between seconds: {max(gaps):.3f} s "
+              f"over {len(seconds)} states")
 
     def visible_windows(self):
         pid = str(self.session.program.process.pid)
