@@ -229,6 +229,14 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         return;
     }
     if (m_network.Offered() && (commandId & 0xFFF0) == IDM_NETWORKVIEW) {
+        // Its window goes where it covers neither window's digits.
+        const plat::Rect client = window().ClientOnDesktop();
+        const plat::Rect digits = DigitArea();
+        std::vector<plat::Rect> avoid{{client.left + digits.left, client.top + digits.top,
+                                       client.left + digits.right, client.top + digits.bottom}};
+        if (client.right <= client.left) avoid.clear();
+        if (m_speaker.IsOpen()) avoid.push_back(m_speaker.Placement());
+        m_network.SetAvoid(std::move(avoid));
         m_network.OnMenuEntry();
         return;
     }

@@ -69,6 +69,8 @@ public:
     void DrawHistory();
     void DrawLevelBar(std::int32_t level);
     void DrawTime(plat::WString text);
+    // Where DrawTime draws, in the client area.
+    static plat::Rect DigitArea();
     int LevelHeight(std::int32_t magnitude) const;
 
     // The capture failure report.

@@ -62,6 +62,8 @@ public:
     const SpeakerFace& Face() const { return m_face; }
 
     bool IsOpen() const { return m_pWindow != nullptr; }
+    // Its window's client area on the desktop; empty while closed.
+    plat::Rect Placement() const { return m_pWindow ? m_pWindow->Placement() : plat::Rect{}; }
     void Toggle();
     // Opens it as it was remembered (at start-up, when it was open).
     void Open();

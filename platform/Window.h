@@ -97,6 +97,9 @@ public:
     virtual void ShowNormal() = 0;
     virtual bool IsMinimized() const = 0;
     virtual Rect ClientRect() const = 0;
+    // The client area's place on the desktop, in the pixels a top-level
+    // window is placed in; empty where the system does not tell.
+    virtual Rect ClientOnDesktop() const { return {}; }
     // The window's own surface, valid for the window's life.
     virtual Surface& OwnSurface() = 0;
     virtual std::unique_ptr<PaintCycle> BeginPaint() = 0;

@@ -86,6 +86,9 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override { return minimized_; }
     plat::Rect ClientRect() const override { return clientRect_; }
+    plat::Rect ClientOnDesktop() const override { return clientOnDesktop; }
+    // Where a test puts the client area on the desktop.
+    plat::Rect clientOnDesktop{0, 0, 642, 352};
     plat::Surface& OwnSurface() override { return *surface_; }
     std::unique_ptr<plat::PaintCycle> BeginPaint() override;
     int MessageBox(const plat::WString& text, const plat::WString& caption,

@@ -204,6 +204,14 @@ Rect Win32Window::ClientRect() const {
     return Rect{client.left, client.top, client.right, client.bottom};
 }
 
+Rect Win32Window::ClientOnDesktop() const {
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd_, &origin);
+    return Rect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
 Surface& Win32Window::OwnSurface() {
     if (!ownSurface_) ownSurface_ = std::make_unique<WindowSurface>(hwnd_);
     return *ownSurface_;

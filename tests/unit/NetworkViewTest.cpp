@@ -434,3 +434,43 @@ TEST(NetworkViewRules, TheWindowGoesToACornerCoveringNoDigits) {
 }
 
 }  // namespace
+
+namespace {
+
+// The small window opens in a corner of the screen that leaves the main
+// window's digits and the speaker's display uncovered.
+TEST_F(NetworkViewTest, TheSmallWindowCoversNeitherWindowsDigits) {
+    struct Case {
+        const char* name;
+        plat::Rect main;   // the main window's client area on the desktop
+        bool speakerOpen;  // at the speaker's remembered place below
+        plat::Rect expected;
+    };
+    const Case cases[] = {
+        {"the main window top left", {0, 0, 642, 352}, false, {1484, 594, 1904, 1064}},
+        {"the main window bottom right", {1270, 720, 1912, 1072}, false, {16, 594, 436, 1064}},
+        {"and the speaker bottom left", {1270, 720, 1912, 1072}, true, {1484, 16, 1904, 486}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        SetNumber(u"SpeakerLeft", 100);
+        SetNumber(u"SpeakerTop", 700);
+        SetNumber(u"SpeakerWidth", 400);
+        SetNumber(u"SpeakerHeight", 300);
+        Open();
+        wnd->clientOnDesktop = c.main;
+        if (c.speakerOpen) wnd->Send(plat::kWmSysCommand, IDM_SPEAKER, 0);
+        ChooseEntry();
+        fake::FakeTopWindow* small = P().TopWindow();
+        ASSERT_NE(small, nullptr);
+        ASSERT_EQ(small->Title(), kNetworkViewTitle);
+        const plat::Rect placed = small->Placement();
+        EXPECT_EQ(placed.left, c.expected.left);
+        EXPECT_EQ(placed.top, c.expected.top);
+        EXPECT_EQ(placed.right, c.expected.right);
+        EXPECT_EQ(placed.bottom, c.expected.bottom);
+    }
+}
+
+}  // namespace

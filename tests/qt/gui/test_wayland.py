@@ -24,6 +24,7 @@ IDC_KEYCODE = 1003
 IDC_START = 1006
 DOWN_BIT = 0x8000
 MAIN_MENU = [("-", False), ("バージョン情報 Orvane(&A)...", True), ("講演者用表示(&P)", True),
+             ("ネットワーク表示(&N)...", True),
              ("録音を保存(&S)...", False), ("最後の録音を保存(&L)...", False)]
 SPEAKER_MENU = ["経過時間を表示", "残り時間を表示（第2警告時刻まで）", "全画面表示（F11、ダブルクリック）",
                 "閉じる"]
