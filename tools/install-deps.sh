@@ -13,6 +13,9 @@ packages=(
   pkg-config libfreetype-dev libpulse-dev
   clang libclang-rt-dev llvm
   qt6-base-dev libx11-dev libxtst-dev libxcb1-dev libxcb-shm0-dev dpkg-dev
+  # The encoders of the saves: the native libraries, the tools the round-trip tests
+  # decode with, and what builds the Windows builds' own from Debian's sources.
+  libflac-dev libogg-dev libopus-dev libopusenc-dev flac opus-tools autoconf automake libtool
   # The native program on Wayland: a compositor and Qt's plugin for it (label linux-wayland).
   weston qt6-wayland
   # The icon's renderer (tools/make_icon.py).
