@@ -35,3 +35,10 @@ orvane_debian_library(opusenc SOURCE libopusenc VERSION_OF libopusenc-dev BUILD 
 
 set(ORVANE_WINDOWS_LIBRARY_LICENSES
     ${flac_LICENSE_FILES} ${ogg_LICENSE_FILES} ${opus_LICENSE_FILES} ${opusenc_LICENSE_FILES})
+
+# The network view's QR codes: qrcodegen's C++ library (MIT).
+orvane_debian_library(qrcodegen SOURCE qr-code-generator VERSION_OF libqrcodegencpp-dev
+    BUILD script SCRIPT ${CMAKE_CURRENT_LIST_DIR}/qrcodegen-build.cmake
+    LIBRARIES qrcodegencpp
+    LICENSES debian/copyright)
+list(APPEND ORVANE_WINDOWS_LIBRARY_LICENSES ${qrcodegen_LICENSE_FILES})

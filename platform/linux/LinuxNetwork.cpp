@@ -11,24 +11,10 @@
 #include <cerrno>
 
 #include "platform/net/BeastViewServer.h"
+#include "platform/net/OfferedAddress.h"
 #include "platform/net/QrcodegenQr.h"
 
 namespace lnx {
-
-bool OfferedAddress(const std::string& text) {
-    in_addr v4{};
-    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
-        const std::uint32_t host = ntohl(v4.s_addr);
-        return (host >> 24) != 127 && (host >> 16) != 0xA9FE && host != 0;
-    }
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
-        const bool linkLocal = v6.s6_addr[0] == 0xFE && (v6.s6_addr[1] & 0xC0) == 0x80;
-        return !IN6_IS_ADDR_LOOPBACK(&v6) && !IN6_IS_ADDR_UNSPECIFIED(&v6) && !linkLocal &&
-               !IN6_IS_ADDR_V4MAPPED(&v6);
-    }
-    return false;
-}
 
 bool LinuxNetwork::SecureRandom(std::uint8_t* bytes, std::size_t count) {
     std::size_t done = 0;
@@ -61,7 +47,7 @@ std::vector<std::string> LinuxNetwork::Addresses() {
         } else {
             continue;
         }
-        if (!OfferedAddress(text)) continue;
+        if (!net::OfferedAddress(text)) continue;
         std::vector<std::string>& into = family == AF_INET ? v4 : v6;
         if (std::find(into.begin(), into.end(), text) == into.end()) into.push_back(text);
     }

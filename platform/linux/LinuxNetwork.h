@@ -9,10 +9,6 @@
 
 namespace lnx {
 
-// Whether an interface's address is one to offer phones: neither
-// loopback nor link-local, nor unspecified.
-bool OfferedAddress(const std::string& text);
-
 class LinuxNetwork final : public plat::Network {
 public:
     bool SecureRandom(std::uint8_t* bytes, std::size_t count) override;
