@@ -217,9 +217,10 @@ void CNetworkView::Write(const std::vector<plat::StoredValue>& values) {
 
 void CNetworkView::OnTopPaint(plat::Surface& surface, const plat::Rect& client) {
     std::vector<plat::WString> lines;
+    plat::WString address;
     switch (m_trouble) {
         case ViewTrouble::None:
-            lines.push_back(plat::WidenAscii(PageUrl()));
+            address = plat::WidenAscii(PageUrl());
             lines.push_back(u"電話やタブレットで QR コードを読むか、");
             lines.push_back(u"このアドレスを開いてください。");
             if (m_addresses.size() > 1) lines.push_back(u"右クリックでほかのアドレスを選べます。");
@@ -229,6 +230,7 @@ void CNetworkView::OnTopPaint(plat::Surface& surface, const plat::Rect& client) 
             break;
         case ViewTrouble::PortInUse:
             lines.push_back(kPortInUseLine);
+            lines.push_back(kPortInUseHint);
             break;
         case ViewTrouble::ServerFailed:
             lines.push_back(kServerFailedLine);
@@ -237,8 +239,9 @@ void CNetworkView::OnTopPaint(plat::Surface& surface, const plat::Rect& client) 
             lines.push_back(kNoTokenLine);
             break;
     }
+    for (const std::u16string& line : m_platform.network()->ListenNotice()) lines.push_back(line);
     lines.push_back(u"右クリック: 表示をやめる・新しいアドレス");
-    DrawNetworkViewFace(m_platform.graphics(), surface, client, m_qr, lines);
+    DrawNetworkViewFace(m_platform.graphics(), surface, client, m_qr, address, lines);
 }
 
 void CNetworkView::OnTopKey(int virtualKey) {

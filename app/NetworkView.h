@@ -27,10 +27,9 @@ constexpr const char16_t* kNetworkViewOffText = u"ネットワーク表示をや
 constexpr const char16_t* kNetworkViewRenewText =
     u"新しいアドレスにする（今の端末は見られなくなります）";
 constexpr const char16_t* kNetworkViewCloseText = u"この窓を閉じる（表示は続きます）";
-constexpr const char16_t* kNoAddressLine =
-    u"このコンピューターにはネットワークのアドレスがありません。";
-constexpr const char16_t* kPortInUseLine =
-    u"ポートはほかのプログラムが使っています。設定 NetworkViewPort を変えてください。";
+constexpr const char16_t* kNoAddressLine = u"ネットワークのアドレスがありません。";
+constexpr const char16_t* kPortInUseLine = u"ポートはほかのプログラムが使用中です。";
+constexpr const char16_t* kPortInUseHint = u"設定 NetworkViewPort で変えられます。";
 constexpr const char16_t* kServerFailedLine = u"ネットワーク表示を始められませんでした。";
 constexpr const char16_t* kNoTokenLine = u"安全な乱数が得られず、アドレスを作れませんでした。";
 

@@ -49,6 +49,10 @@ public:
     // The QR code of text at medium error correction; size 0 when it does
     // not fit one.
     virtual QrCode EncodeQr(const std::string& text) = 0;
+    // Lines for the small window on what the system asks the user the
+    // first time the program listens, and what to answer; none where it
+    // asks nothing.
+    virtual std::vector<std::u16string> ListenNotice() { return {}; }
 };
 
 }  // namespace plat

@@ -22,7 +22,8 @@ int QrModulePixels(int size, int side) {
 }
 
 void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
-                         const plat::QrCode& qr, const std::vector<plat::WString>& lines) {
+                         const plat::QrCode& qr, const plat::WString& address,
+                         const std::vector<plat::WString>& lines) {
     const int width = client.right - client.left;
     surface.FillSolidRect(client, kWhite);
     int y = client.top + kMargin;
@@ -40,10 +41,22 @@ void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const
                         kBlack);
         y += side + kMargin;
     }
-    const plat::Font font = graphics.CreateFont({u"ＭＳ ゴシック", 16, 400});
-    const plat::Selection selected = surface.Select(font);
     const plat::Color text = surface.SetTextColor(kBlack);
     const plat::Color back = surface.SetBkColor(kWhite);
+    if (!address.empty()) {
+        // Arial's characters are at most about 0.6 of its height wide on
+        // average in an address: a long IPv6 one gets a smaller face.
+        const int usable = width - 2 * kMargin;
+        const int height = std::clamp(usable * 10 / (6 * static_cast<int>(address.size())), 8, 16);
+        const plat::Font face = graphics.CreateFont({u"Arial", height, 400});
+        const plat::Selection selected = surface.Select(face);
+        surface.DrawText(
+            address, plat::Rect{client.left + kMargin, y, client.right - kMargin, y + kLineHeight},
+            plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+        y += kLineHeight;
+    }
+    const plat::Font font = graphics.CreateFont({u"ＭＳ ゴシック", 16, 400});
+    const plat::Selection selected = surface.Select(font);
     for (const plat::WString& line : lines) {
         surface.DrawText(
             line, plat::Rect{client.left + kMargin, y, client.right - kMargin, y + kLineHeight},

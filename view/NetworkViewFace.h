@@ -8,14 +8,16 @@
 #include "platform/Surface.h"
 #include "platform/Types.h"
 
-constexpr int kNetworkViewWidth = 420;
-constexpr int kNetworkViewHeight = 470;
+constexpr int kNetworkViewWidth = 560;
+constexpr int kNetworkViewHeight = 520;
 
 // The QR code's module size and the four-module quiet zone around it, in
 // pixels, for a code of size modules in a square of side pixels.
 int QrModulePixels(int size, int side);
 
 // Draws the whole client area: white, the QR code (when it has a size)
-// centred at the top, black on white as scanners want it, then each line.
+// centred at the top, black on white as scanners want it, then the address
+// (none when empty) in a face that keeps it on one line, then each line.
 void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const plat::Rect& client,
-                         const plat::QrCode& qr, const std::vector<plat::WString>& lines);
+                         const plat::QrCode& qr, const plat::WString& address,
+                         const std::vector<plat::WString>& lines);

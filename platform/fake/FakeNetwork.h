@@ -28,6 +28,8 @@ public:
     // A code whose size is the text's length and whose modules spell its
     // bytes, so a test can tell which text was encoded.
     plat::QrCode EncodeQr(const std::string& text) override;
+    std::vector<std::u16string> ListenNotice() override { return notice; }
+    std::vector<std::u16string> notice;
 
     std::vector<std::string> addresses{"192.168.1.20", "fd00::20"};
     plat::ListenResult listenResult = plat::ListenResult::Listening;

@@ -1,14 +1,17 @@
-// The network view's services on Windows. Asio's headers come first: they
-// need winsock2.h before windows.h.
+// The network view's services on Windows.
 #include "platform/win32/Win32Network.h"
 
+// Asio's headers bring winsock2.h, which must come before windows.h, and
+// windows.h, which the system headers after them need.
+#include "platform/net/BeastViewServer.h"
+// clang-format off
 #include <bcrypt.h>
 #include <iphlpapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/net/BeastViewServer.h"
 #include "platform/net/OfferedAddress.h"
 #include "platform/net/QrcodegenQr.h"
 
@@ -86,6 +89,12 @@ std::unique_ptr<ViewServer> Win32Network::CreateViewServer() {
 
 QrCode Win32Network::EncodeQr(const std::string& text) {
     return net::QrCodeOf(text);
+}
+
+std::vector<std::u16string> Win32Network::ListenNotice() {
+    return {u"Windows ファイアウォールが尋ねたら、",
+            u"「プライベート ネットワーク」を許可してください。",
+            u"（公共のネットワークの許可には管理者が要ります）"};
 }
 
 }  // namespace plat::win32

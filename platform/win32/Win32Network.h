@@ -15,6 +15,8 @@ public:
     std::vector<std::string> Addresses() override;
     std::unique_ptr<ViewServer> CreateViewServer() override;
     QrCode EncodeQr(const std::string& text) override;
+    // Windows Firewall's question as the program first listens.
+    std::vector<std::u16string> ListenNotice() override;
 };
 
 }  // namespace plat::win32

@@ -447,9 +447,9 @@ TEST_F(NetworkViewTest, TheSmallWindowCoversNeitherWindowsDigits) {
         plat::Rect expected;
     };
     const Case cases[] = {
-        {"the main window top left", {0, 0, 642, 352}, false, {1484, 594, 1904, 1064}},
-        {"the main window bottom right", {1270, 720, 1912, 1072}, false, {16, 594, 436, 1064}},
-        {"and the speaker bottom left", {1270, 720, 1912, 1072}, true, {1484, 16, 1904, 486}},
+        {"the main window top left", {0, 0, 642, 352}, false, {1344, 544, 1904, 1064}},
+        {"the main window bottom right", {1270, 720, 1912, 1072}, false, {16, 544, 576, 1064}},
+        {"and the speaker bottom left", {1270, 720, 1912, 1072}, true, {1344, 16, 1904, 536}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,6 +471,30 @@ TEST_F(NetworkViewTest, TheSmallWindowCoversNeitherWindowsDigits) {
         EXPECT_EQ(placed.right, c.expected.right);
         EXPECT_EQ(placed.bottom, c.expected.bottom);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What the system asks as the program first listens (Windows Firewall) is
+// said in the small window, under the address.
+TEST_F(NetworkViewTest, TheSmallWindowSaysWhatTheSystemWillAsk) {
+    P().network_.notice = {u"first line", u"second line"};
+    Open();
+    ChooseEntry();
+    fake::FakeTopWindow* small = P().TopWindow();
+    ASSERT_NE(small, nullptr);
+    ASSERT_TRUE(small->Paint());
+    std::vector<plat::WString> texts;
+    for (const auto& call : small->Screen().TextCalls()) texts.push_back(call.text);
+    const auto url = std::find(texts.begin(), texts.end(), plat::WidenAscii(view().PageUrl()));
+    const auto first = std::find(texts.begin(), texts.end(), u"first line");
+    ASSERT_NE(url, texts.end());
+    ASSERT_NE(first, texts.end());
+    EXPECT_LT(url, first);
+    ASSERT_NE(first + 1, texts.end());
+    EXPECT_EQ(*(first + 1), u"second line");
 }
 
 }  // namespace

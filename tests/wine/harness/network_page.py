@@ -124,6 +124,18 @@ class NetworkPageCases:
         self.page_colours(browser, "network-restarted.png")
         self.assertEqual(browser.navigations(), (1, 0), "one document, never reloaded")
 
+    def test_no_other_program_can_bind_its_port(self):
+        self.start_view()
+        for family, anywhere in ((socket.AF_INET, "0.0.0.0"), (socket.AF_INET6, "::"),
+                                 (socket.AF_INET, "127.0.0.1")):
+            with self.subTest(anywhere), socket.socket(family, socket.SOCK_STREAM) as other:
+                # Asking to share the port, as a careless server would.
+                other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                other.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+                with self.assertRaises(OSError):
+                    other.bind((anywhere, self.port))
+        self.assertTrue(self.fetch("/" + TOKEN).startswith(b"HTTP/1.1 200 OK"))
+
     def test_hostile_clients_leave_the_clock_and_a_good_client_running(self):
         self.start_view()
         self.wait_first_paint()
