@@ -244,6 +244,14 @@ void CNetworkView::OnTopPaint(plat::Surface& surface, const plat::Rect& client) 
     DrawNetworkViewFace(m_platform.graphics(), surface, client, m_qr, address, lines);
 }
 
+void CNetworkView::OnTopClick(int x, int y) {
+    if (m_pWindow == nullptr) return;
+    const plat::Rect placed = m_pWindow->Placement();
+    const plat::Rect button = NetworkViewOffButton(
+        plat::Rect{0, 0, placed.right - placed.left, placed.bottom - placed.top});
+    if (x >= button.left && x < button.right && y >= button.top && y < button.bottom) TurnOff();
+}
+
 void CNetworkView::OnTopKey(int virtualKey) {
     if (virtualKey == plat::kVkEscape) CloseWindow();
 }

@@ -94,6 +94,7 @@ private:
     void OnTopPaint(plat::Surface& surface, const plat::Rect& client) override;
     void OnTopKey(int virtualKey) override;
     void OnTopDoubleClick() override {}
+    void OnTopClick(int x, int y) override;
     void OnTopMenu(unsigned id) override;
     void OnTopClose() override { CloseWindow(); }
 

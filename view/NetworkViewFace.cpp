@@ -9,12 +9,20 @@ namespace {
 
 constexpr plat::Color kWhite = plat::Rgb(255, 255, 255);
 constexpr plat::Color kBlack = plat::Rgb(0, 0, 0);
+constexpr plat::Color kFace = plat::Rgb(225, 225, 225);
+constexpr plat::Color kBorder = plat::Rgb(112, 112, 112);
 constexpr int kQuietModules = 4;
 constexpr int kQrSide = 300;
 constexpr int kLineHeight = 22;
 constexpr int kMargin = 8;
 
 }  // namespace
+
+plat::Rect NetworkViewOffButton(const plat::Rect& client) {
+    const int width = 240;
+    const int left = client.left + (client.right - client.left - width) / 2;
+    return plat::Rect{left, client.bottom - kMargin - 30, left + width, client.bottom - kMargin};
+}
 
 int QrModulePixels(int size, int side) {
     if (size <= 0) return 0;
@@ -63,6 +71,14 @@ void DrawNetworkViewFace(plat::Graphics& graphics, plat::Surface& surface, const
             plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
         y += kLineHeight;
     }
+    // A plain button: a grey face, a dark border, its text in the middle.
+    const plat::Rect button = NetworkViewOffButton(client);
+    surface.FillSolidRect(button, kBorder);
+    surface.FillSolidRect(
+        plat::Rect{button.left + 1, button.top + 1, button.right - 1, button.bottom - 1}, kFace);
+    surface.SetBkColor(kFace);
+    surface.DrawText(kNetworkViewOffButtonText, button,
+                     plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
     surface.SetTextColor(text);
     surface.SetBkColor(back);
 }

@@ -12,6 +12,7 @@
 #include "app/OrvaneDlg.h"
 #include "app/StoredSettings.h"
 #include "platform/fake/FakePlatform.h"
+#include "view/NetworkViewFace.h"
 
 namespace {
 
@@ -447,9 +448,9 @@ TEST_F(NetworkViewTest, TheSmallWindowCoversNeitherWindowsDigits) {
         plat::Rect expected;
     };
     const Case cases[] = {
-        {"the main window top left", {0, 0, 642, 352}, false, {1344, 544, 1904, 1064}},
-        {"the main window bottom right", {1270, 720, 1912, 1072}, false, {16, 544, 576, 1064}},
-        {"and the speaker bottom left", {1270, 720, 1912, 1072}, true, {1344, 16, 1904, 536}},
+        {"the main window top left", {0, 0, 642, 352}, false, {1344, 484, 1904, 1064}},
+        {"the main window bottom right", {1270, 720, 1912, 1072}, false, {16, 484, 576, 1064}},
+        {"and the speaker bottom left", {1270, 720, 1912, 1072}, true, {1344, 16, 1904, 596}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -495,6 +496,49 @@ TEST_F(NetworkViewTest, TheSmallWindowSaysWhatTheSystemWillAsk) {
     EXPECT_LT(url, first);
     ASSERT_NE(first + 1, texts.end());
     EXPECT_EQ(*(first + 1), u"second line");
+}
+
+}  // namespace
+
+namespace {
+
+// The window's button turns the view off; a click anywhere else does not.
+TEST_F(NetworkViewTest, ItsButtonTurnsTheViewOff) {
+    const plat::Rect client{0, 0, kNetworkViewWidth, kNetworkViewHeight};
+    const plat::Rect button = NetworkViewOffButton(client);
+    const struct {
+        const char* name;
+        int x;
+        int y;
+        bool off;
+    } cases[] = {
+        {"the button's middle", (button.left + button.right) / 2, (button.top + button.bottom) / 2,
+         true},
+        {"its top left pixel", button.left, button.top, true},
+        {"its bottom right pixel", button.right - 1, button.bottom - 1, true},
+        {"just right of it", button.right, button.top + 5, false},
+        {"just above it", button.left + 5, button.top - 1, false},
+        {"just below it", button.left + 5, button.bottom, false},
+        {"just left of it", button.left - 1, button.top + 5, false},
+        {"the QR code", kNetworkViewWidth / 2, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Open();
+        ChooseEntry();
+        fake::FakeTopWindow* small = P().TopWindow();
+        ASSERT_NE(small, nullptr);
+        ASSERT_TRUE(small->Paint());
+        bool drawn = false;
+        for (const auto& call : small->Screen().TextCalls())
+            drawn = drawn || call.text == kNetworkViewOffButtonText;
+        EXPECT_TRUE(drawn) << "the button's text";
+        small->Click(c.x, c.y);
+        EXPECT_EQ(view().IsOn(), !c.off);
+        EXPECT_EQ(servers().live, c.off ? 0 : 1);
+        EXPECT_EQ(P().TopWindow() == nullptr, c.off) << "its window closes with it";
+    }
 }
 
 }  // namespace

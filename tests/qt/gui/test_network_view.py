@@ -40,6 +40,15 @@ class NetworkView(NetworkPageCases, NativeCase):
         mode = (self.session.config / "VARN2012" / "Orvane.conf").stat().st_mode
         self.assertEqual(stat.S_IMODE(mode) & 0o077, 0, "the settings file holds a token")
 
+        # Its button, at the foot of the window, turns the view off.
+        x, y, w, h = (int(v) for v in self.session.ask("speaker").split("\t")[:4])
+        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h - 8 - 15), "click", "1")
+        wait.until(lambda: self.session.ask("speaker") == "-", 10, "the small window to close")
+        wait.until(lambda: self.fetch("/" + shown.rsplit("/", 1)[1]) == b"", 10,
+                   "the server to stop listening")
+        settings = (self.session.config / "VARN2012" / "Orvane.conf").read_text(encoding="utf-8")
+        self.assertIn("NetworkView=0", settings)
+
     def visible_windows(self):
         pid = str(self.session.program.process.pid)
         result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
