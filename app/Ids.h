@@ -13,6 +13,7 @@
 #define IDS_ABOUTBOX        101
 #define IDD_ORVANE_DIALOG   102
 #define IDS_SAVERECORDING   103
+#define IDD_SPEAKER_MESSAGE 104
 #define IDR_MAINFRAME       128
 
 // The main dialog's controls.
@@ -26,6 +27,14 @@
 #define IDC_RESET           1008
 #define IDC_RING1           1010
 #define IDC_RING2           1011
+
+// The controls of the small window of the chair's message.
+#define IDC_MESSAGE_TEXT    1020
+#define IDC_MESSAGE_READY1  1021
+#define IDC_MESSAGE_READY2  1022
+#define IDC_MESSAGE_READY3  1023
+#define IDC_MESSAGE_SHOW    1024
+#define IDC_MESSAGE_CLEAR   1025
 
 // Labels, which no one addresses.
 #define IDC_LABEL           -1
@@ -53,6 +62,8 @@ constexpr unsigned WM_OFFER_COPIES = plat::kWmUser + 504;
 // To itself as the clock stops: what waited for it (a crash copy's offer
 // or save, a save's failure box) may open now.
 constexpr unsigned WM_CLOCK_STOPPED = plat::kWmUser + 505;
+// By the small window of the chair's message, asking to be closed.
+constexpr unsigned WM_SPEAKER_MESSAGE_CLOSE = plat::kWmUser + 510;
 
 // Entries of the main window's menu (the system menu on Windows), in the
 // order they are appended. The system menu keeps the low four bits of a
@@ -62,6 +73,7 @@ constexpr unsigned IDM_SAVERECORDING = 0x0030;
 constexpr unsigned IDM_SPEAKER = 0x0040;
 constexpr unsigned IDM_SAVELASTRECORDING = 0x0050;
 constexpr unsigned IDM_NETWORKVIEW = 0x0060;
+constexpr unsigned IDM_SPEAKERMESSAGE = 0x0070;
 // A family of entries, one for each input device: the nth is
 // IDM_INPUT_FIRST + n * kIdmStep, up to IDM_INPUT_LAST.
 constexpr unsigned kIdmStep = 0x0010;
@@ -115,7 +127,7 @@ constexpr bool SystemMenuCommand(unsigned id) {
 
 // Commands: the controls, the buttons the dialog knows, and every menu's
 // entries, the reserved families whole.
-constexpr std::array<Span, 26> kCommands = {{
+constexpr std::array<Span, 33> kCommands = {{
     One(plat::kIdOk),
     One(plat::kIdCancel),
     One(IDC_TEST_ALLOC),
@@ -128,10 +140,17 @@ constexpr std::array<Span, 26> kCommands = {{
     One(IDC_RESET),
     One(IDC_RING1),
     One(IDC_RING2),
+    One(IDC_MESSAGE_TEXT),
+    One(IDC_MESSAGE_READY1),
+    One(IDC_MESSAGE_READY2),
+    One(IDC_MESSAGE_READY3),
+    One(IDC_MESSAGE_SHOW),
+    One(IDC_MESSAGE_CLEAR),
     One(IDM_ABOUTBOX),
     One(IDM_SAVERECORDING),
     One(IDM_SPEAKER),
     One(IDM_SAVELASTRECORDING),
+    One(IDM_SPEAKERMESSAGE),
     {IDM_INPUT_FIRST, IDM_INPUT_LAST},
     One(IDM_SPEAKER_COUNT_UP),
     One(IDM_SPEAKER_COUNT_DOWN),
@@ -145,12 +164,13 @@ constexpr std::array<Span, 26> kCommands = {{
 }};
 static_assert(AllApart(kCommands), "two commands share an id");
 
-constexpr std::array<Span, 5> kMessages = {{
+constexpr std::array<Span, 6> kMessages = {{
     One(WM_SOUND_BLOCK),
     One(WM_SAVE_DONE),
     One(WM_SOUND_LOST),
     One(WM_OFFER_COPIES),
     One(WM_CLOCK_STOPPED),
+    One(WM_SPEAKER_MESSAGE_CLOSE),
 }};
 static_assert(AllApart(kMessages), "two messages share an id");
 constexpr bool AllInTheUserRange() {
@@ -160,10 +180,9 @@ constexpr bool AllInTheUserRange() {
 }
 static_assert(AllInTheUserRange(), "a posted message outside the range for the program's own");
 
-constexpr std::array<unsigned, 7> kSystemMenuCommands = {
-    IDM_ABOUTBOX,          IDM_SAVERECORDING, IDM_SPEAKER,
-    IDM_SAVELASTRECORDING, IDM_INPUT_FIRST,   IDM_INPUT_LAST,
-    IDM_NETWORKVIEW,
+constexpr std::array<unsigned, 8> kSystemMenuCommands = {
+    IDM_ABOUTBOX,       IDM_SAVERECORDING, IDM_SPEAKER,    IDM_SAVELASTRECORDING,
+    IDM_SPEAKERMESSAGE, IDM_INPUT_FIRST,   IDM_INPUT_LAST, IDM_NETWORKVIEW,
 };
 constexpr bool AllSystemMenuCommands() {
     for (unsigned id : kSystemMenuCommands)

@@ -49,6 +49,11 @@ plat::LResult ClockStoppedEntry(plat::Dialog& dialog, const plat::Message&) {
     return 0;
 }
 
+plat::LResult SpeakerMessageCloseEntry(plat::Dialog& dialog, const plat::Message&) {
+    static_cast<COrvaneDlg&>(dialog).m_message.OnCloseRequested();
+    return 0;
+}
+
 plat::LResult OfferCopiesEntry(plat::Dialog& dialog, const plat::Message&) {
     static_cast<COrvaneDlg&>(dialog).OnOfferCopies();
     return 0;
@@ -70,6 +75,7 @@ const plat::MessageEntry kMessageTable[] = {
     {plat::kWmCommand, plat::kEnChange, IDC_RING2, &plat::Command<&COrvaneDlg::OnAlarmTimeChange>},
     {WM_SAVE_DONE, 0, 0, &SaveDoneEntry},
     {WM_OFFER_COPIES, 0, 0, &OfferCopiesEntry},
+    {WM_SPEAKER_MESSAGE_CLOSE, 0, 0, &SpeakerMessageCloseEntry},
     {WM_CLOCK_STOPPED, 0, 0, &ClockStoppedEntry},
 };
 
@@ -81,6 +87,7 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
       m_copies(platform, m_notices, m_saves),
       m_speaker(platform, kSettingsKey),
+      m_message(platform, m_speaker),
       m_network(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
@@ -109,6 +116,7 @@ bool COrvaneDlg::OnInitDialog() {
     plat::Window& wnd = window();
     m_notices.Attach(&wnd);
     m_saves.Attach(wnd);
+    m_message.Attach(wnd);
     if (wnd.HasSystemMenu()) {
         const plat::WString about = platform().LoadString(IDS_ABOUTBOX);
         if (!about.empty()) {
@@ -117,6 +125,7 @@ bool COrvaneDlg::OnInitDialog() {
         }
         // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
+        m_message.AddEntry();
         m_network.Attach(&wnd);
         m_saves.AddEntry();
     }
@@ -185,6 +194,9 @@ int COrvaneDlg::TickRestMs(int intoSecond) const {
     // device that has gone quiet.
     std::int64_t rest = kLongestRestMs;
     if (m_bRunning == 1) rest = std::min<std::int64_t>(rest, 1000 - intoSecond + kPastTheSecondMs);
+    // The speaker's digits flashing at the second alarm go dark mid-second.
+    if (m_bRunning == 1 && intoSecond < kFlashHalfMs && m_speaker.Flashing(m_nElapsedSeconds))
+        rest = std::min<std::int64_t>(rest, kFlashHalfMs - intoSecond + kPastTheSecondMs);
     if (m_pRecorder != nullptr) rest = std::min(rest, m_pRecorder->WatchQuietMs());
     return static_cast<int>(rest);
 }
@@ -218,6 +230,17 @@ void COrvaneDlg::OnPaint() {
     DrawTime(m_strTime);
 }
 
+void COrvaneDlg::OnDpiChanged(plat::LParam suggested) {
+    window().TakeSuggestedPlace(suggested);
+    // The system repaints only what the new size uncovered; the rest of the
+    // window still holds pixels of the old scale.
+    DrawFrame();
+    m_nDrawnBytes = 0;
+    DrawHistory();
+    DrawLevelBar(0);
+    DrawTime(m_strTime);
+}
+
 void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
     if ((commandId & 0xFFF0) == IDM_ABOUTBOX) {
         CAboutDlg about(platform());
@@ -228,6 +251,10 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         m_speaker.Toggle();
         return;
     }
+    if ((commandId & 0xFFF0) == IDM_SPEAKERMESSAGE) {
+        m_message.Open();
+        return;
+    }
     if (m_network.Offered() && (commandId & 0xFFF0) == IDM_NETWORKVIEW) {
         // Its window goes where it covers neither window's digits.
         const plat::Rect client = window().ClientOnDesktop();
@@ -235,7 +262,7 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         std::vector<plat::Rect> avoid{{client.left + digits.left, client.top + digits.top,
                                        client.left + digits.right, client.top + digits.bottom}};
         if (client.right <= client.left) avoid.clear();
-        if (m_speaker.IsOpen()) avoid.push_back(m_speaker.Placement());
+        if (m_speaker.IsOpen()) avoid.push_back(m_speaker.Frame());
         m_network.SetAvoid(std::move(avoid));
         m_network.OnMenuEntry();
         return;
@@ -279,6 +306,12 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_pRecorder->TakeBlock();
     }
     if (message == WM_SOUND_LOST) WatchSound();
+    if (message == plat::kWmDpiChanged) {
+        // The dialog manager scales the controls and their fonts first.
+        const plat::LResult result = window().DefaultProcessing(message, wParam, lParam);
+        OnDpiChanged(lParam);
+        return result;
+    }
     // The device's callback posts to this window, so a recorder must not
     // outlive it. EXIT and Close free it through RESET; this covers a
     // dialog ended any other way. Save workers still running post to it
@@ -290,6 +323,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_saves.Detach();
         m_copies.Detach();
         m_notices.Attach(nullptr);
+        m_message.OnCloseRequested();
         m_speaker.Shutdown();
         m_network.Shutdown();
     }

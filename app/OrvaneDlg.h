@@ -16,6 +16,7 @@
 #include "app/RecordingCopies.h"
 #include "app/Saves.h"
 #include "app/SpeakerDisplay.h"
+#include "app/SpeakerMessage.h"
 #include "app/TitleNotices.h"
 #include "capture/ReopenAttempt.h"
 #include "capture/SoundRecorder.h"
@@ -41,6 +42,9 @@ public:
     // Message and command handlers.
     void OnSysCommand(unsigned commandId, plat::LParam lParam);
     void OnPaint();
+    // A move to a screen of another scale: the window takes the place the
+    // system suggests and everything is drawn again at the new scale.
+    void OnDpiChanged(plat::LParam suggested);
     plat::Icon OnQueryDragIcon() const { return m_hIcon; }
     plat::LResult OnTimer(std::uintptr_t timerId, plat::LParam lParam);
     void OnRedraw();
@@ -161,6 +165,8 @@ public:
     // that it shows; frozen by STOP(Lap), zero after RESET.
     CSpeakerDisplay m_speaker;
     std::int64_t m_nElapsedSeconds = 0;
+    // The chair's message to the speaker, shown on the speaker's display.
+    CSpeakerMessage m_message;
     // The speaker's display as a page on the network, from the same face.
     CNetworkView m_network;
 
@@ -201,8 +207,10 @@ private:
     // The clock starts or stops running; the tones are kept ready meanwhile.
     void SetRunning(bool running);
     // Hands the time and the alarm texts to the speaker's display.
+    // Only a running clock flashes the digits at the second alarm.
     void ShowSpeaker() {
-        m_speaker.Show(m_nElapsedSeconds, m_strRing1Time, m_strRing2Time);
+        const int intoSecond = m_bRunning == 1 ? platform().clock().MillisecondsIntoSecond() : -1;
+        m_speaker.Show(m_nElapsedSeconds, intoSecond, m_strRing1Time, m_strRing2Time);
         m_network.Show(m_speaker.Face(), m_speaker.CountsDown());
     }
     // How long the tick may rest after this one (kRestUntilWoken: until a

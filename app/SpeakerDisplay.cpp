@@ -11,6 +11,7 @@ namespace {
 constexpr char16_t kOpenName[] = u"SpeakerOpen";
 constexpr char16_t kFullScreenName[] = u"SpeakerFullScreen";
 constexpr char16_t kCountDownName[] = u"SpeakerCountDown";
+constexpr char16_t kFlashName[] = u"SpeakerFlash";
 constexpr char16_t kScreenName[] = u"SpeakerScreen";
 constexpr char16_t kLeftName[] = u"SpeakerLeft";
 constexpr char16_t kTopName[] = u"SpeakerTop";
@@ -40,6 +41,7 @@ void ReadSpeakerMemory(plat::RegistryKey& key, SpeakerMemory& memory) {
     if (readNumber(kOpenName, number)) memory.open = number == 1;
     if (readNumber(kFullScreenName, number)) memory.fullScreen = number == 1;
     if (readNumber(kCountDownName, number)) memory.countDown = number == 1;
+    if (readNumber(kFlashName, number)) memory.flash = number != 0;
     // The size alone stands where a compositor placed the window and its
     // position was never written; the position alone does not.
     std::int32_t left = memory.rect.left;
@@ -68,7 +70,8 @@ std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory, 
     screen.text = memory.screen;
     std::vector<plat::StoredValue> values{Number(kOpenName, memory.open ? 1 : 0),
                                           Number(kFullScreenName, memory.fullScreen ? 1 : 0),
-                                          Number(kCountDownName, memory.countDown ? 1 : 0), screen};
+                                          Number(kCountDownName, memory.countDown ? 1 : 0),
+                                          Number(kFlashName, memory.flash ? 1 : 0), screen};
     if (withPlace) {
         values.push_back(Number(kLeftName, memory.rect.left));
         values.push_back(Number(kTopName, memory.rect.top));
@@ -85,17 +88,43 @@ CSpeakerDisplay::CSpeakerDisplay(plat::Platform& platform, plat::WString setting
 
 CSpeakerDisplay::~CSpeakerDisplay() = default;
 
-void CSpeakerDisplay::Show(std::int64_t elapsedSeconds, const plat::WString& ring1,
-                           const plat::WString& ring2) {
+void CSpeakerDisplay::Show(std::int64_t elapsedSeconds, int millisecondsIntoSecond,
+                           const plat::WString& ring1, const plat::WString& ring2) {
     m_nElapsed = elapsedSeconds;
+    m_nIntoSecond = millisecondsIntoSecond;
     const bool ringsChanged = ring1 != m_strRing1 || ring2 != m_strRing2;
     m_strRing1 = ring1;
     m_strRing2 = ring2;
-    const SpeakerFace face = SpeakerFaceAt(m_nElapsed, m_strRing1, m_strRing2, m_memory.countDown);
+    SpeakerFace face = SpeakerFaceAt(m_nElapsed, m_strRing1, m_strRing2, m_memory.countDown);
+    face.lit = SpeakerLitAt(m_nElapsed, m_nIntoSecond, m_strRing2, m_memory.flash);
+    face.message = m_strMessage;
     if (ringsChanged) SyncMenu();
     if (face == m_face) return;
     m_face = face;
     if (m_pWindow != nullptr) m_pWindow->Invalidate();
+}
+
+plat::Rect CSpeakerDisplay::Frame() const {
+    return m_pWindow != nullptr ? m_pWindow->Placement() : plat::Rect{};
+}
+
+void CSpeakerDisplay::SetMessage(const plat::WString& message) {
+    plat::WString kept = message;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        // A low surrogate completes the character before it.
+        if (kept[i] >= 0xDC00 && kept[i] <= 0xDFFF && i > 0) continue;
+        if (++length > kMessageMaxLength) {
+            kept.resize(i);
+            break;
+        }
+    }
+    m_strMessage = kept;
+    Show(m_nElapsed, m_nIntoSecond, m_strRing1, m_strRing2);
+}
+
+bool CSpeakerDisplay::Flashing(std::int64_t elapsedSeconds) const {
+    return m_pWindow != nullptr && SpeakerFlashing(elapsedSeconds, m_strRing2, m_memory.flash);
 }
 
 bool CSpeakerDisplay::CountDownOffered() const {
@@ -179,7 +208,7 @@ void CSpeakerDisplay::SetCountDown(bool countDown) {
     if (countDown == m_memory.countDown) return;
     m_memory.countDown = countDown;
     SyncMenu();
-    Show(m_nElapsed, m_strRing1, m_strRing2);
+    Show(m_nElapsed, m_nIntoSecond, m_strRing1, m_strRing2);
     Remember();
 }
 

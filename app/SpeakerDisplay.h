@@ -32,6 +32,8 @@ struct SpeakerMemory {
     bool open = false;
     bool fullScreen = false;
     bool countDown = false;
+    // Whether the digits flash at the second alarm (SpeakerFlash).
+    bool flash = true;
     plat::WString screen;
     plat::Rect rect;  // the normal window's client area
 };
@@ -56,14 +58,24 @@ public:
     // The main display's background, which its own takes.
     void SetBackground(plat::Color color) { m_crBackground = color; }
 
-    // From the main dialog's tick and commands: the time since the start
-    // and the alarm texts. Redraws only when the face changes.
-    void Show(std::int64_t elapsedSeconds, const plat::WString& ring1, const plat::WString& ring2);
+    // From the main dialog's tick and commands: the time since the start,
+    // how far into its second the clock is (negative while it is not
+    // running, which never flashes) and the alarm texts. Redraws only when
+    // the face changes.
+    void Show(std::int64_t elapsedSeconds, int millisecondsIntoSecond, const plat::WString& ring1,
+              const plat::WString& ring2);
     const SpeakerFace& Face() const { return m_face; }
+    // The chair's message, shown below the digits until it is cleared
+    // (empty); longer than kMessageMaxLength characters, it is cut there.
+    void SetMessage(const plat::WString& message);
+    const plat::WString& Message() const { return m_strMessage; }
+    // Whether its open window flashes now, at elapsedSeconds: the tick then
+    // wakes at the middle of each second too.
+    bool Flashing(std::int64_t elapsedSeconds) const;
 
     bool IsOpen() const { return m_pWindow != nullptr; }
-    // Its window's client area on the desktop; empty while closed.
-    plat::Rect Placement() const { return m_pWindow ? m_pWindow->Placement() : plat::Rect{}; }
+    // Its window's client area on the desktop; empty while it is closed.
+    plat::Rect Frame() const;
     void Toggle();
     // Opens it as it was remembered (at start-up, when it was open).
     void Open();
@@ -102,8 +114,10 @@ private:
     SpeakerMemory m_memory;
     plat::Color m_crBackground = plat::Rgb(240, 240, 240);
     std::int64_t m_nElapsed = 0;
+    int m_nIntoSecond = -1;
     plat::WString m_strRing1;
     plat::WString m_strRing2;
+    plat::WString m_strMessage;
     SpeakerFace m_face;
     // What the last paint left on the window, when the window keeps it:
     // the next paint of the same size draws only what changed since.

@@ -3,7 +3,8 @@
 // from where the previous tick left it. The fake device's filling of the
 // block is not timed. Run on the fake platform's raster, and again on a
 // surface that keeps no pixels, which leaves the program's share alone;
-// with and without the stretch summaries.
+// with and without the stretch summaries; and on scaled screens, the same
+// tick drawn at 1.5, 2 and the dialog's 144-dpi scale beside the one at 1.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,9 +41,13 @@ public:
 };
 
 struct RunningDialog {
-    RunningDialog(bool withSummaries, bool raster) : summaries(withSummaries) {
+    // deviceClient: the client area's device pixels on a scaled screen;
+    // empty for one to each of the layout's.
+    RunningDialog(bool withSummaries, bool raster, plat::Size deviceClient = {})
+        : summaries(withSummaries) {
         platform.clock_.SetNow(fake::FakeClock::FromLocal(2026, 12, 16, 14, 30, 15));
         platform.waveIn_.SetDevices(1);
+        platform.deviceClient = deviceClient;
         wnd = &platform.Open(IDD_ORVANE_DIALOG, dlg);
         window = dlg.m_pDC;
         if (!raster) dlg.m_pDC = &pixelless;
@@ -119,6 +124,18 @@ void TickWork(benchmark::State& state) {
     });
 }
 
+// The tick's work on a screen of a given scale: range(0) is the client
+// area's device width, range(1) its height (642 x 352 is the scale of 1).
+void TickAtScale(benchmark::State& state) {
+    RunningDialog running(true, true,
+                          {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))});
+    TimeEachTick(state, running, [](RunningDialog& r) {
+        r.wnd->Pump();
+        r.dlg.DrawLevelBar(r.dlg.m_pLevelSource->m_nPeak);
+        r.dlg.DrawHistory();
+    });
+}
+
 // Through the dialog's own timer handler, which adds the level text, the
 // title, the hot keys, the clock and the edit boxes.
 void WholeTimerTick(benchmark::State& state) {
@@ -138,5 +155,13 @@ BENCHMARK(TickWork)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeTimerTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickAtScale)
+    ->ArgNames({"width", "height"})
+    ->Args({642, 352})
+    ->Args({963, 528})
+    ->Args({1284, 704})
+    ->Args({918, 553})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

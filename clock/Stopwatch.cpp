@@ -37,6 +37,7 @@ void COrvaneDlg::OnReset() {
     m_bNewStart = true;
     m_marks.fill(0);
     m_nElapsedSeconds = 0;
+    m_message.Reset();
     ShowSpeaker();
     if (m_pRecorder == nullptr) return;
     FreeRecorder();

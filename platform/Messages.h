@@ -17,6 +17,9 @@ constexpr unsigned kWmPaint = 0x000F;
 constexpr unsigned kWmQueryDragIcon = 0x0037;
 constexpr unsigned kWmClose = 0x0010;
 constexpr unsigned kWmUser = 0x0400;
+// The window went to a screen of another scale; lParam points to the
+// window rectangle the system suggests for it there.
+constexpr unsigned kWmDpiChanged = 0x02E0;
 
 // Notification codes carried in the high word of a command's wParam.
 constexpr unsigned kBnClicked = 0;

@@ -19,6 +19,13 @@ namespace plat {
 
 class Dialog;
 
+// A dialog's window opened beside the modal run, without a loop of its own:
+// it is destroyed, and its dialog detached, when this goes.
+class ModelessDialog {
+public:
+    virtual ~ModelessDialog() = default;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -27,6 +34,14 @@ public:
     // it and dispatches its messages until it ends; returns its result, or
     // -1 when the window cannot be created.
     virtual int RunModal(int templateId, Dialog& dialog) = 0;
+    // Creates the dialog's window from a template, owned by the innermost
+    // modal run's window, and attaches and initialises it, hidden: the
+    // caller places it and shows it (ShowNormal). Its messages come through
+    // the running loop. Its dialog must not end it (End): the caller lets
+    // the handle go. Null when it cannot be made.
+    virtual std::unique_ptr<ModelessDialog> OpenModeless(int /*templateId*/, Dialog& /*dialog*/) {
+        return nullptr;
+    }
 
     virtual Graphics& graphics() = 0;
     virtual Clock& clock() = 0;

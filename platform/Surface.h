@@ -4,8 +4,14 @@
 // y in [t, b), its one-pixel border in the current pen and its inside in the
 // current brush. Text is drawn on an opaque background, and a dotted pen
 // fills the gaps between its dots with the background colour.
+//
+// Those pixels are the drawing's own: a client area of 642 x 352 on a
+// 96-dpi screen. A surface on a scaled screen maps them to its device
+// pixels (DeviceScale below); the program draws the same calls at any scale.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -59,6 +65,70 @@ struct FontDescription {
     WString face;
     int height = 0;
     int weight = 0;
+};
+
+// The client area the drawing is laid out for, in its own pixels.
+constexpr int kLayoutWidth = 642;
+constexpr int kLayoutHeight = 352;
+
+// How a surface's pixels become device pixels. Each axis has its own scale,
+// the real client area against the layout's, because a dialog's controls do
+// not grow by the same factor both ways (at 144 dpi 918 x 553 is 1.43 x
+// 1.57). An edge goes to the device pixel at or before its exact place, so
+// the pixels of the drawing are floor(scale) or ceil(scale) device pixels
+// wide and 500 of them
+// stay in step with the layout; a line or a rectangle's border is
+// round(scale) device pixels thick wherever it lies, so equal lines stay
+// equal; text is laid out at one size for both axes, the smaller scale's, so
+// glyphs keep their shape. Scale 1 is the identity, pixel for pixel.
+struct DeviceScale {
+    double x = 1.0;
+    double y = 1.0;
+
+    // The scale of a client area of deviceWidth x deviceHeight that holds a
+    // drawing laid out for width x height.
+    static DeviceScale ForClient(int deviceWidth, int deviceHeight, int width = kLayoutWidth,
+                                 int height = kLayoutHeight) {
+        if (width <= 0 || height <= 0 || deviceWidth <= 0 || deviceHeight <= 0) return {};
+        return DeviceScale{static_cast<double>(deviceWidth) / width,
+                           static_cast<double>(deviceHeight) / height};
+    }
+    bool IsOne() const { return x == 1.0 && y == 1.0; }
+    int DeviceX(int px) const { return Edge(px, x); }
+    int DeviceY(int py) const { return Edge(py, y); }
+    // Thickness of a vertical line (across x) and of a horizontal one.
+    int StrokeWidth() const { return Stroke(x); }
+    int StrokeHeight() const { return Stroke(y); }
+    double TextScale() const { return std::min(x, y); }
+    // A font's requested height (a cell height, or an em height when
+    // negative) at the text scale.
+    int TextHeight(int height) const { return static_cast<int>(std::lround(height * TextScale())); }
+    Rect DeviceRect(const Rect& r) const {
+        return Rect{DeviceX(r.left), DeviceY(r.top), DeviceX(r.right), DeviceY(r.bottom)};
+    }
+    // The smallest rectangle of the drawing's pixels that covers a rectangle
+    // of device pixels.
+    Rect DrawingRect(const Rect& device) const {
+        return Rect{Back(device.left, x, false), Back(device.top, y, false),
+                    Back(device.right, x, true), Back(device.bottom, y, true)};
+    }
+
+private:
+    // Down, not to the nearest: the system places a dialog's controls from
+    // rounded dialog units, and a control that begins at a layout pixel
+    // (the label under the waveform box) may begin up to a device pixel
+    // before that pixel's exact place; the drawing ends there, not after.
+    // The tiny addition keeps an exact product (642 x 963 / 642) whole.
+    static int Edge(int v, double s) { return static_cast<int>(std::floor(v * s + 1e-9)); }
+    static int Stroke(double s) { return std::max(1, static_cast<int>(std::lround(s))); }
+    // The drawing edge at or before (or at or after, up) a device edge.
+    static int Back(int device, double s, bool up) {
+        int v = static_cast<int>(std::floor(device / s));
+        while (Edge(v + 1, s) <= device) ++v;
+        while (Edge(v, s) > device) --v;
+        if (up && Edge(v, s) < device) ++v;
+        return v;
+    }
 };
 
 class Surface;
@@ -120,6 +190,9 @@ public:
                          std::size_t /*first*/, std::size_t /*last*/, Rect& /*ink*/) const {
         return false;
     }
+    // The width text takes in the selected font as DrawText lays it out
+    // (the sum of its advances). False when the surface cannot tell.
+    virtual bool TextWidth(const WString& /*text*/, int& /*width*/) const { return false; }
     virtual void DrawIcon(int x, int y, Icon icon) = 0;
 
     // An off-screen surface like this one, released when the pointer goes.
@@ -132,6 +205,11 @@ public:
     // message that drew it: an area may then be emptied and drawn again in
     // place, unseen, with no off-screen bitmap to compose it in first.
     virtual bool ShownOnlyWhenDone() const { return false; }
+
+    // How this surface maps the drawing's pixels to its device's; an
+    // off-screen surface and its bitmaps take the scale of the surface
+    // they were made from.
+    virtual DeviceScale Scale() const { return {}; }
 };
 
 inline Selection::~Selection() {

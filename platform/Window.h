@@ -59,6 +59,14 @@ public:
     virtual WString ControlText(int controlId) const = 0;
     // Setting a control's text may send its change notification at once.
     virtual void SetControlText(int controlId, const WString& text) = 0;
+    // An edit box then takes at most maxCharacters characters from the user.
+    virtual void LimitControlText(int /*controlId*/, int /*maxCharacters*/) {}
+    // The window's frame, borders included, in desktop pixels; empty where
+    // the system does not tell a window where it is.
+    virtual Rect FrameRect() const { return Rect{}; }
+    // Moves the frame's top-left corner there, where the system lets a
+    // window choose its place.
+    virtual void MoveFrameTo(int /*left*/, int /*top*/) {}
 
     // False when the window has no system menu.
     virtual bool HasSystemMenu() const = 0;
@@ -96,10 +104,15 @@ public:
     virtual void SetIcon(Icon icon, bool big) = 0;
     virtual void ShowNormal() = 0;
     virtual bool IsMinimized() const = 0;
+    // In the drawing's pixels: on a scaled screen the layout's size, which
+    // the window's surfaces map to the device's (Surface.h, DeviceScale).
     virtual Rect ClientRect() const = 0;
     // The client area's place on the desktop, in the pixels a top-level
     // window is placed in; empty where the system does not tell.
     virtual Rect ClientOnDesktop() const { return {}; }
+    // After kWmDpiChanged: takes the rectangle the message suggests (its
+    // lParam), and the window's surfaces the scale of its new client area.
+    virtual void TakeSuggestedPlace(LParam /*suggested*/) {}
     // The window's own surface, valid for the window's life.
     virtual Surface& OwnSurface() = 0;
     virtual std::unique_ptr<PaintCycle> BeginPaint() = 0;

@@ -60,6 +60,12 @@ for summaries, raster, what in cases:
     name = f"TickWork/summaries:{summaries}/raster:{raster}/manual_time"
     print(f"  {what + ':':27s} {micros(name):7.1f} us")
 print(f"  whole timer tick on the fake raster: {micros('WholeTimerTick/manual_time'):.1f} us")
+print("The same tick drawn on scaled screens, beside the tick at 1 (goal at 2: at most 2x):")
+one = micros("TickAtScale/width:642/height:352/manual_time")
+for width, height, what in ((642, 352, "1"), (963, 528, "1.5"), (1284, 704, "2"),
+                            (918, 553, "144 dpi dialog")):
+    t = micros(f"TickAtScale/width:{width}/height:{height}/manual_time")
+    print(f"  {what + ':':16s} {t:7.1f} us = {t / one:.2f}x")
 print("Summaries' memory beside the recording buffer (goal: under 1 %):")
 for minutes in (5, 15, 120):
     b = run(f"SummaryMemory/{minutes}/iterations:1")

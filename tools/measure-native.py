@@ -27,9 +27,16 @@ scenarios one after another in every turn: the speed of a shared machine
 drifts over the minutes a run takes, and so it weighs on every row alike
 and not on the rows measured last.
 
+With --baseline PATH, each scenario that runs the program runs first with
+the orvane at PATH (another build, say main's), its row marked so, then
+with the program measured: both in one run, under the same load.
+
+Scenario l (the speaker's digits flashing) holds only for the ten seconds
+from its second alarm: take --windows 4 --seconds 2 for it.
+
 usage: tools/measure-native.py [--windows N] [--seconds S] [--rounds R]
            [--servers pulseaudio,pipewire] [--scenarios a,c,silence,...]
-           [--threads] [--starts N] [--keep-realtime]
+           [--threads] [--starts N] [--keep-realtime] [--baseline PATH]
            [path/to/orvane]   (default build/native/platform/qt/orvane)
 """
 
@@ -59,6 +66,9 @@ SETTLE_SECONDS = 3.0
 # With no client, PipeWire suspends the idle sink only after 5 s; the
 # baseline is the server at rest, so it waits past that.
 IDLE_SETTLE_SECONDS = 7.0
+# The scenarios that run the program itself, which --baseline doubles.
+PROGRAM_SCENARIOS = {"idle", "silence", "tone", "no-copy", "speaker", "speaker-full",
+                     "speaker-flash"}
 
 
 def arguments():
@@ -77,6 +87,8 @@ def arguments():
                         help="also list the program's threads by name with their figures")
     parser.add_argument("--starts", type=int, default=5,
                         help="starts timed to the first paint (5; 0 skips it)")
+    parser.add_argument("--baseline", default=None,
+                        help="another orvane, measured in each scenario before the program")
     parser.add_argument("--keep-realtime", action="store_true",
                         help="leave the sound servers' real-time threads real-time "
                              "(see tools/measure/realtime.py)")
@@ -132,16 +144,25 @@ def run_rounds(session, chosen, args):
     """(label, windows, note) per scenario, in the order chosen, over all
     turns. A scenario that failed in a turn keeps the windows it has and
     the note of its failure."""
-    taken = {scenario.name: [] for scenario in chosen}
+    program = session.exe
+    # (scenario, program, label) in the order measured.
+    runs = []
+    for scenario in chosen:
+        if args.baseline and scenario.name in PROGRAM_SCENARIOS:
+            runs.append((scenario, Path(args.baseline), f"{scenario.label} — baseline"))
+        runs.append((scenario, program, scenario.label))
+    taken = {label: [] for _s, _p, label in runs}
     notes = {}
     for index in range(args.rounds):
         count = windows_in_round(args.windows, args.rounds, index)
-        for scenario in chosen:
+        for scenario, exe, label in runs:
+            session.exe = exe
             _label, figures, note = run(session, scenario, args, count)
-            taken[scenario.name].extend(figures)
-            if not notes.get(scenario.name, "").startswith("failed"):
-                notes[scenario.name] = note
-    return [(scenario.label, taken[scenario.name], notes[scenario.name]) for scenario in chosen]
+            taken[label].extend(figures)
+            if not notes.get(label, "").startswith("failed"):
+                notes[label] = note
+    session.exe = program
+    return [(label, taken[label], notes[label]) for _s, _p, label in runs]
 
 
 def end_on_signal(number, _frame):

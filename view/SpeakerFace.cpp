@@ -12,6 +12,8 @@ namespace {
 constexpr plat::Color kGreen = plat::Rgb(30, 120, 0);  // the main display's digits
 constexpr plat::Color kAmber = plat::Rgb(230, 140, 0);
 constexpr plat::Color kRed = plat::Rgb(210, 0, 0);
+// The chair's message: black, whatever the digits' colour.
+constexpr plat::Color kMessageColor = plat::Rgb(0, 0, 0);
 
 // Arial Bold's advances in 2048ths of an em (Liberation Sans Bold, which
 // Linux draws with, has the same), and its Windows cell: ascent 1854 plus
@@ -32,6 +34,11 @@ constexpr int kPlusAdvance = 1196;
 // The text takes at most this share (in percent) of the width and height,
 // so the digits never touch the window's edges.
 constexpr int kFillPercent = 92;
+// With a message, it takes this share (in percent) of the height, below
+// the digits, which keep the rest.
+constexpr int kMessagePercent = 28;
+// A message is measured at this cell height, then drawn at the one that fits.
+constexpr int kMessageReferenceHeight = 100;
 
 plat::WString TwoDigits(std::int64_t value) {
     plat::WString text;
@@ -106,6 +113,18 @@ SpeakerFace SpeakerFaceAt(std::int64_t elapsedSeconds, const plat::WString& ring
     return face;
 }
 
+bool SpeakerFlashing(std::int64_t elapsedSeconds, const plat::WString& ring2, bool flash) {
+    std::int32_t second = 0;
+    if (!flash || !AlarmSeconds(ring2, second)) return false;
+    return elapsedSeconds >= second && elapsedSeconds < second + kFlashSeconds;
+}
+
+bool SpeakerLitAt(std::int64_t elapsedSeconds, int millisecondsIntoSecond,
+                  const plat::WString& ring2, bool flash) {
+    if (millisecondsIntoSecond < 0) return true;
+    return !SpeakerFlashing(elapsedSeconds, ring2, flash) || millisecondsIntoSecond < kFlashHalfMs;
+}
+
 namespace {
 
 int AdvanceUnits(char16_t c) {
@@ -163,7 +182,53 @@ plat::Font FaceFont(plat::Graphics& graphics, const plat::WString& text, int wid
     return graphics.CreateFont({u"Arial", SpeakerFontHeight(text, width, height), 700});
 }
 
+// Where the surface cannot measure: a wide character as wide as the cell
+// is high, any other at most six tenths of it.
+int EstimatedMessageWidth(const plat::WString& text, int cellHeight) {
+    std::int64_t width = 0;
+    for (const char16_t c : text) width += c >= 0x2E80 ? cellHeight : cellHeight * 6 / 10;
+    return static_cast<int>(std::min<std::int64_t>(width, 1 << 30));
+}
+
+// The message's font at the size that fits area (in the surface's pixels).
+plat::Font MessageFont(plat::Graphics& graphics, plat::Surface& surface, const plat::WString& text,
+                       const plat::Rect& area) {
+    int width = 0;
+    {
+        const plat::Font reference =
+            graphics.CreateFont({kMessageFace, kMessageReferenceHeight, 400});
+        const plat::Selection selection = surface.Select(reference);
+        if (!surface.TextWidth(text, width))
+            width = EstimatedMessageWidth(text, kMessageReferenceHeight);
+    }
+    const int height = SpeakerMessageHeight(width, kMessageReferenceHeight, area.right - area.left,
+                                            area.bottom - area.top);
+    return graphics.CreateFont({kMessageFace, height, 400});
+}
+
 }  // namespace
+
+SpeakerAreas SpeakerAreasFor(int width, int height, bool withMessage) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (!withMessage)
+        return {plat::Rect{0, 0, width, height}, plat::Rect{0, height, width, height}};
+    const int split = height - height * kMessagePercent / 100;
+    return {plat::Rect{0, 0, width, split}, plat::Rect{0, split, width, height}};
+}
+
+int SpeakerMessageHeight(int widthAtReference, int referenceHeight, int width, int height) {
+    if (width <= 0 || height <= 0 || referenceHeight <= 0) return 1;
+    const std::int64_t byHeight = static_cast<std::int64_t>(height) * kFillPercent / 100;
+    std::int64_t byWidth = byHeight;
+    if (widthAtReference > 0) {
+        // Advances grow with the cell height, give or take a pixel each for
+        // rounding: the margin of the fill keeps them inside.
+        byWidth = static_cast<std::int64_t>(width) * kFillPercent * referenceHeight /
+                  (100 * static_cast<std::int64_t>(widthAtReference));
+    }
+    return static_cast<int>(std::max<std::int64_t>(1, std::min(byWidth, byHeight)));
+}
 
 int SpeakerFontHeight(const plat::WString& text, int width, int height) {
     if (width <= 0 || height <= 0) return 1;
@@ -180,8 +245,11 @@ plat::Rect SpeakerChangeBox(const SpeakerFace& before, const SpeakerFace& now, i
                             int height) {
     const plat::Rect whole{0, 0, std::max(width, 0), std::max(height, 0)};
     if (width <= 0 || height <= 0 || before == now) return plat::Rect{};
+    if (before.message != now.message) return whole;
+    // The digits' own area: the message below it stays as it was.
+    height = SpeakerAreasFor(width, height, !now.message.empty()).digits.bottom;
     const int cell = SpeakerFontHeight(now.text, width, height);
-    if (SpeakerColor(before.phase) != SpeakerColor(now.phase) ||
+    if (SpeakerColor(before.phase) != SpeakerColor(now.phase) || before.lit != now.lit ||
         SpeakerFontHeight(before.text, width, height) != cell) {
         return whole;
     }
@@ -230,12 +298,14 @@ plat::Rect SpeakerRedrawBox(plat::Graphics& graphics, plat::Surface& surface,
     const std::size_t first = run.sameAdvances ? run.first : 0;
     const std::size_t lastBefore = run.sameAdvances ? run.last : before.text.size();
     const std::size_t lastNow = run.sameAdvances ? run.last : now.text.size();
-    const plat::Font font = FaceFont(graphics, now.text, width, height);
+    const plat::Rect digits = plat::Offset(
+        SpeakerAreasFor(width, height, !now.message.empty()).digits, client.left, client.top);
+    const plat::Font font = FaceFont(graphics, now.text, width, digits.bottom - digits.top);
     const plat::Selection fontSelection = surface.Select(font);
     plat::Rect inkBefore;
     plat::Rect inkNow;
-    if (!surface.TextInk(before.text, client, kFaceFormat, first, lastBefore, inkBefore) ||
-        !surface.TextInk(now.text, client, kFaceFormat, first, lastNow, inkNow)) {
+    if (!surface.TextInk(before.text, digits, kFaceFormat, first, lastBefore, inkBefore) ||
+        !surface.TextInk(now.text, digits, kFaceFormat, first, lastNow, inkNow)) {
         return box;
     }
     const plat::Rect ink =
@@ -260,35 +330,53 @@ void DrawSpeakerFacePart(plat::Graphics& graphics, plat::Surface& surface, const
     const int right = std::min(box.right, width);
     const int bottom = std::min(box.bottom, height);
     if (left >= right || top >= bottom) return;
-    const plat::Font font = FaceFont(graphics, face.text, width, height);
+    const SpeakerAreas areas = SpeakerAreasFor(width, height, !face.message.empty());
+    const plat::Rect part{left, top, right, bottom};
+    const bool digitsInPart = face.lit && !plat::IsEmpty(plat::Intersection(areas.digits, part));
+    const bool messageInPart =
+        !face.message.empty() && !plat::IsEmpty(plat::Intersection(areas.message, part));
+    const plat::Font font =
+        FaceFont(graphics, face.text, width, areas.digits.bottom - areas.digits.top);
+    // Both laid out in the whole client area's coordinates moved by origin.
+    const auto drawTexts = [&](plat::Surface& target, int originX, int originY,
+                               const plat::Rect& within) {
+        if (digitsInPart) {
+            target.SetTextColor(SpeakerColor(face.phase));
+            const plat::Selection fontSelection = target.Select(font);
+            target.DrawTextWithin(face.text, plat::Offset(areas.digits, originX, originY),
+                                  kFaceFormat, within);
+        }
+        if (messageInPart) {
+            const plat::Rect area = plat::Offset(areas.message, originX, originY);
+            const plat::Font messageFont = MessageFont(graphics, target, face.message, area);
+            target.SetTextColor(kMessageColor);
+            const plat::Selection fontSelection = target.Select(messageFont);
+            target.DrawTextWithin(face.message, area, kFaceFormat, within);
+        }
+    };
     if (surface.ShownOnlyWhenDone()) {
         // Nobody sees the emptied part before the digits are back in it:
-        // drawn in place, the text laid out in the whole client area and
+        // drawn in place, the texts laid out in the whole client area and
         // kept within the part.
-        const plat::Rect part{client.left + left, client.top + top, client.left + right,
-                              client.top + bottom};
+        const plat::Rect shown = plat::Offset(part, client.left, client.top);
         const plat::Color text = surface.SetTextColor(SpeakerColor(face.phase));
         const plat::Color back = surface.SetBkColor(background);
-        surface.FillSolidRect(part, background);
-        {
-            const plat::Selection fontSelection = surface.Select(font);
-            surface.DrawTextWithin(face.text, client, kFaceFormat, part);
-        }
+        surface.FillSolidRect(shown, background);
+        drawTexts(surface, client.left, client.top, shown);
         surface.SetTextColor(text);
         surface.SetBkColor(back);
         return;
     }
     // Composed off-screen and copied in one block, so the window never
-    // shows the emptied area between the fill and the digits. The text is
+    // shows the emptied area between the fill and the digits. The texts are
     // laid out in the whole client area, moved so the part's corner is the
     // bitmap's: its pixels are those of the whole face, whatever the part.
     std::unique_ptr<plat::Surface> memory = surface.CreateCompatibleSurface();
     const plat::Bitmap bitmap = surface.CreateCompatibleBitmap(right - left, bottom - top);
     const plat::Selection bitmapSelection = memory->Select(bitmap);
-    memory->FillSolidRect(plat::Rect{0, 0, right - left, bottom - top}, background);
-    memory->SetTextColor(SpeakerColor(face.phase));
-    const plat::Selection fontSelection = memory->Select(font);
-    memory->DrawText(face.text, plat::Rect{-left, -top, width - left, height - top}, kFaceFormat);
+    const plat::Rect all{0, 0, right - left, bottom - top};
+    memory->FillSolidRect(all, background);
+    drawTexts(*memory, -left, -top, all);
     surface.BitBlt(client.left + left, client.top + top, right - left, bottom - top, *memory, 0, 0);
 }
 

@@ -1,6 +1,8 @@
 // Implements FakePlatform: window creation, the modal run and resources.
 #include "platform/fake/FakePlatform.h"
 
+#include <memory>
+
 #include "platform/Dialog.h"
 
 namespace fake {
@@ -9,8 +11,12 @@ FakeWindow& FakePlatform::Create(int templateId, plat::Dialog& dialog) {
     windows_.push_back(
         std::make_unique<FakeWindow>(dialog, templateId, clientRect, graphics_.Counter()));
     FakeWindow& window = *windows_.back();
+    if (deviceClient.cx > 0 && deviceClient.cy > 0)
+        window.ShowOnScreen(deviceClient.cx, deviceClient.cy);
     const auto edits = editBoxes.find(templateId);
     if (edits != editBoxes.end()) window.SetEditBoxes(edits->second);
+    const auto frame = frames.find(templateId);
+    if (frame != frames.end()) window.SetFrameRect(frame->second);
     window.SetHasSystemMenu(hasSystemMenu_);
     window.SetTimerFails(timerFails_);
     dialog.Attach(&window);
@@ -36,6 +42,36 @@ int FakePlatform::RunModal(int templateId, plat::Dialog& dialog) {
     window.Destroy();
     dialog.Attach(nullptr);
     return result;
+}
+
+namespace {
+
+class FakeModeless final : public plat::ModelessDialog {
+public:
+    FakeModeless(FakeWindow& window, plat::Dialog& dialog) : window_(window), dialog_(dialog) {}
+    ~FakeModeless() override {
+        window_.Destroy();
+        dialog_.Attach(nullptr);
+    }
+
+private:
+    FakeWindow& window_;
+    plat::Dialog& dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<plat::ModelessDialog> FakePlatform::OpenModeless(int templateId,
+                                                                 plat::Dialog& dialog) {
+    FakeWindow& window = Create(templateId, dialog);
+    return std::make_unique<FakeModeless>(window, dialog);
+}
+
+FakeWindow* FakePlatform::ModelessWindow(int templateId) const {
+    for (const auto& window : windows_) {
+        if (window->TemplateId() == templateId && !window->Closed()) return window.get();
+    }
+    return nullptr;
 }
 
 std::unique_ptr<plat::TopWindow> FakePlatform::CreateTopWindow(plat::TopWindowEvents& events) {

@@ -39,6 +39,8 @@ public:
     // ends or has nothing left to do; -1 when it never ended. The dialog is
     // detached and the window destroyed (but kept for inspection) after.
     int RunModal(int templateId, plat::Dialog& dialog) override;
+    std::unique_ptr<plat::ModelessDialog> OpenModeless(int templateId,
+                                                       plat::Dialog& dialog) override;
 
     plat::Graphics& graphics() override { return graphics_; }
     plat::Clock& clock() override { return clock_; }
@@ -93,7 +95,11 @@ public:
     std::map<int, std::function<int(FakeWindow&)>> onModal;
     // Applied to windows created from then on.
     plat::Rect clientRect{0, 0, 642, 352};
+    // The device pixels of those windows' client areas (a scaled screen);
+    // empty for one device pixel to each pixel of the client rectangle.
+    plat::Size deviceClient;
     std::map<int, std::vector<int>> editBoxes;  // per template id
+    std::map<int, plat::Rect> frames;           // per template id: where it opens
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
     void SetTimerFails(bool fails) { timerFails_ = fails; }
     // Models a backend that cannot save files.
@@ -111,6 +117,8 @@ public:
     // Every window created, oldest first.
     const std::vector<std::unique_ptr<FakeWindow>>& Windows() const { return windows_; }
     FakeWindow* LastWindow() const { return windows_.empty() ? nullptr : windows_.back().get(); }
+    // The window of a modeless dialog of that template still open, or null.
+    FakeWindow* ModelessWindow(int templateId) const;
 
     FakeGraphics graphics_;
     FakeClock clock_;

@@ -40,13 +40,22 @@ void FakeSurface::DrawTextWithin(const plat::WString& text, const plat::Rect& re
     counter_->textLog.push_back(call);
 }
 
+bool FakeSurface::TextWidth(const plat::WString& text, int& width) const {
+    const int height = CurrentFont().height;
+    width = 0;
+    for (const char16_t c : text) width += c >= 0x2E80 ? height : height / 2;
+    return true;
+}
+
 void FakeSurface::DrawIcon(int x, int y, plat::Icon icon) {
     CurrentRaster().icons.push_back(IconCall{x, y, icon, false});
     drawnIcons_.push_back(IconCall{x, y, icon, false});
 }
 
 std::unique_ptr<plat::Surface> FakeSurface::CreateCompatibleSurface() {
-    return std::unique_ptr<plat::Surface>(new FakeSurface(OffScreenTag{}, counter_));
+    auto memory = std::unique_ptr<FakeSurface>(new FakeSurface(OffScreenTag{}, counter_));
+    memory->SetScale(Scale());
+    return memory;
 }
 
 void FakeSurface::ClearRecords() {

@@ -22,6 +22,9 @@ public:
     // context draws on the same screen as the window's own one.
     FakeSurface(std::shared_ptr<Raster> raster, std::shared_ptr<ObjectCounter> counter);
 
+    // Half the font's height for a character below U+2E80, the whole height
+    // for a wide one above it: a rule of its own the tests can count on.
+    bool TextWidth(const plat::WString& text, int& width) const override;
     void DrawTextWithin(const plat::WString& text, const plat::Rect& rect, unsigned format,
                         const plat::Rect& clip) override;
     void DrawIcon(int x, int y, plat::Icon icon) override;

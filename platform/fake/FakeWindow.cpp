@@ -13,8 +13,10 @@ namespace fake {
 class FakePaintCycle : public plat::PaintCycle {
 public:
     FakePaintCycle(FakeWindow& window, std::shared_ptr<Raster> raster,
-                   std::shared_ptr<ObjectCounter> counter)
-        : window_(window), surface_(std::move(raster), std::move(counter)) {}
+                   std::shared_ptr<ObjectCounter> counter, const plat::DeviceScale& scale)
+        : window_(window), surface_(std::move(raster), std::move(counter)) {
+        surface_.SetScale(scale);
+    }
     ~FakePaintCycle() override {
         const auto& icons = surface_.DrawnIcons();
         window_.paintIcons_.insert(window_.paintIcons_.end(), icons.begin(), icons.end());
@@ -100,7 +102,9 @@ void FakeWindow::Tick() {
 }
 
 void FakeWindow::TypeText(int controlId, const plat::WString& text) {
-    texts_[controlId] = text;
+    const int limit = TextLimit(controlId);
+    texts_[controlId] =
+        limit >= 0 && text.size() > static_cast<std::size_t>(limit) ? text.substr(0, limit) : text;
     Send(plat::kWmCommand, plat::MakeCommandWParam(controlId, plat::kEnChange), 0);
 }
 
@@ -323,7 +327,21 @@ void FakeWindow::ShowNormal() {
 std::unique_ptr<plat::PaintCycle> FakeWindow::BeginPaint() {
     ++paintCycles_;
     Validate();
-    return std::make_unique<FakePaintCycle>(*this, surface_->SharedRaster(), counter_);
+    return std::make_unique<FakePaintCycle>(*this, surface_->SharedRaster(), counter_,
+                                            surface_->Scale());
+}
+
+void FakeWindow::ShowOnScreen(int deviceWidth, int deviceHeight) {
+    const int width = clientRect_.right - clientRect_.left;
+    const int height = clientRect_.bottom - clientRect_.top;
+    surface_->MovePixels(std::make_shared<Raster>(deviceWidth, deviceHeight, kDialogBackground),
+                         plat::DeviceScale::ForClient(deviceWidth, deviceHeight, width, height));
+}
+
+void FakeWindow::TakeSuggestedPlace(plat::LParam suggested) {
+    const plat::Rect place = *reinterpret_cast<const plat::Rect*>(suggested);
+    suggestedPlaces_.push_back(place);
+    ShowOnScreen(place.right - place.left, place.bottom - place.top);
 }
 
 int FakeWindow::MessageBox(const plat::WString& text, const plat::WString& caption,

@@ -69,6 +69,20 @@ public:
     void RequestAttention() override { ++attentionRequests_; }
     plat::WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const plat::WString& text) override;
+    // The user's typing is cut there, as an edit box refuses more.
+    void LimitControlText(int controlId, int maxCharacters) override {
+        textLimits_[controlId] = maxCharacters;
+    }
+    int TextLimit(int controlId) const {
+        const auto found = textLimits_.find(controlId);
+        return found == textLimits_.end() ? -1 : found->second;
+    }
+    plat::Rect FrameRect() const override { return frame_; }
+    void MoveFrameTo(int left, int top) override {
+        frame_ = plat::Rect{left, top, left + frame_.right - frame_.left,
+                            top + frame_.bottom - frame_.top};
+    }
+    void SetFrameRect(const plat::Rect& frame) { frame_ = frame; }
     bool HasSystemMenu() const override { return hasSystemMenu_; }
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const plat::WString& text) override;
@@ -89,6 +103,9 @@ public:
     plat::Rect ClientOnDesktop() const override { return clientOnDesktop; }
     // Where a test puts the client area on the desktop.
     plat::Rect clientOnDesktop{0, 0, 642, 352};
+    // The fake's suggested rectangle (a plat::Rect) is the new client area
+    // in device pixels: it goes on a screen of that size.
+    void TakeSuggestedPlace(plat::LParam suggested) override;
     plat::Surface& OwnSurface() override { return *surface_; }
     std::unique_ptr<plat::PaintCycle> BeginPaint() override;
     int MessageBox(const plat::WString& text, const plat::WString& caption,
@@ -115,6 +132,12 @@ public:
     void SetTimerFails(bool fails) { timerFails_ = fails; }
     void SetHasSystemMenu(bool has) { hasSystemMenu_ = has; }
     void SetMinimized(bool minimized) { minimized_ = minimized; }
+    // Puts the window on a screen where its client area is deviceWidth x
+    // deviceHeight device pixels: its surface draws at the scale that gives
+    // against the client rectangle, on new pixels in the dialog background.
+    void ShowOnScreen(int deviceWidth, int deviceHeight);
+    // The rectangles TakeSuggestedPlace was given.
+    const std::vector<plat::Rect>& SuggestedPlaces() const { return suggestedPlaces_; }
     // Which controls are edit boxes (they send EN_CHANGE when their text is
     // set). While none is named, every control counts as one.
     void SetEditBoxes(std::vector<int> ids) { editBoxes_ = std::set<int>(ids.begin(), ids.end()); }
@@ -172,10 +195,10 @@ public:
     // Sends WM_DESTROY, ended or not, and marks the window destroyed, as
     // Windows does when a modal run returns.
     void Destroy();
+    bool Closed() const { return ended_ || destroyed_; }
 
 private:
     friend class FakePaintCycle;
-    bool Closed() const { return ended_ || destroyed_; }
     // Whether a command entry was appended, to the menu or a submenu.
     bool Appended(unsigned commandId) const;
     bool IsEditBox(int controlId) const {
@@ -185,10 +208,13 @@ private:
     void Validate();
 
     plat::Dialog& dialog_;
+    std::map<int, int> textLimits_;
+    plat::Rect frame_;
     int templateId_;
     plat::Rect clientRect_;
     std::shared_ptr<ObjectCounter> counter_;
     std::unique_ptr<FakeSurface> surface_;
+    std::vector<plat::Rect> suggestedPlaces_;
 
     mutable std::mutex queueMutex_;
     std::deque<plat::Message> queue_;

@@ -1,6 +1,7 @@
 // The Linux backend's drawing surface: the shared software raster with
 // real text from FreeType. Icons are left as records on the raster for the
 // window to paint, since the icon's image belongs to the window's resources.
+// On a scaled surface the glyphs are rendered at the scaled font size.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,14 @@ public:
                         const plat::Rect& clip) override;
     bool TextInk(const plat::WString& text, const plat::Rect& rect, unsigned format,
                  std::size_t first, std::size_t last, plat::Rect& ink) const override;
+    bool TextWidth(const plat::WString& text, int& width) const override;
     void DrawIcon(int x, int y, plat::Icon icon) override;
     std::unique_ptr<plat::Surface> CreateCompatibleSurface() override;
 
 private:
     LinuxSurface(std::shared_ptr<raster::ObjectCounter> counter, std::shared_ptr<FontCache> fonts);
+    // The selected font at this surface's text scale.
+    GlyphFont* ScaledFont() const;
 
     std::shared_ptr<FontCache> fonts_;
 };

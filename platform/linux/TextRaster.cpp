@@ -69,6 +69,10 @@ Line LayOut(GlyphFont& font, const plat::WString& text, const plat::Rect& rect, 
 
 }  // namespace
 
+int TextWidthOnRaster(GlyphFont& font, const plat::WString& text) {
+    return LayOut(font, text, plat::Rect{}, 0).width;
+}
+
 plat::Rect TextInkOnRaster(GlyphFont& font, const plat::WString& text, const plat::Rect& rect,
                            unsigned format, std::size_t first, std::size_t last) {
     const Line line = LayOut(font, text, rect, format);

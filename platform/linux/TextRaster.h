@@ -30,6 +30,9 @@ Point TextOrigin(const plat::Rect& rect, unsigned format, int textWidth, int cel
 plat::Rect TextInkOnRaster(GlyphFont& font, const plat::WString& text, const plat::Rect& rect,
                            unsigned format, std::size_t first, std::size_t last);
 
+// The width of the text's line: the sum of its glyphs' advances.
+int TextWidthOnRaster(GlyphFont& font, const plat::WString& text);
+
 // Lays the text out in rect and draws it where rect and clip meet.
 void DrawTextOnRaster(raster::Raster& target, GlyphFont& font, const plat::WString& text,
                       const plat::Rect& rect, unsigned format, TextColors colors,

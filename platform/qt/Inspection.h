@@ -37,6 +37,8 @@ class Inspection {
 public:
     // The windows of the modal runs going on, outermost first.
     virtual const std::vector<QtWindow*>& ModalWindows() const = 0;
+    // The dialogs open beside the modal runs, oldest first.
+    virtual const std::vector<QtWindow*>& ModelessWindows() const = 0;
     // The top windows open, oldest first.
     virtual const std::vector<QtTopWindow*>& TopWindows() const = 0;
     // One watch at a time; null for none.

@@ -57,11 +57,10 @@ int main(int argc, char** argv) {
         std::fputs(report.c_str(), stderr);
         return 1;
     }
-    // Text scaling on the desktop must not stretch the one-pixel chart: a
-    // fractional ratio rounds down to 1 (an explicit QT_SCALE_FACTOR still
-    // applies).
+    // The screen's own scale, 125, 150 and 175 % too: the window draws its
+    // raster at the device pixel ratio, so nothing is stretched.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // The window hands the X server only the few pixels that changed.
     // Through shared memory each such push waits for the server's answer,
     // one more wake-up of the program every second; sent in the request

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -114,9 +115,19 @@ std::string CompareWithScreen(QWidget& window, const QImage& drawn, const QRegio
 
 std::string CompareWithScreen(DialogWidget& dialog) {
     PaintWhatIsDue(dialog);
+    // The screen's pixels, and the program's raster, are device pixels: the
+    // controls' geometry is scaled to them, a pixel more all round for the
+    // rounding of a fractional ratio.
+    const double ratio = dialog.devicePixelRatioF();
     QRegion covered;
     for (QWidget* control : dialog.Controls()) {
-        if (control->isVisible()) covered += control->geometry();
+        if (!control->isVisible()) continue;
+        const QRect g = control->geometry();
+        const int left = static_cast<int>(std::floor(g.left() * ratio)) - 1;
+        const int top = static_cast<int>(std::floor(g.top() * ratio)) - 1;
+        const int right = static_cast<int>(std::ceil((g.right() + 1) * ratio)) + 1;
+        const int bottom = static_cast<int>(std::ceil((g.bottom() + 1) * ratio)) + 1;
+        covered += QRect(left, top, right - left, bottom - top);
     }
     return CompareWithScreen(dialog, dialog.DrawnImage(), covered);
 }
@@ -186,7 +197,18 @@ void Probe::ReadCommands() {
 }
 
 std::string Probe::Answer(const std::string& command) const {
-    QtWindow* main = MainWindow();
+    // "modeless VERB ...": the same question of the newest dialog opened
+    // beside the modal run.
+    const std::string prefix = "modeless ";
+    if (command.compare(0, prefix.size(), prefix) == 0) {
+        const std::vector<QtWindow*>& open = platform_.ModelessWindows();
+        if (open.empty() || !open.back()->Widget().isVisible()) return "error no window";
+        return AnswerFor(command.substr(prefix.size()), open.back());
+    }
+    return AnswerFor(command, MainWindow());
+}
+
+std::string Probe::AnswerFor(const std::string& command, QtWindow* main) const {
     DialogWidget* dialog = main != nullptr ? &main->Widget() : nullptr;
     // The newest top window: the program opens one at a time.
     QtTopWindow* speaker = platform_.TopWindows().empty() ? nullptr : platform_.TopWindows().back();

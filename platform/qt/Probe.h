@@ -67,6 +67,8 @@ private:
     explicit Probe(Inspection& platform);
     void ReadCommands();
     std::string Answer(const std::string& command) const;
+    // The answer about main as the main dialog's window.
+    std::string AnswerFor(const std::string& command, QtWindow* main) const;
     QtWindow* MainWindow() const;
 
     // WindowWatch

@@ -60,6 +60,53 @@ int QtPlatform::RunModal(int templateId, Dialog& dialog) {
     return result;
 }
 
+namespace {
+
+class QtModeless final : public ModelessDialog {
+public:
+    QtModeless(QtPlatform& platform, std::unique_ptr<QtWindow> window, Dialog& dialog)
+        : platform_(platform), window_(std::move(window)), dialog_(dialog) {}
+    ~QtModeless() override {
+        platform_.ModelessClosed(*window_);
+        window_->Send(kWmDestroy, 0, 0);
+        window_->Close();
+        dialog_.Attach(nullptr);
+    }
+    QtModeless(const QtModeless&) = delete;
+    QtModeless& operator=(const QtModeless&) = delete;
+
+private:
+    QtPlatform& platform_;
+    std::unique_ptr<QtWindow> window_;
+    Dialog& dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<ModelessDialog> QtPlatform::OpenModeless(int templateId, Dialog& dialog) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(templateId);
+    if (dialogTemplate == nullptr) return nullptr;
+    QtWindow* outer = Innermost();
+    auto window = std::make_unique<QtWindow>(*this, *dialogTemplate, dialog,
+                                             outer != nullptr ? &outer->Widget() : nullptr);
+    dialog.Attach(window.get());
+    if (dialog.HandleInitDialog()) {
+        for (QWidget* control : window->Widget().Controls()) {
+            if (control->isEnabled() && !control->isHidden() &&
+                (control->focusPolicy() & Qt::TabFocus)) {
+                control->setFocus();
+                break;
+            }
+        }
+    }
+    modeless_.push_back(window.get());
+    return std::make_unique<QtModeless>(*this, std::move(window), dialog);
+}
+
+void QtPlatform::ModelessClosed(QtWindow& window) {
+    std::erase(modeless_, &window);
+}
+
 std::unique_ptr<TopWindow> QtPlatform::CreateTopWindow(TopWindowEvents& events) {
     return std::make_unique<QtTopWindow>(*this, events);
 }

@@ -53,6 +53,12 @@ public:
     QtPlatform& operator=(const QtPlatform&) = delete;
 
     int RunModal(int templateId, Dialog& dialog) override;
+
+    std::unique_ptr<ModelessDialog> OpenModeless(int templateId, Dialog& dialog) override;
+
+    // A modeless dialog's handle lets its window go.
+
+    void ModelessClosed(QtWindow& window);
     Graphics& graphics() override { return *services_.graphics; }
     Clock& clock() override { return *services_.clock; }
     Keyboard& keyboard() override { return keys_; }
@@ -79,6 +85,7 @@ public:
 
     // Inspection
     const std::vector<QtWindow*>& ModalWindows() const override { return running_; }
+    const std::vector<QtWindow*>& ModelessWindows() const override { return modeless_; }
     const std::vector<QtTopWindow*>& TopWindows() const override { return tops_; }
     void SetWatch(WindowWatch* watch) override { watch_ = watch; }
     bool WatchesXcbFocus() const override { return focusWatch_ != nullptr; }
@@ -95,6 +102,7 @@ private:
     QIcon mainIcon_;
     // The windows of the modal runs going on, outermost first.
     std::vector<QtWindow*> running_;
+    std::vector<QtWindow*> modeless_;
     std::vector<QtTopWindow*> tops_;
     WindowWatch* watch_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include "platform/Rects.h"
@@ -247,8 +248,11 @@ QImage QtTopWindow::DrawnImage() const {
 }
 
 void QtTopWindow::Render() {
-    const int width = widget_->width();
-    const int height = widget_->height();
+    // One raster pixel to each of the screen's: the face is laid out and
+    // rendered at the device's size, never scaled afterwards.
+    const double ratio = widget_->devicePixelRatioF();
+    const int width = static_cast<int>(std::lround(widget_->width() * ratio));
+    const int height = static_cast<int>(std::lround(widget_->height() * ratio));
     bool fresh = false;
     if (raster_ == nullptr || raster_->Width() != width || raster_->Height() != height) {
         raster_ = platform_.MakeWindowSurface(width, height, kUnpainted);
@@ -265,15 +269,34 @@ void QtTopWindow::Render() {
     events_.OnTopPaint(surface, whole);
     // A new raster was never shown: all of it is new to the screen.
     const Rect r = fresh ? whole : Intersection(surface.Touched(), whole);
-    if (!IsEmpty(r)) widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (IsEmpty(r)) return;
+    // Asked of Qt in its own pixels, rounded outwards, a pixel more all round.
+    const int left = static_cast<int>(std::floor(r.left / ratio)) - 1;
+    const int top = static_cast<int>(std::floor(r.top / ratio)) - 1;
+    const int right = static_cast<int>(std::ceil(r.right / ratio)) + 1;
+    const int bottom = static_cast<int>(std::ceil(r.bottom / ratio)) + 1;
+    widget_->update(QRect(left, top, right - left, bottom - top));
+}
+
+QRegion QtTopWindow::DeviceRegion(const QRegion& region) const {
+    const double ratio = widget_->devicePixelRatioF();
+    if (ratio == 1.0) return region;
+    QRegion device;
+    for (const QRect& rect : region) {
+        const int left = static_cast<int>(std::floor(rect.x() * ratio));
+        const int top = static_cast<int>(std::floor(rect.y() * ratio));
+        const int right = static_cast<int>(std::ceil((rect.x() + rect.width()) * ratio));
+        const int bottom = static_cast<int>(std::ceil((rect.y() + rect.height()) * ratio));
+        device += QRect(left, top, right - left, bottom - top);
+    }
+    return device;
 }
 
 void QtTopWindow::ShareImage() {
     const auto window = static_cast<std::uintptr_t>(widget_->winId());
-    // The raster has a pixel for each of the screen's only at a ratio of 1.
-    const bool oneToOne = widget_->devicePixelRatioF() == 1.0;
-    if (shared_ != nullptr && shared_->Window() == window && oneToOne) return;
-    shared_ = oneToOne ? XcbSharedImage::Open(window) : nullptr;
+    // The raster has a pixel for each of the screen's at every ratio.
+    if (shared_ != nullptr && shared_->Window() == window) return;
+    shared_ = XcbSharedImage::Open(window);
     widget_->SetPaintedOnScreen(shared_ != nullptr);
 }
 
@@ -287,18 +310,30 @@ void QtTopWindow::Paint(const QRegion& region) {
     Render();
     if (raster_ == nullptr) return;
     const raster::Raster& pixels = *raster_->SharedRaster();
+    // The region in the raster's pixels, the screen's.
+    const QRegion device = DeviceRegion(region);
     if (shared_ != nullptr) {
         // A native window made anew (as for another screen) is shared anew;
-        // painted again whole, through the backing store, if this way failed
-        // or the window went to a screen of another pixel ratio.
+        // painted again whole, through the backing store, if this way failed.
         ShareImage();
-        if (shared_ == nullptr || !shared_->Show(pixels, region)) StopSharing();
+        if (shared_ == nullptr || !shared_->Show(pixels, device)) StopSharing();
         return;
     }
     const QRect bounds(0, 0, pixels.Width(), pixels.Height());
     QImage* store = BackingImage();
+    const double ratio = widget_->devicePixelRatioF();
+    if (store == nullptr && ratio != 1.0) {
+        // Through a painter in Qt's pixels: the whole raster from the corner,
+        // as an image of the window's ratio, clipped to what is due.
+        QImage image = part_.Convert(pixels, bounds);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(widget_);
+        painter.setClipRegion(region);
+        painter.drawImage(QPoint(0, 0), image);
+        return;
+    }
     std::optional<QPainter> painter;
-    for (const QRect& rect : region) {
+    for (const QRect& rect : device) {
         const QRect r = rect.intersected(bounds);
         if (r.isEmpty()) continue;
         if (store != nullptr) {

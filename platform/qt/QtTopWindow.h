@@ -97,6 +97,8 @@ private:
     // The backing store's image, when the raster's parts can be written
     // into it word for word; null otherwise.
     QImage* BackingImage() const;
+    // A region of Qt's pixels as the raster's (the screen's), rounded outwards.
+    QRegion DeviceRegion(const QRegion& region) const;
     void Key(int key);
     void DoubleClick();
     void Click(int x, int y);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <cmath>
 
 #include "platform/Messages.h"
 #include "platform/qt/QtPlatform.h"
@@ -54,6 +55,7 @@ QtWindow::QtWindow(QtPlatform& platform, const DialogTemplate& dialogTemplate, D
         platform_.MakeWindowSurface(width, height, kDialogBackground);
     raster_ = target.get();
     surface_ = std::make_unique<TrackedSurface>(std::move(target));
+    FollowPixelRatio();
     widget_->SetIconPixmaps(platform_.IconOf(platform_.LoadIcon(128)));
 }
 
@@ -90,12 +92,37 @@ LResult QtWindow::Send(unsigned message, WParam wParam, LParam lParam) {
     return result;
 }
 
+bool QtWindow::FollowPixelRatio() {
+    const double ratio = widget_->devicePixelRatioF();
+    const DeviceScale now = raster_->Scale();
+    if (now.x == ratio && now.y == ratio) return false;
+    const DeviceScale scale{ratio, ratio};
+    // As many pixels as the window has on the screen: Qt rounds its size
+    // to the nearest (803 for 642 at 1.25), where the drawing's edges round
+    // down; the column between stays the dialog's background.
+    const int width = static_cast<int>(std::lround(widget_->width() * ratio));
+    const int height = static_cast<int>(std::lround(widget_->height() * ratio));
+    raster_->MovePixels(std::make_shared<raster::Raster>(width, height, kDialogBackground), scale);
+    return true;
+}
+
 void QtWindow::Flush() {
     const raster::Raster& pixels = *raster_->SharedRaster();
+    const DeviceScale scale = raster_->Scale();
+    const int w = scale.StrokeWidth();
+    const int h = scale.StrokeHeight();
     for (const Rect& marked : surface_->TakeChanges()) {
-        const Rect r = shown_.TakeChanges(pixels, marked);
-        if (r.left < r.right)
-            widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        // In device pixels, with the stroke that may reach past the rectangle.
+        Rect device = scale.DeviceRect(marked);
+        if (!scale.IsOne())
+            device = Rect{device.left - w, device.top - h, device.right + w, device.bottom + h};
+        Rect r = shown_.TakeChanges(pixels, device);
+        if (r.left >= r.right) continue;
+        r = scale.DrawingRect(r);
+        // Qt rounds a region's edges to the screen's pixels its own way at
+        // a fractional ratio; a pixel more all round holds the last one.
+        if (!scale.IsOne()) r = Rect{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        widget_->update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     }
 }
 
@@ -407,6 +434,22 @@ void QtWindow::SetIcon(Icon icon, bool) {
     widget_->setWindowIcon(platform_.IconOf(icon));
 }
 
+void QtWindow::LimitControlText(int controlId, int maxCharacters) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget_->Control(controlId)))
+        edit->setMaxLength(maxCharacters);
+}
+
+Rect QtWindow::FrameRect() const {
+    // Before it is shown Qt knows no frame: the window's geometry stands in.
+    const QRect frame = widget_->frameGeometry();
+    return Rect{frame.left(), frame.top(), frame.left() + frame.width(),
+                frame.top() + frame.height()};
+}
+
+void QtWindow::MoveFrameTo(int left, int top) {
+    widget_->move(left, top);
+}
+
 void QtWindow::ShowNormal() {
     widget_->showNormal();
 }
@@ -500,6 +543,8 @@ void QtWindow::OnRestored() {
 
 void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
     QRegion painted = region;
+    // Moved to a screen of another scale: drawn again whole at the new one.
+    if (FollowPixelRatio()) paintDue_ = true;
     if (paintDue_ && !IsMinimized()) {
         paintDue_ = false;
         if (WindowWatch* watch = platform_.Watch()) watch->OnDelivered(*this, kWmPaint);
@@ -514,11 +559,20 @@ void QtWindow::OnPaint(QWidget& widget, const QRegion& region) {
         // the copy takes it first, and what changed elsewhere is asked for.
         Flush();
     }
-    const QImage image = ShownImage();
+    QImage image = ShownImage();
     QPainter painter(&widget);
-    for (const QRect& rect : painted) {
-        const QRect r = rect.intersected(image.rect());
-        if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
+    if (raster_->Scale().IsOne()) {
+        for (const QRect& rect : painted) {
+            const QRect r = rect.intersected(image.rect());
+            if (!r.isEmpty()) painter.drawImage(r.topLeft(), image, r);
+        }
+    } else {
+        // One raster pixel to each of the screen's: the image carries the
+        // window's pixel ratio and is drawn whole from the corner, clipped
+        // to what is due, so no part of it starts between two pixels.
+        image.setDevicePixelRatio(raster_->Scale().x);
+        painter.setClipRegion(painted);
+        painter.drawImage(QPoint(0, 0), image);
     }
     if (WindowWatch* watch = platform_.Watch()) watch->OnPainted(*this);
 }

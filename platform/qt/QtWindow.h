@@ -67,6 +67,9 @@ public:
     void RequestAttention() override;
     WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const WString& text) override;
+    void LimitControlText(int controlId, int maxCharacters) override;
+    Rect FrameRect() const override;
+    void MoveFrameTo(int left, int top) override;
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
@@ -111,6 +114,10 @@ private:
     void Choose(QAction& action, unsigned commandId);
     // What the screen was last given, as an image over that copy.
     QImage ShownImage() const;
+    // Puts the raster at the widget's device pixel ratio, on new pixels in
+    // the dialog background when the ratio changed (a screen of another
+    // scale); true when it did, and the whole window is to be drawn again.
+    bool FollowPixelRatio();
     // Hands the dialog the messages posted so far, before a timer's.
     void DeliverPosted();
 

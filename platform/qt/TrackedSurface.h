@@ -21,7 +21,9 @@ public:
     TrackedSurface& operator=(const TrackedSurface&) = delete;
 
     Surface& Target() { return *target_; }
-    // The changed rectangles since the last call, emptied by the call.
+    // The changed rectangles since the last call, emptied by the call; in
+    // the drawing's pixels (a scaled stroke may reach one device pixel
+    // beyond one of them).
     std::vector<Rect> TakeChanges();
     bool HasChanges() const { return !changes_.empty(); }
     // Marks a rectangle changed, as a drawing call does.
@@ -46,6 +48,7 @@ public:
     void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) override;
     // The window hands its changes to the screen after each message.
     bool ShownOnlyWhenDone() const override { return true; }
+    DeviceScale Scale() const override { return target_->Scale(); }
 
 private:
     std::unique_ptr<Surface> target_;

@@ -30,10 +30,19 @@ void Raster::Fill(int left, int top, int right, int bottom, plat::Color color) {
     // Row by row, so the black boxes the program fills on every tick cost
     // what they cost on a real surface and not a call per pixel.
     const plat::Color stored = (monochrome_ ? NearerOfBlackAndWhite(color) : color) | kOpaque;
-    for (int y = y0; y < y1; ++y) {
-        const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * width_;
-        std::fill(row + x0, row + x1, stored);
+    const auto stride = static_cast<std::ptrdiff_t>(width_);
+    plat::Color* row = pixels_.data() + static_cast<std::ptrdiff_t>(y0) * stride + x0;
+    const int n = x1 - x0;
+    // A scaled line is many runs a device pixel or two wide: those go down
+    // their column without a fill call per row.
+    if (n <= 2) {
+        for (int y = y0; y < y1; ++y, row += stride) {
+            row[0] = stored;
+            if (n == 2) row[1] = stored;
+        }
+        return;
     }
+    for (int y = y0; y < y1; ++y, row += stride) std::fill_n(row, n, stored);
 }
 
 }  // namespace raster

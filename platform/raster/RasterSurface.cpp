@@ -8,13 +8,10 @@
 
 #include "platform/Rects.h"
 #include "platform/raster/LinePixels.h"
+#include "platform/raster/ScaledStrokes.h"
 
 namespace raster {
 namespace {
-
-// GDI's cosmetic PS_DOT: three pixels lit, three in the background colour.
-constexpr int kDotOn = 3;
-constexpr int kDotPeriod = 6;
 
 std::shared_ptr<DrawState> Stock(ObjectKind kind) {
     auto state = std::make_shared<DrawState>();
@@ -140,7 +137,12 @@ plat::Color RasterSurface::SetBkColor(plat::Color color) {
 
 plat::Color RasterSurface::GetPixel(int x, int y) const {
     if (pixelReadFails_) return plat::kInvalidColor;
+    if (!scale_.IsOne()) return raster_->Get(scale_.DeviceX(x), scale_.DeviceY(y));
     return raster_->Get(x, y);
+}
+
+void RasterSurface::FillRun(const plat::Rect& run, bool lit) {
+    raster_->Fill(run.left, run.top, run.right, run.bottom, lit ? pen_->color : bkColor_);
 }
 
 void RasterSurface::PlotPen(int x, int y, int& dashPosition) {
@@ -179,6 +181,13 @@ void RasterSurface::MoveTo(int x, int y) {
 
 void RasterSurface::LineTo(int x, int y) {
     ++lineCount_;
+    if (!scale_.IsOne()) {
+        ForEachScaledLineRun(scale_, x_, y_, x, y, pen_->penStyle == plat::PenStyle::Dotted,
+                             [&](const plat::Rect& run, bool lit) { FillRun(run, lit); });
+        x_ = x;
+        y_ = y;
+        return;
+    }
     const int xs[2] = {x_, x};
     const int ys[2] = {y_, y};
     PenPolyline(xs, ys, 2, false);
@@ -191,6 +200,13 @@ void RasterSurface::Rectangle(int left, int top, int right, int bottom) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     if (left == right || top == bottom) return;
+    if (!scale_.IsOne()) {
+        const plat::Rect inside = ForEachScaledBorderRun(
+            scale_, left, top, right, bottom, pen_->penStyle == plat::PenStyle::Dotted,
+            [&](const plat::Rect& run, bool lit) { FillRun(run, lit); });
+        raster_->Fill(inside.left, inside.top, inside.right, inside.bottom, brush_->color);
+        return;
+    }
     const int xs[4] = {right - 1, left, left, right - 1};
     const int ys[4] = {top, top, bottom - 1, bottom - 1};
     PenPolyline(xs, ys, 4, true);
@@ -200,15 +216,16 @@ void RasterSurface::Rectangle(int left, int top, int right, int bottom) {
 void RasterSurface::FillSolidRect(const plat::Rect& rect, plat::Color color) {
     ++fillCount_;
     bkColor_ = color;
-    raster_->Fill(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom),
-                  std::max(rect.left, rect.right), std::max(rect.top, rect.bottom), color);
+    const plat::Rect r = scale_.DeviceRect(plat::Normalised(rect));
+    raster_->Fill(r.left, r.top, r.right, r.bottom, color);
 }
 
 plat::Bitmap RasterSurface::CreateCompatibleBitmap(int width, int height) {
     // Compatible with a memory surface that still holds its stock bitmap
     // means one bit per pixel, as in GDI.
     const bool monochrome = raster_->Monochrome();
-    auto pixels = std::make_shared<Raster>(width, height, plat::Rgb(0, 0, 0), monochrome);
+    auto pixels = std::make_shared<Raster>(scale_.DeviceX(width), scale_.DeviceY(height),
+                                           plat::Rgb(0, 0, 0), monochrome);
     return plat::Bitmap(std::make_unique<BitmapObject>(std::move(pixels), counter_));
 }
 
@@ -222,7 +239,15 @@ void RasterSurface::BitBlt(int x, int y, int width, int height, plat::Surface& s
     }
     if (width <= 0 || height <= 0) return;
     const Raster& src = *from->raster_;
-    CopyPixels(x, y, width, height, *from, sx, sy);
+    if (scale_.IsOne()) {
+        CopyPixels(x, y, width, height, *from, sx, sy);
+    } else {
+        // The source's block in device pixels, put at the destination's
+        // device corner: both sides share one scale.
+        const plat::Rect block = scale_.DeviceRect({sx, sy, sx + width, sy + height});
+        CopyPixels(scale_.DeviceX(x), scale_.DeviceY(y), block.right - block.left,
+                   block.bottom - block.top, *from, block.left, block.top);
+    }
     const int dx = x - sx;
     const int dy = y - sy;
     const plat::Rect copied{sx, sy, sx + width, sy + height};

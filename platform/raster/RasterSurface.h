@@ -51,6 +51,16 @@ public:
     // Copies pixels and the text and icon records that lie in the block.
     void BitBlt(int x, int y, int width, int height, plat::Surface& source, int sx,
                 int sy) override;
+    plat::DeviceScale Scale() const override { return scale_; }
+    // Draws the drawing's pixels at this scale onto a raster of device
+    // pixels; the accessors below (Pixel, Width...) speak device pixels.
+    void SetScale(const plat::DeviceScale& scale) { scale_ = scale; }
+    // A window's surface on a screen of another scale: new device pixels,
+    // and the scale they have. The selected objects stay.
+    void MovePixels(std::shared_ptr<Raster> pixels, const plat::DeviceScale& scale) {
+        raster_ = std::move(pixels);
+        scale_ = scale;
+    }
 
     // The current raster (the selected bitmap of an off-screen surface).
     plat::Color Pixel(int x, int y) const { return raster_->Get(x, y); }
@@ -98,11 +108,15 @@ private:
     // first point and runs on across its corners.
     void PenPolyline(const int* xs, const int* ys, int count, bool closed);
     void PlotPen(int x, int y, int& dashPosition);
+    // Fills a run of a scaled stroke: the pen's colour, or the background
+    // colour for a dotted pen's gap.
+    void FillRun(const plat::Rect& run, bool lit);
     // The pixel part of BitBlt, row by row.
     void CopyPixels(int x, int y, int width, int height, const RasterSurface& from, int sx, int sy);
 
     std::shared_ptr<ObjectCounter> counter_;
     bool offScreen_ = false;
+    plat::DeviceScale scale_;
     std::shared_ptr<Raster> raster_;
     std::shared_ptr<DrawState> pen_;
     std::shared_ptr<DrawState> brush_;

@@ -3,6 +3,10 @@
 // MemorySurface a CreateCompatibleDC/DeleteDC. Before any DC is let go the
 // objects it held at first are selected back, so the program's own pens,
 // brushes, fonts and bitmaps are never left selected where they cannot be deleted.
+// On a scaled screen (Scale() not one) the drawing's pixels are mapped to the
+// device's as the shared raster maps them (ScaledStrokes.h): strokes are
+// filled as rectangles of the pen's colour, text is drawn in the selected
+// font made anew at the scaled height.
 #pragma once
 
 #include <array>
@@ -33,10 +37,13 @@ public:
     void FillSolidRect(const Rect& rect, Color color) override;
     void DrawTextWithin(const WString& text, const Rect& rect, unsigned format,
                         const Rect& clip) override;
+    bool TextWidth(const WString& text, int& width) const override;
     void DrawIcon(int x, int y, Icon icon) override;
     std::unique_ptr<Surface> CreateCompatibleSurface() override;
     Bitmap CreateCompatibleBitmap(int width, int height) override;
     void BitBlt(int x, int y, int width, int height, Surface& source, int sx, int sy) override;
+    DeviceScale Scale() const override { return scale_; }
+    void SetScale(const DeviceScale& scale) { scale_ = scale; }
 
     // Selects back the pen, brush, font and bitmap the DC had before this
     // surface first replaced them.
@@ -51,8 +58,20 @@ protected:
 
 private:
     void RememberOriginal(HGDIOBJ replaced);
+    // Fills a run of a scaled stroke in the selected pen's colour, or in the
+    // background colour for a dotted pen's gap.
+    void FillRun(const RECT& run, COLORREF color);
+    struct PenLook {
+        COLORREF color = 0;
+        bool dotted = false;
+    };
+    PenLook SelectedPen() const;
 
     HDC dc_;
+    DeviceScale scale_;
+    // The current position in the drawing's pixels, for scaled lines.
+    int x_ = 0;
+    int y_ = 0;
     // Indexed by kind: pen, brush, font, bitmap.
     std::array<HGDIOBJ, 4> originals_{};
 };

@@ -7,6 +7,7 @@
 #include "platform/win32/Win32Platform.h"
 
 #include "platform/win32/Win32ModalRun.h"
+#include "platform/win32/Win32Modeless.h"
 #include "platform/win32/Win32TopWindow.h"
 
 namespace plat::win32 {
@@ -22,6 +23,11 @@ int Win32Platform::RunModal(int templateId, Dialog& dialog) {
     // already, this only makes sure no dangling pointer is left behind.
     if (run.window) dialog.Attach(nullptr);
     return static_cast<int>(result);
+}
+
+std::unique_ptr<ModelessDialog> Win32Platform::OpenModeless(int templateId, Dialog& dialog) {
+    HWND owner = innermost_ != nullptr ? innermost_->hwnd : nullptr;
+    return Win32Modeless::Open(instance_, templateId, dialog, owner);
 }
 
 std::unique_ptr<TopWindow> Win32Platform::CreateTopWindow(TopWindowEvents& events) {

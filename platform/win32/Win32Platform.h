@@ -27,6 +27,7 @@ public:
     Win32Platform& operator=(const Win32Platform&) = delete;
 
     int RunModal(int templateId, Dialog& dialog) override;
+    std::unique_ptr<ModelessDialog> OpenModeless(int templateId, Dialog& dialog) override;
 
     Graphics& graphics() override { return graphics_; }
     Clock& clock() override { return clock_; }

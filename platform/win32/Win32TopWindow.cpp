@@ -142,6 +142,16 @@ bool Win32TopWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             events_.OnTopClose();
             return true;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another scale: the size the system
+            // suggests there, and the face drawn again at it (the paint
+            // renders at the client area's size in the screen's pixels).
+            const auto* place = reinterpret_cast<const RECT*>(lParam);
+            ::SetWindowPos(hwnd_, nullptr, place->left, place->top, place->right - place->left,
+                           place->bottom - place->top, SWP_NOZORDER | SWP_NOACTIVATE);
+            ::InvalidateRect(hwnd_, nullptr, FALSE);
+            return true;
+        }
         default:
             return false;
     }

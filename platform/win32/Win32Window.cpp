@@ -16,10 +16,31 @@ namespace plat::win32 {
 namespace {
 
 constexpr DWORD kMaxSavePath = 32768;
+constexpr UINT kBaseDpi = 96;
+
+// The window's DPI: its monitor's where the system scales per monitor
+// (GetDpiForWindow, Windows 10 1607 and later), else the screen's.
+UINT WindowDpi(HWND hwnd) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    // Looked up when asked, which is only when the window is measured.
+    const auto dpiForWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (dpiForWindow != nullptr) {
+        const UINT dpi = dpiForWindow(hwnd);
+        if (dpi != 0) return dpi;
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kBaseDpi;
+}
 
 class Win32PaintCycle final : public PaintCycle {
 public:
-    explicit Win32PaintCycle(HWND hwnd) : hwnd_(hwnd), surface_(::BeginPaint(hwnd, &paint_)) {}
+    Win32PaintCycle(HWND hwnd, const DeviceScale& scale)
+        : hwnd_(hwnd), surface_(::BeginPaint(hwnd, &paint_)) {
+        surface_.SetScale(scale);
+    }
     ~Win32PaintCycle() override {
         surface_.RestoreOriginals();
         ::EndPaint(hwnd_, &paint_);
@@ -190,6 +211,20 @@ void Win32Window::SetIcon(Icon icon, bool big) {
                    static_cast<LPARAM>(icon.handle));
 }
 
+void Win32Window::LimitControlText(int controlId, int maxCharacters) {
+    ::SendDlgItemMessageW(hwnd_, controlId, EM_LIMITTEXT, static_cast<WPARAM>(maxCharacters), 0);
+}
+
+Rect Win32Window::FrameRect() const {
+    RECT frame{};
+    if (!::GetWindowRect(hwnd_, &frame)) return Rect{};
+    return Rect{frame.left, frame.top, frame.right, frame.bottom};
+}
+
+void Win32Window::MoveFrameTo(int left, int top) {
+    ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Win32Window::ShowNormal() {
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
 }
@@ -198,7 +233,26 @@ bool Win32Window::IsMinimized() const {
     return ::IsIconic(hwnd_) != FALSE;
 }
 
+void Win32Window::MeasureScale() {
+    RECT client{};
+    if (::IsIconic(hwnd_) || !::GetClientRect(hwnd_, &client) || client.right <= 0 ||
+        client.bottom <= 0)
+        return;
+    measured_ = true;
+    // At 96 dpi the client area is the drawing's, whatever its exact size:
+    // nothing may change a pixel there.
+    scale_ = WindowDpi(hwnd_) == kBaseDpi ? DeviceScale{}
+                                          : DeviceScale::ForClient(client.right, client.bottom);
+    if (ownSurface_) ownSurface_->SetScale(scale_);
+}
+
+DeviceScale Win32Window::Scale() const {
+    if (!measured_) const_cast<Win32Window*>(this)->MeasureScale();
+    return scale_;
+}
+
 Rect Win32Window::ClientRect() const {
+    if (!Scale().IsOne()) return Rect{0, 0, kLayoutWidth, kLayoutHeight};
     RECT client{};
     ::GetClientRect(hwnd_, &client);
     return Rect{client.left, client.top, client.right, client.bottom};
@@ -212,8 +266,20 @@ Rect Win32Window::ClientOnDesktop() const {
     return Rect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
 }
 
+void Win32Window::TakeSuggestedPlace(LParam suggested) {
+    const auto* place = reinterpret_cast<const RECT*>(suggested);
+    if (place != nullptr) {
+        ::SetWindowPos(hwnd_, nullptr, place->left, place->top, place->right - place->left,
+                       place->bottom - place->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MeasureScale();
+}
+
 Surface& Win32Window::OwnSurface() {
-    if (!ownSurface_) ownSurface_ = std::make_unique<WindowSurface>(hwnd_);
+    if (!ownSurface_) {
+        ownSurface_ = std::make_unique<WindowSurface>(hwnd_);
+        ownSurface_->SetScale(Scale());
+    }
     return *ownSurface_;
 }
 
@@ -222,7 +288,7 @@ void Win32Window::ReleaseOwnSurface() {
 }
 
 std::unique_ptr<PaintCycle> Win32Window::BeginPaint() {
-    return std::make_unique<Win32PaintCycle>(hwnd_);
+    return std::make_unique<Win32PaintCycle>(hwnd_, Scale());
 }
 
 int Win32Window::MessageBox(const WString& text, const WString& caption, unsigned flags) {

@@ -32,6 +32,9 @@ public:
     void RequestAttention() override;
     WString ControlText(int controlId) const override;
     void SetControlText(int controlId, const WString& text) override;
+    void LimitControlText(int controlId, int maxCharacters) override;
+    Rect FrameRect() const override;
+    void MoveFrameTo(int left, int top) override;
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned commandId, const WString& text) override;
@@ -48,6 +51,7 @@ public:
     bool IsMinimized() const override;
     Rect ClientRect() const override;
     Rect ClientOnDesktop() const override;
+    void TakeSuggestedPlace(LParam suggested) override;
     Surface& OwnSurface() override;
     std::unique_ptr<PaintCycle> BeginPaint() override;
     int MessageBox(const WString& text, const WString& caption, unsigned flags) override;
@@ -59,13 +63,23 @@ public:
     // The program's id of a submenu it appended, 0 for any other menu.
     unsigned SubmenuIdOf(HMENU menu) const;
 
+    // How the drawing's pixels map to the client area's: one to one at
+    // 96 dpi, else the client area against the layout's size, per axis.
+    DeviceScale Scale() const;
+
 private:
+    // Reads the window's DPI and client area again, unless it is minimised
+    // (its client area is empty then).
+    void MeasureScale();
+
     HWND hwnd_;
     WNDPROC previousProc_;
     std::unique_ptr<WindowSurface> ownSurface_;
     // The submenus appended, by the program's id. The system menu owns
     // them once appended and destroys them with the window.
     std::map<unsigned, HMENU> submenus_;
+    bool measured_ = false;
+    DeviceScale scale_;
 };
 
 }  // namespace plat::win32

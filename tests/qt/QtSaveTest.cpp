@@ -309,11 +309,12 @@ protected:
 TEST_F(QtSaveTest, TheEntryFollowsAboutAndIsGreyBeforeStartAndAfterReset) {
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
         const QList<QAction*> actions = window.Widget().actions();
-        ASSERT_EQ(actions.size(), 4);
+        ASSERT_EQ(actions.size(), 5);
         EXPECT_TRUE(actions[0]->isSeparator());
         EXPECT_EQ(actions[1]->text(), QString::fromUtf16(u"バージョン情報 Orvane(&A)..."));
         EXPECT_EQ(actions[2]->text(), QString::fromUtf16(kSpeakerMenuText));
-        EXPECT_EQ(actions[3], SaveAction(window));
+        EXPECT_EQ(actions[3]->text(), QString::fromUtf16(kSpeakerMessageMenuText));
+        EXPECT_EQ(actions[4], SaveAction(window));
         QAction* save = SaveAction(window);
         ASSERT_NE(save, nullptr);
         EXPECT_FALSE(save->isEnabled());

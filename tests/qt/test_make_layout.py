@@ -86,7 +86,7 @@ class TheProgramsScript(unittest.TestCase):
         repo = SCRIPT.parent.parent.parent
         symbols = make_layout.read_symbols((repo / "app" / "Ids.h").read_text())
         dialogs, strings = make_layout.parse((repo / "res" / "Orvane.rc").read_text(), symbols)
-        self.assertEqual(sorted(d["id"] for d in dialogs), [100, 102])
+        self.assertEqual(sorted(d["id"] for d in dialogs), [100, 102, 104])
         self.assertIn(101, [s for s, _ in strings])
         main = next(d for d in dialogs if d["id"] == 102)
         self.assertEqual(len(main["controls"]), 18)

@@ -1,8 +1,10 @@
 // Paints the main dialog once on the test raster and writes the client
 // area as a binary PPM, so the Wine tests can hold the raster's pixels
-// against the real GDI's, pixel for pixel.
+// against the real GDI's, pixel for pixel. With a device size, the client
+// area has that many device pixels (a scaled screen) and is drawn at the
+// scale they give, as a scaled window draws it.
 //
-// Usage: raster_dump <MaxTimeLength> <out.ppm>
+// Usage: raster_dump <MaxTimeLength> <out.ppm> [<device width> <device height>]
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,11 +13,16 @@
 #include "platform/fake/FakePlatform.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <MaxTimeLength> <out.ppm>\n", argv[0]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <MaxTimeLength> <out.ppm> [<device width> <device height>]\n",
+                     argv[0]);
         return 2;
     }
     fake::FakePlatform platform;
+    if (argc == 5) {
+        platform.deviceClient = {static_cast<int>(std::strtol(argv[3], nullptr, 10)),
+                                 static_cast<int>(std::strtol(argv[4], nullptr, 10))};
+    }
     platform.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength",
                                 static_cast<std::uint32_t>(std::strtoul(argv[1], nullptr, 10)));
     auto dialog = std::make_unique<COrvaneDlg>(platform);

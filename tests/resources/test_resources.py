@@ -68,6 +68,9 @@ ABOUT_CONTROLS = [
 # The one key that Microsoft publishes for the common controls assembly.
 COMMON_CONTROLS_TOKEN = "6595b64144ccf1df"
 ASM = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+WINDOWS_SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+WINDOWS_SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
 
 VOS__WINDOWS32 = 0x00000004
 VFT_APP = 0x00000001
@@ -226,6 +229,18 @@ class Manifest(ResourceCase):
             "publicKeyToken": COMMON_CONTROLS_TOKEN,
             "language": "*",
         })
+
+    def test_manifest_declares_per_monitor_dpi_awareness(self):
+        # Per monitor v2 where Windows has it (10 1703 on), per monitor on
+        # 8.1 and the first Windows 10; the older dpiAware element for the
+        # systems that read only it.
+        root = ElementTree.fromstring(self.resource(pe.RT_MANIFEST, 1, US_ENGLISH))
+        settings = root.findall(f"{ASM_V3}application/{ASM_V3}windowsSettings")
+        self.assertEqual(len(settings), 1, "the manifest has one windowsSettings")
+        awareness = settings[0].findall(f"{WINDOWS_SETTINGS_2016}dpiAwareness")
+        self.assertEqual([e.text.strip() for e in awareness], ["PerMonitorV2, PerMonitor"])
+        aware = settings[0].findall(f"{WINDOWS_SETTINGS_2005}dpiAware")
+        self.assertEqual([e.text.strip() for e in aware], ["true/pm"])
 
 
 class Machine(ResourceCase):

@@ -44,12 +44,14 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
     EXPECT_TRUE(dlg->m_penDotRed.HasHandle());
 
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 3u);
+    ASSERT_EQ(menu.size(), 4u);
     EXPECT_TRUE(menu[0].separator);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[1].text, u"バージョン情報 Orvane(&A)...");
     // The speaker's display's entry follows it.
     EXPECT_EQ(menu[2], (fake::MenuItem{false, IDM_SPEAKER, kSpeakerMenuText}));
+    // Then the chair's message to the speaker.
+    EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SPEAKERMESSAGE, kSpeakerMessageMenuText}));
 
     // The first exchange runs before the defaults, so the edits start empty.
     EXPECT_EQ(wnd->ControlText(IDC_RING1), u"");
@@ -58,9 +60,10 @@ TEST_F(DialogInit, SetsDefaultsMenuIconsAndTimer) {
 
 TEST_F(DialogInit, NoAboutEntryWithoutItsTextOrASystemMenu) {
     Open();
-    // Only the speaker's display's entry, whose text is the program's own.
-    ASSERT_EQ(wnd->SystemMenu().size(), 1u);
+    // Only the speaker's display's entries, whose texts are the program's own.
+    ASSERT_EQ(wnd->SystemMenu().size(), 2u);
     EXPECT_EQ(wnd->SystemMenu()[0].id, IDM_SPEAKER);
+    EXPECT_EQ(wnd->SystemMenu()[1].id, IDM_SPEAKERMESSAGE);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");

@@ -221,12 +221,16 @@ TEST_F(NetworkViewTest, TheMenuEntryIsThereOnlyWhereTheNetworkIs) {
         std::vector<unsigned> ids;
         for (const auto& item : menu) ids.push_back(item.id);
         const auto speaker = std::find(ids.begin(), ids.end(), IDM_SPEAKER);
+        const auto entry = std::find(ids.begin(), ids.end(), IDM_NETWORKVIEW);
+        const auto save = std::find(ids.begin(), ids.end(), IDM_SAVERECORDING);
         ASSERT_NE(speaker, ids.end());
-        ASSERT_LT(speaker + 2, ids.end() + 1);
-        EXPECT_EQ(*(speaker + 1), c.hasEntry ? IDM_NETWORKVIEW : IDM_SAVERECORDING);
-        EXPECT_EQ(ids.back(), IDM_SAVERECORDING) << "saving stays last";
+        ASSERT_NE(save, ids.end());
+        EXPECT_EQ(entry != ids.end(), c.hasEntry);
         if (c.hasEntry) {
-            EXPECT_EQ(menu[speaker + 1 - ids.begin()].text, kNetworkViewMenuText);
+            EXPECT_LT(speaker, entry) << "after the speaker's entries";
+            EXPECT_LT(entry, save) << "before the saves";
+            EXPECT_EQ(menu[static_cast<std::size_t>(entry - ids.begin())].text,
+                      kNetworkViewMenuText);
         }
     }
 }

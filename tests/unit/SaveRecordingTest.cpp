@@ -115,10 +115,11 @@ TEST(SuggestedFileName, NamesTheStartMinute) {
 TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
     OpenAndChoose(kPath);
     const auto& menu = wnd->SystemMenu();
-    ASSERT_EQ(menu.size(), 4u);
+    ASSERT_EQ(menu.size(), 5u);
     EXPECT_EQ(menu[1].id, IDM_ABOUTBOX);
     EXPECT_EQ(menu[2].id, IDM_SPEAKER);
-    EXPECT_EQ(menu[3], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
+    EXPECT_EQ(menu[3].id, IDM_SPEAKERMESSAGE);
+    EXPECT_EQ(menu[4], (fake::MenuItem{false, IDM_SAVERECORDING, kSaveText}));
     EXPECT_FALSE(SaveEnabled()) << "before the first START";
 
     wnd->Click(IDC_START);
@@ -142,7 +143,8 @@ TEST_F(SaveRecording, TheEntryIsLastAndIsGreyWithoutARecording) {
 TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     platform.SetString(IDS_SAVERECORDING, u"");
     Open();
-    ASSERT_EQ(wnd->SystemMenu().size(), 3u);  // separator, About, the speaker's display
+    // Separator, About, the speaker's display and its message.
+    ASSERT_EQ(wnd->SystemMenu().size(), 4u);
 
     fake::FakePlatform other;
     other.SetString(IDS_ABOUTBOX, u"About");
@@ -150,7 +152,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
     other.SetFilesOffered(false);
     COrvaneDlg dialog(other);
     fake::FakeWindow& window = other.Open(IDD_ORVANE_DIALOG, dialog);
-    EXPECT_EQ(window.SystemMenu().size(), 3u);
+    EXPECT_EQ(window.SystemMenu().size(), 4u);
 }
 
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {

@@ -215,6 +215,125 @@ TEST(SpeakerDisplay, ANewSecondRedrawsOnlyItsDigitsInAWindowThatKeepsItsPixels) 
     }
 }
 
+// From the second alarm the digits flash for ten seconds, lit in the first
+// half of each second and dark in the second, then stay red; never with
+// flashing off, with a second alarm that is no time, or with the clock
+// stopped.
+struct FlashCase {
+    const char* name;
+    const char16_t* ring2;
+    bool flash;
+    bool running;        // false: STOP(Lap) before the moment
+    std::int64_t after;  // seconds after START
+    int intoSecond;      // milliseconds into that second
+    bool lit;
+};
+
+const FlashCase kFlashes[] = {
+    {"before the second alarm", u"10:00", true, true, 599, 700, true},
+    {"at the second alarm", u"10:00", true, true, 600, 0, true},
+    {"lit half's last moment", u"10:00", true, true, 600, 499, true},
+    {"dark half", u"10:00", true, true, 600, 500, false},
+    {"dark half's end", u"10:00", true, true, 604, 999, false},
+    {"last flashing second, dark", u"10:00", true, true, 609, 600, false},
+    {"after ten seconds", u"10:00", true, true, 610, 600, true},
+    {"long after", u"10:00", true, true, 3000, 700, true},
+    {"flashing off", u"10:00", false, true, 602, 700, true},
+    {"second alarm no time", u"ten", true, true, 602, 700, true},
+    {"clock stopped in the flash", u"10:00", true, false, 602, 700, true},
+};
+
+TEST(SpeakerDisplay, DigitsFlashForTenSecondsFromTheSecondAlarm) {
+    for (const FlashCase& c : kFlashes) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform p;
+        if (!c.flash) p.registry_.SetDword(kSettingsKey, u"SpeakerFlash", 0);
+        SpeakerRig rig(p);
+        rig.SetAlarms(u"08:00", c.ring2);
+        rig.ChooseSpeakerEntry();
+        ASSERT_NE(rig.speaker(), nullptr);
+        rig.wnd->Click(IDC_START);
+        p.clock_.Advance(c.after);
+        rig.wnd->Tick();
+        if (!c.running) rig.wnd->Click(IDC_STOPLAP);
+        p.clock_.SetMillisecondsIntoSecond(c.intoSecond);
+        rig.wnd->Tick();
+
+        rig.speaker()->Invalidate();
+        const std::size_t before = rig.speaker()->Screen().TextCalls().size();
+        ASSERT_TRUE(rig.speaker()->Paint());
+        const auto& texts = rig.speaker()->Screen().TextCalls();
+        EXPECT_EQ(texts.size() > before, c.lit) << "digits drawn";
+        EXPECT_EQ(rig.dlg->m_speaker.Face().lit, c.lit);
+        if (c.lit && c.ring2 == std::u16string_view(u"10:00") && c.after >= 600) {
+            EXPECT_EQ(texts.back().textColor, kRed);
+        }
+    }
+}
+
+// The tick wakes in the middle of each flashing second as well as at its
+// turn, only while the speaker's window is open, and only then.
+TEST(SpeakerDisplay, FlashingWakesTheTickTwiceASecondOnlyWhileItFlashes) {
+    struct WakeCase {
+        const char* name;
+        std::int64_t after;
+        int intoSecond;
+        bool open;
+        int rest;  // the tick's rest afterwards
+    };
+    const WakeCase cases[] = {
+        {"before", 599, 100, true, 902},
+        {"flashing, lit half", 603, 100, true, 402},
+        {"flashing, dark half", 603, 600, true, 402},
+        {"after", 610, 100, true, 902},
+        {"flashing, window closed", 603, 100, false, 902},
+    };
+    for (const WakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake::FakePlatform p;
+        SpeakerRig rig(p);
+        rig.SetAlarms(u"08:00", u"10:00");
+        if (c.open) rig.ChooseSpeakerEntry();
+        rig.wnd->Click(IDC_START);
+        ASSERT_TRUE(p.waveIn_.Deliver(std::vector<std::int16_t>(4410, 5)));
+        rig.wnd->Pump();
+        p.clock_.Advance(c.after);
+        p.clock_.SetMillisecondsIntoSecond(c.intoSecond);
+        rig.wnd->Tick();
+        ASSERT_TRUE(rig.wnd->TimerResting());
+        EXPECT_EQ(rig.wnd->TimerRestMs(), c.rest);
+    }
+}
+
+// Through a whole flash, ticking as the tick asks to be woken: two paints a
+// second during the ten seconds, one a second before and after.
+TEST(SpeakerDisplay, FlashingPaintsTwiceASecondAndOnlyThen) {
+    fake::FakePlatform p;
+    SpeakerRig rig(p);
+    rig.SetAlarms(u"08:00", u"10:00");
+    rig.ChooseSpeakerEntry();
+    fake::FakeTopWindow& speaker = *rig.speaker();
+    rig.wnd->Click(IDC_START);
+    p.clock_.Advance(589);
+    rig.wnd->Tick();
+    speaker.Paint();
+    const auto paintsOver = [&](int seconds) {
+        const int before = speaker.Paints();
+        for (int s = 0; s < seconds; ++s) {
+            p.clock_.Advance(1);
+            for (const int ms : {2, 502}) {
+                p.clock_.SetMillisecondsIntoSecond(ms);
+                rig.wnd->Tick();
+                speaker.Paint();
+            }
+        }
+        return speaker.Paints() - before;
+    };
+    EXPECT_EQ(paintsOver(10), 10) << "590 to 599";
+    EXPECT_EQ(paintsOver(10), 20) << "600 to 609, flashing";
+    EXPECT_EQ(paintsOver(10), 10) << "610 to 619";
+}
+
 TEST(SpeakerDisplay, CountingDownIsOfferedOnlyForATimeAndSaysWhyNot) {
     fake::FakePlatform p;
     SpeakerRig rig(p);
@@ -442,6 +561,7 @@ TEST(SpeakerScreen, MemoryReadsBackWhatWasWrittenAndIgnoresNonsense) {
     EXPECT_EQ(read.open, true);
     EXPECT_EQ(read.fullScreen, true);
     EXPECT_EQ(read.countDown, true);
+    EXPECT_EQ(read.flash, true) << "flashing unless turned off";
     EXPECT_EQ(read.screen, u"HDMI-1");
     ExpectRect(read.rect, written.rect);
 
@@ -450,6 +570,15 @@ TEST(SpeakerScreen, MemoryReadsBackWhatWasWrittenAndIgnoresNonsense) {
     SpeakerMemory kept;
     ReadSpeakerMemory(*registry.OpenCurrentUserKey(kSettingsKey), kept);
     EXPECT_FALSE(kept.open) << "a text is no number 1";
+    EXPECT_TRUE(kept.flash) << "nothing says otherwise";
+    registry.SetDword(kSettingsKey, u"SpeakerFlash", 0);
+    ReadSpeakerMemory(*registry.OpenCurrentUserKey(kSettingsKey), kept);
+    EXPECT_FALSE(kept.flash) << "0 turns it off";
+    written.flash = false;
+    ASSERT_TRUE(registry.WriteCurrentUserValues(kSettingsKey, SpeakerMemoryValues(written)));
+    SpeakerMemory again;
+    ReadSpeakerMemory(*registry.OpenCurrentUserKey(kSettingsKey), again);
+    EXPECT_FALSE(again.flash) << "written back as it is";
     ExpectRect(kept.rect, plat::Rect{});
 }
 

@@ -160,9 +160,9 @@ class Saving(SessionCase):
         items = self.session.probe.ask("sysmenu")
         self.assertEqual(probe.fields(items[-2]), ["item", "0x0030", SAVE_ENTRY],
                          f"the system menu holds {items}")
-        # The speaker's display's entry stands between the two, and the
-        # entry of the last recording kept follows.
-        self.assertEqual(probe.fields(items[-4]), ["item", "0x0010", ABOUT_ENTRY])
+        # The entries of the speaker's display and of its message stand
+        # between the two, and the entry of the last recording kept follows.
+        self.assertEqual(probe.fields(items[-5]), ["item", "0x0010", ABOUT_ENTRY])
         self.assertEqual(probe.fields(items[-1])[:2], ["item", "0x0050"])
         # Before any recording the command opens no dialog: the About box,
         # asked for after it, is the only box that comes.

@@ -1,7 +1,8 @@
 """The speaker's display of the real Orvane.exe: its entry in the system
 menu opens a second top-level window where the stored values put it, with
 the same text as the main window's digits, green at first and red after
-the second alarm time, and full screen with F11 and again at the next
+the second alarm time, flashing for ten seconds from it, the chair's
+message below the digits, and full screen with F11 and again at the next
 start."""
 
 import time
@@ -24,6 +25,15 @@ RED = (210, 0, 0)
 PLACE = (0, 600, 400, 160)
 FULL = (0, 0) + SCREEN  # left, top, right, bottom
 SC_CLOSE = 0xF060
+IDOK = 1
+IDC_RESET = 1008
+IDC_MESSAGE_TEXT = 1020
+IDC_MESSAGE_READY1 = 1021
+IDC_MESSAGE_CLEAR = 1025
+IDM_SPEAKERMESSAGE = 0x0070
+MESSAGE_TITLE = "講演者へのメッセージ"
+WM_COMMAND = 0x0111
+BLACK = (0, 0, 0)
 
 
 def glyph_runs(shot, rect):
@@ -121,6 +131,95 @@ class SpeakerDisplay(SessionCase):
         self.session.start_program(keep_settings=True)
         wait.until(lambda: self.window_rect() == FULL, 20,
                    "the speaker's display reopened full screen")
+
+    def test_digits_flash_at_the_second_alarm_then_stay_red(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
+                           "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
+        self.wait_first_paint()
+        self.session.syscommand(IDM_SPEAKER)
+        self.speaker_window()
+        wait.until(lambda: GREEN in self.colours(), 10, "green digits on the speaker's display")
+        self.session.click(IDC_START)
+        started = time.monotonic()
+        # Through the ten flashing seconds: shots of red digits and shots of
+        # the background alone.
+        lit, dark = None, None
+        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
+            shot = self.session.shot()
+            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
+                       for px in range(x, x + w, 2)}
+            if time.monotonic() - started > 3.0:
+                if RED in colours and lit is None:
+                    lit = shot
+                if len(colours) == 1 and RED not in colours and lit is not None:
+                    dark = shot
+            time.sleep(0.05)
+        self.assertIsNotNone(lit, "red digits while flashing")
+        self.assertIsNotNone(dark, "a dark half: the background alone")
+        self.session.keep(lit, "speaker-flash-lit.png")
+        self.session.keep(dark, "speaker-flash-dark.png")
+        while time.monotonic() - started < 14.5:
+            time.sleep(0.1)
+        for _ in range(12):
+            self.assertIn(RED, self.colours(), "red digits after the flash")
+            time.sleep(0.15)
+
+    def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
+                           "SpeakerHeight": h})
+        self.wait_first_paint()
+        self.session.syscommand(IDM_SPEAKER)
+        self.speaker_window()
+        wait.until(lambda: GREEN in self.colours(), 10, "green digits on the speaker's display")
+        strip = (x, y + h * 3 // 4, w, h // 4)
+
+        def strip_colours():
+            shot = self.session.shot()
+            sx, sy, sw, sh = strip
+            return {shot.screen_pixel(px, py) for py in range(sy, sy + sh, 2)
+                    for px in range(sx, sx + sw, 2)}
+        self.assertNotIn(BLACK, strip_colours())
+
+        entries = [probe.fields(i) for i in self.session.probe.ask("sysmenu")]
+        self.assertIn(["item", "0x0070", "講演者へのメッセージ(&M)..."], entries)
+        self.session.syscommand(IDM_SPEAKERMESSAGE)
+
+        def small_window():
+            for line in self.session.probe.ask("windows", MESSAGE_TITLE):
+                hwnd, _pid, visible, _cls = line.split("\t")
+                if visible == "1":
+                    return hwnd
+            return None
+        small = wait.until(small_window, 10, "the message's small window")
+        # Beside the main window, over neither window's digits.
+        left, top, right, bottom = (int(v) for v in self.session.probe.ask("rect", small)[0]
+                                    .split("\t"))
+        mw, mh, mx, my = (int(v) for v in self.session.probe.ask("client")[0].split("\t"))
+
+        def apart(a, b):  # (left, top, right, bottom)
+            return a[2] <= b[0] or b[2] <= a[0] or a[3] <= b[1] or b[3] <= a[1]
+        self.assertTrue(apart((left, top, right, bottom), (mx, my, mx + mw, my + mh)),
+                        "over the main window")
+        self.assertTrue(apart((left, top, right, bottom), (x, y, x + w, y + h)),
+                        "over the speaker's display")
+
+        self.session.probe.ask("post", small, WM_COMMAND, IDC_MESSAGE_READY1)
+        wait.until(lambda: BLACK in strip_colours(), 10, "the message below the digits")
+        self.assertIn(GREEN, self.colours(), "the digits stay")
+        self.session.keep(self.session.shot(), "speaker-message.png")
+        self.session.probe.ask("post", small, WM_COMMAND, IDC_MESSAGE_CLEAR)
+        wait.until(lambda: BLACK not in strip_colours(), 10, "the message cleared")
+
+        # A typed one, shown by Enter (the dialog's OK); RESET clears it.
+        self.session.probe.ask("dlgsettext", small, IDC_MESSAGE_TEXT, "Q&A")
+        self.session.probe.ask("post", small, WM_COMMAND, IDOK)
+        wait.until(lambda: BLACK in strip_colours(), 10, "the typed message")
+        self.assertEqual(small_window(), small, "Enter leaves the small window open")
+        self.session.click(IDC_RESET)
+        wait.until(lambda: BLACK not in strip_colours(), 10, "the message gone at RESET")
 
     def window_rect(self):
         hwnd = self.speaker_window()

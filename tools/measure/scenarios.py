@@ -21,6 +21,11 @@ from harness import processes, wait
 IDC_LEVEL = 1002
 IDC_START = 1006
 RECORDING_TITLE = "Orvane V0.02"
+# The flash's scenario: the second alarm 3 s after START, so that its ten
+# seconds hold windows of 8 s after the settling; the digits' text (MM:SS)
+# from which it is over.
+FLASH_ALARMS = {"Ring1Time": "00:01", "Ring2Time": "00:03"}
+FLASH_END = "00:13"
 SPEAKER_TITLE = "Orvane — 講演者用表示"
 # The program's own capture: 22050 Hz mono S16LE in fragments of 4410
 # samples (200 ms), from the default source.
@@ -79,9 +84,9 @@ def no_client(session, _seconds):
 
 
 @contextmanager
-def _program(session, dwords=None):
+def _program(session, dwords=None, strings=None):
     try:
-        session.start_program(dwords=dwords)
+        session.start_program(dwords=dwords, strings=strings)
         yield session.program.process.pid
     finally:
         session.stop_program()
@@ -188,13 +193,14 @@ def _raise(session, window):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30, check=True)
 
 
-def _speaker(dwords, shown):
-    return lambda session, seconds: _speaker_open(session, seconds, dwords, shown)
+def _speaker(dwords, shown, strings=None, flashing=False):
+    return lambda session, seconds: _speaker_open(session, seconds, dwords, shown, strings,
+                                                  flashing)
 
 
 @contextmanager
-def _speaker_open(session, _seconds, dwords, shown):
-    with _program(session, dwords) as pid:
+def _speaker_open(session, _seconds, dwords, shown, strings=None, flashing=False):
+    with _program(session, dwords, strings) as pid:
         speakers = wait.until(lambda: session.ask("speaker") != "-" and _speaker_windows(session),
                               20, "the speaker's display to open")
         # It opens where it was left, by default over the middle of the
@@ -212,6 +218,9 @@ def _speaker_open(session, _seconds, dwords, shown):
             w, h, full = fields[2], fields[3], fields[4] == "1"
             if full != (shown == "full screen"):
                 raise ScenarioFailed(f"the speaker's display is not {shown}")
+            if flashing and fields[6] >= FLASH_END:
+                raise ScenarioFailed(f"the flash was over at {fields[6]}: take fewer or shorter "
+                                     "windows (--windows 4 --seconds 2)")
             return f"{note}, speaker's display {shown} ({w}×{h})"
         yield Running(pid, check)
 
@@ -278,11 +287,14 @@ ALL = [
              _speaker({"SpeakerOpen": 1}, "open")),
     Scenario("h", "speaker-full", "(h) recording silence, speaker's display full screen",
              _speaker({"SpeakerOpen": 1, "SpeakerFullScreen": 1}, "full screen")),
-    Scenario("l", "view-idle", "(l) clock stopped, network view on, no client",
+    Scenario("l", "speaker-flash",
+             "(l) recording silence, speaker's display open, its digits flashing",
+             _speaker({"SpeakerOpen": 1}, "open", FLASH_ALARMS, flashing=True)),
+    Scenario("o", "view-idle", "(o) clock stopped, network view on, no client",
              _view(recording=False, clients=0)),
-    Scenario("m", "view", "(m) recording silence, network view on, no client",
+    Scenario("p", "view", "(p) recording silence, network view on, no client",
              _view(recording=True, clients=0)),
-    Scenario("n", "view-clients", "(n) recording silence, network view on, 4 clients",
+    Scenario("q", "view-clients", "(q) recording silence, network view on, 4 clients",
              _view(recording=True, clients=4)),
 ]
 

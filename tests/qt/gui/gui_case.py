@@ -24,7 +24,7 @@ class NativeCase(SessionCase):
     def setUpClass(cls):
         cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__,
                                            sound_kind=cls.sound_kind,
-                                           extensions_off=cls.extensions_off)
+                                           extensions_off=cls.extensions_off, screen=cls.screen)
         try:
             cls.session.start()
         except BaseException:

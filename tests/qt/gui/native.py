@@ -63,7 +63,8 @@ class Program:
 
 
 class NativeSession(DesktopSession):
-    def __init__(self, audio=False, name="session", sound_kind="pulseaudio", extensions_off=()):
+    def __init__(self, audio=False, name="session", sound_kind="pulseaudio", extensions_off=(),
+                 screen=SCREEN):
         """`sound_kind`: the sound server of the session, "pulseaudio" (the
         PulseAudio daemon) or "pipewire" (PipeWire and its PulseAudio server);
         `extensions_off`: X extensions the display starts without."""
@@ -75,7 +76,7 @@ class NativeSession(DesktopSession):
         self.tag = f"ORVANE_GUI_CHILD_OF={self.work}"
         self.artifacts = self.work / "artifacts"
         self.logs = self.artifacts / "logs"
-        self.desktop = Desktop(self.logs, name, self.tag)
+        self.desktop = Desktop(self.logs, name, self.tag, screen)
         self.desktop.extensions_off = tuple(extensions_off)
         self.program = None
         self.config = None
@@ -187,7 +188,7 @@ class NativeSession(DesktopSession):
 
     def shot(self):
         origin = self.program.origin if self.program else (0, 0)
-        return screen.capture(self.env, SCREEN[0], SCREEN[1], origin)
+        return screen.capture(self.env, *self.desktop.screen, origin)
 
     def keep(self, shot, name):
         path = self.artifacts / name

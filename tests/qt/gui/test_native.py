@@ -12,7 +12,7 @@ import time
 import unittest
 from pathlib import Path
 
-from gui_case import NativeCase
+from gui_case import BACKGROUND, NativeCase
 from harness import digits, layout, wait
 from harness.wavfile import frequency_of, read_wav
 
@@ -98,15 +98,25 @@ class Window(NativeCase):
     def test_chart_is_the_raster_pixel_for_pixel_two_hours(self):
         self.compare_with_raster(120)
 
-    def test_larger_desktop_text_does_not_stretch_the_chart(self):
-        # A desktop's text scaling of 125 % would make the window 803 x 440
-        # and every chart pixel 1.25 pixels wide.
+    def test_larger_desktop_text_scales_the_window_and_its_drawing(self):
+        # A desktop's text scaling of 125 % makes the window 803 x 440, and
+        # the chart is drawn at that scale: its border round(1.25) = 1 device
+        # pixel, ending where the inside begins, and the window on the
+        # screen is the program's raster.
         self.session.x.set_resources("Xft.dpi:\t120\n")
         try:
             program = self.start()
-            self.assertEqual(program.client_size, (642, 352))
-            shot, _ = self.wait_first_paint()
-            self.assertEqual(layout.check_frame(shot, self.chart, 15), [])
+            self.assertEqual(program.client_size, (803, 440))
+            wait.until(lambda: self.session.ask("onscreen", timeout=20).startswith("same 803 440"),
+                       20, "the window on the screen to match the raster at 125 %")
+            shot = self.session.shot()
+            row = int(250 * 1.25)
+            self.assertEqual(shot.pixel(int(20 * 1.25) - 1, row), layout.DARK_RED)
+            self.assertEqual(shot.pixel(int(20 * 1.25) - 2, row), BACKGROUND)
+            # Minute 0's dotted line on the inside's first device column,
+            # black beside it.
+            self.assertIn(shot.pixel(int(20 * 1.25), row), (layout.DOT_RED, layout.BLACK))
+            self.assertEqual(shot.pixel(int(21 * 1.25), row), layout.BLACK)
         finally:
             self.session.x.set_resources(None)
 

@@ -1,7 +1,8 @@
 """The speaker's display of the built native orvane on a private Xvfb
 display: opened from the right-click menu where it was remembered, the same
 text as the main window, green before the first alarm time, amber, then red
-after the second, counting down from its own menu, full screen on the
+after the second, counting down from its own menu, flashing for ten seconds at the second
+alarm and red after, the chair's message below the digits, full screen on the
 screen's exact geometry with F11, open again as it was at the next start,
 and room on the X connection for a whole full-screen second."""
 
@@ -17,6 +18,12 @@ from harness.desktop import SCREEN
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
+IDC_RESET = 1008
+IDC_MESSAGE_TEXT = 1020
+IDC_MESSAGE_READY1 = 1021
+IDC_MESSAGE_CLEAR = 1025
+MESSAGE_TITLE = "講演者へのメッセージ"
+BLACK = (0, 0, 0)
 AMBER = (230, 140, 0)
 RED = (210, 0, 0)
 # Below the main window, which it must not cover while the digits are read.
@@ -141,6 +148,100 @@ class Speaker(NativeCase):
         # Counting down, as it was left: the whole time until the second alarm.
         wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN and
                    s[2] == "00:15", 15, "the speaker's display reopened full screen")
+
+    def test_digits_flash_at_the_second_alarm_then_stay_red(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
+                           "SpeakerWidth": w, "SpeakerHeight": h},
+                   strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
+        self.wait_first_paint()
+        wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
+        self.session.click(IDC_START)
+        started = time.monotonic()
+        # Sampled through the ten flashing seconds (third to thirteenth):
+        # some shots show red digits, others only the background.
+        lit, dark = None, None
+        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
+            shot = self.session.shot()
+            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
+                       for px in range(x, x + w, 2)}
+            if time.monotonic() - started > 3.0:
+                if RED in colours and lit is None:
+                    lit = shot
+                if colours == {BACKGROUND} and dark is None and lit is not None:
+                    dark = shot
+            time.sleep(0.05)
+        self.assertIsNotNone(lit, "red digits while flashing")
+        self.assertIsNotNone(dark, "a dark half: the background alone")
+        self.session.keep(lit, "speaker-flash-lit.png")
+        self.session.keep(dark, "speaker-flash-dark.png")
+        # After the ten seconds they stay lit, in red.
+        while time.monotonic() - started < 14.5:
+            time.sleep(0.1)
+        for _ in range(12):
+            self.assertIn(RED, self.colours_in(PLACE), "red digits after the flash")
+            time.sleep(0.15)
+
+    def message_window(self):
+        """The small window of the chair's message: (x, y, width, height) of
+        its client area on the screen, or None while it is not open."""
+        answer = self.session.ask("modeless client")
+        if answer.startswith("error"):
+            return None
+        w, h, x, y = (int(v) for v in answer.split("\t"))
+        return (x, y, w, h)
+
+    def click_in_message_window(self, control_id):
+        x, y, _, _ = self.message_window()
+        bx, by, bw, bh = (int(v) for v in self.session.ask(f"modeless rect {control_id}")
+                          .split("\t")[:4])
+        self.session.x.click(x + bx + bw // 2, y + by + bh // 2)
+
+    def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
+        x, y, w, h = PLACE
+        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
+                           "SpeakerWidth": w, "SpeakerHeight": h})
+        self.wait_first_paint()
+        wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
+        strip = (x, y + h * 3 // 4, w, h // 4)
+        self.assertNotIn(BLACK, self.colours_in(strip))
+
+        # From the main window's menu: "m" is its entry's mnemonic.
+        windows = len(self.visible_windows())
+        ox, oy = self.session.program.origin
+        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
+                     str(oy + self.chart.top + 20), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
+        self.xdotool("key", "m")
+        small = wait.until(self.message_window, 10, "the message's small window")
+        self.assertEqual(self.session.ask("modeless title"), MESSAGE_TITLE)
+        # Beside the main window, over neither window's digits.
+        mw, mh, mx, my = (int(v) for v in self.session.ask("client").split("\t"))
+
+        def apart(a, b):
+            return (a[0] + a[2] <= b[0] or b[0] + b[2] <= a[0] or a[1] + a[3] <= b[1] or
+                    b[1] + b[3] <= a[1])
+        self.assertTrue(apart(small, (mx, my, mw, mh)), f"{small} over the main window")
+        self.assertTrue(apart(small, PLACE), f"{small} over the speaker's display")
+
+        # A ready message, shown at once below the digits.
+        self.click_in_message_window(IDC_MESSAGE_READY1)
+        wait.until(lambda: BLACK in self.colours_in(strip), 10, "the message below the digits")
+        self.assertIn(GREEN, self.colours_in(PLACE), "the digits stay")
+        self.session.keep(self.session.shot(), "speaker-message.png")
+        self.click_in_message_window(IDC_MESSAGE_CLEAR)
+        wait.until(lambda: BLACK not in self.colours_in(strip), 10, "the message cleared")
+
+        # A typed one, shown with Enter; RESET clears it.
+        self.click_in_message_window(IDC_MESSAGE_TEXT)
+        self.xdotool("key", "ctrl+a", "BackSpace")
+        self.xdotool("type", "--delay", "30", "Q&A")
+        self.xdotool("key", "Return")
+        wait.until(lambda: BLACK in self.colours_in(strip), 10, "the typed message")
+        wait.until(lambda: self.speaker()[2] == "Q&A", 5, "the typed text on the speaker's")
+        self.session.click(IDC_RESET)
+        wait.until(lambda: BLACK not in self.colours_in(strip), 10, "the message gone at RESET")
+        self.assertIsNotNone(self.message_window(), "the small window stays open")
 
 
 if __name__ == "__main__":

@@ -24,7 +24,7 @@ IDC_KEYCODE = 1003
 IDC_START = 1006
 DOWN_BIT = 0x8000
 MAIN_MENU = [("-", False), ("バージョン情報 Orvane(&A)...", True), ("講演者用表示(&P)", True),
-             ("ネットワーク表示(&N)...", True),
+             ("講演者へのメッセージ(&M)...", True), ("ネットワーク表示(&N)...", True),
              ("録音を保存(&S)...", False), ("最後の録音を保存(&L)...", False)]
 SPEAKER_MENU = ["経過時間を表示", "残り時間を表示（第2警告時刻まで）", "全画面表示（F11、ダブルクリック）",
                 "閉じる"]
@@ -63,11 +63,14 @@ class Headless(WaylandCase):
         tool = test_native.raster_dump_path()
         if not tool.is_file():
             self.fail(f"{tool} is missing: build the target raster_dump")
+        # The raster at the output's scale, one pixel to each of the
+        # output's, as the program's raster draws it at that scale.
+        device = (642 * self.scale, 352 * self.scale)
         with tempfile.TemporaryDirectory() as tmp:
             drawn = Path(tmp) / "drawn.ppm"
-            self.assertEqual(self.session.ask(f"drawn {drawn}"), "saved 642 352")
+            self.assertEqual(self.session.ask(f"drawn {drawn}"), f"saved {device[0]} {device[1]}")
             want = Path(tmp) / "raster.ppm"
-            subprocess.run([str(tool), "15", str(want)], check=True, timeout=60)
+            subprocess.run([str(tool), "15", str(want), *map(str, device)], check=True, timeout=60)
             width, _, shown = test_native.read_ppm(drawn)
             _, _, expected = test_native.read_ppm(want)
             kept = self.session.artifacts / f"wayland-drawn-x{self.scale}.ppm"
@@ -79,9 +82,10 @@ class Headless(WaylandCase):
             "level bar": (c.left, c.top - 20, c.right, c.top - 5),
             "background under the digits": (5, 5, 15, 15),
         }
+        s = self.scale
         for name, (left, top, right, bottom) in regions.items():
             with self.subTest(region=name):
-                wrong = [(x, y) for y in range(top, bottom) for x in range(left, right)
+                wrong = [(x, y) for y in range(top * s, bottom * s) for x in range(left * s, right * s)
                          if shown[(y * width + x) * 3:(y * width + x) * 3 + 3] !=
                          expected[(y * width + x) * 3:(y * width + x) * 3 + 3]]
                 self.assertEqual(wrong[:5], [], f"{len(wrong)} pixel(s) differ (kept: {kept})")

@@ -145,10 +145,21 @@ class WaylandSession(native.NativeSession):
                                         "the main window on weston's output")
         return program
 
-    def main_window_origin(self):
+    def stop_program(self):
+        """As the native session's, then, where there is input, until weston's
+        output no longer shows the window: weston places each new window
+        somewhere else, and the next program's place must not be read off
+        the last one's window while the compositor still draws it."""
+        size = self.program.client_size if self.program is not None else None
+        super().stop_program()
+        if self.with_input and size is not None:
+            wait.until(lambda: self.main_window_origin(size) is None, 15,
+                       "the ended program's window to leave weston's output")
+
+    def main_window_origin(self, client_size=None):
         """The main window's client origin on the output, found by the chart's
         dark red frame; None while it is not shown whole."""
-        chart = layout.Chart(*self.program.client_size)
+        chart = layout.Chart(*(client_size or self.program.client_size))
         shot = native.screen.capture(self.env, SCREEN[0], SCREEN[1])
         corner = bytes(layout.DARK_RED)
         start = 0

@@ -5,7 +5,7 @@ import re
 import unittest
 
 from . import digits, layout, wait
-from .session import Session
+from .session import SCREEN, Session
 
 
 IDC_LEVEL = 1002
@@ -25,10 +25,11 @@ class SessionCase(unittest.TestCase):
 
     audio = False
     session = None
+    screen = SCREEN  # the private display's size
 
     @classmethod
     def setUpClass(cls):
-        cls.session = Session(audio=cls.audio, name=cls.__name__)
+        cls.session = Session(audio=cls.audio, name=cls.__name__, screen=cls.screen)
         try:
             cls.session.start()
         except BaseException:

@@ -101,10 +101,11 @@ class Desktop:
     test can tell the program's processes from the session's.
     """
 
-    def __init__(self, logs, name, tag):
+    def __init__(self, logs, name, tag, screen=SCREEN):
         self.logs = Path(logs)
         self.name = name
         self.tag = tag
+        self.screen = screen
         tag_name, tag_value = tag.split("=", 1)
         self.bus_tag = f"{tag_name}_BUS={tag_value}"
         self.runtime = None
@@ -172,7 +173,7 @@ class Desktop:
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
         self.xvfb = self.spawn(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
              "-nolisten", "tcp", *(a for name in self.extensions_off for a in ("-extension", name))],
             "xvfb", pass_fds=(write_fd,))
         os.close(write_fd)

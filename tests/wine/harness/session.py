@@ -25,11 +25,18 @@ REPO = HERE.parent.parent
 
 SETTINGS_KEY = r"Software\VARN2012\Orvane"
 FONT_KEY = r"Software\Wine\Fonts\Replacements"
+# The screen's scale as Wine reads it when a program starts, in dots per inch.
+DPI_KEY = r"Control Panel\Desktop"
+BASE_DPI = 96
 DIALOG_FACE = "ＭＳ ゴシック"
 # The digits and chart labels ask for Arial, which these machines lack; the
 # metric-compatible Liberation Sans keeps "00:00" inside its 280-pixel area,
 # where a wider fallback face would cut the last digit.
-FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans"}
+# The small windows' face and the speaker's message ask for MS UI Gothic,
+# which a Japanese Windows has; IPA Gothic stands in for it, as for the
+# dialog's face.
+FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans",
+                     "MS UI Gothic": "IPAGothic"}
 
 MAIN_TITLES = ("Orvane", "Orvane V0.02", "Orvane V0.02 — 音声が途切れました。再接続中…")
 
@@ -70,7 +77,7 @@ class Program:
 
 
 class Session(DesktopSession):
-    def __init__(self, audio=False, name="session"):
+    def __init__(self, audio=False, name="session", screen=SCREEN):
         self.audio = audio
         self.name = name
         self.work = work_dir()
@@ -80,7 +87,7 @@ class Session(DesktopSession):
         # Only the processes this harness starts carry the tag: the test runner
         # itself may well have ORVANE_WINE_WORK in its environment.
         self.tag = f"ORVANE_WINE_CHILD_OF={self.work}"
-        self.desktop = Desktop(self.logs, name, self.tag)
+        self.desktop = Desktop(self.logs, name, self.tag, screen)
         self.wine = None
         self.program = None
 
@@ -108,6 +115,9 @@ class Session(DesktopSession):
         self.wine.start()
         for face, replacement in FONT_REPLACEMENTS.items():
             self.probe.ask("regsz", FONT_KEY, face, replacement)
+        # The prefix is kept between runs: a scale test that was cut short
+        # must not leave its screen scale to the others.
+        self.probe.ask("regdword", DPI_KEY, "LogPixels", BASE_DPI)
         if self.audio:
             self.desktop.start_sound_server()
 
@@ -174,7 +184,7 @@ class Session(DesktopSession):
 
     def shot(self):
         origin = self.program.origin if self.program else (0, 0)
-        return screen.capture(self.env, SCREEN[0], SCREEN[1], origin)
+        return screen.capture(self.env, *self.desktop.screen, origin)
 
     def keep(self, shot, name):
         """Write a screenshot into the artifacts directory and return its path."""

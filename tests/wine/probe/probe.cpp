@@ -296,6 +296,18 @@ BOOL CALLBACK CollectOwned(HWND window, LPARAM context)
     return TRUE;
 }
 
+BOOL CALLBACK CollectControlRect(HWND child, LPARAM context)
+{
+    auto* lines = reinterpret_cast<std::vector<std::string>*>(context);
+    RECT rc{};
+    GetWindowRect(child, &rc);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rc), 2);
+    lines->push_back(std::to_string(GetDlgCtrlID(child)) + "\t" + (IsWindowVisible(child) ? "1" : "0") +
+                     "\t" + std::to_string(rc.left) + "\t" + std::to_string(rc.top) + "\t" +
+                     std::to_string(rc.right) + "\t" + std::to_string(rc.bottom));
+    return TRUE;
+}
+
 void RunOnMain(const std::vector<std::string>& f, Answer& a)
 {
     const std::string& cmd = f[0];
@@ -321,6 +333,10 @@ void RunOnMain(const std::vector<std::string>& f, Answer& a)
         ClientToScreen(main, &origin);
         a.lines.push_back(std::to_string(rc.right - rc.left) + "\t" + std::to_string(rc.bottom - rc.top) +
                           "\t" + std::to_string(origin.x) + "\t" + std::to_string(origin.y));
+    } else if (cmd == "controls") {
+        // Every child of the main window: id, visible, and its rectangle
+        // in client coordinates (left top right bottom).
+        EnumChildWindows(main, CollectControlRect, reinterpret_cast<LPARAM>(&a.lines));
     } else if (cmd == "iconic") {
         a.lines.push_back(IsIconic(main) ? "1" : "0");
     } else if (cmd == "sysmenu") {
