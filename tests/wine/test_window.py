@@ -91,10 +91,11 @@ class MainWindow(SessionCase):
         n = about[0]
         self.assertEqual(probe.fields(items[n]), ["item", "0x0010", ABOUT_ENTRY])
         self.assertEqual(items[n - 1], "separator", f"a separator before the About entry: {items}")
-        # Only the entries of the speaker's display and of its message, the
-        # save entry and the entry of the last recording kept follow it.
+        # Only the entries of the speaker's display, of its message and of
+        # the network view, the save entry and the entry of the last
+        # recording kept follow it.
         self.assertEqual([probe.fields(i)[1] for i in items[n + 1:]],
-                         ["0x0040", "0x0070", "0x0030", "0x0050"],
+                         ["0x0040", "0x0070", "0x0060", "0x0030", "0x0050"],
                          f"the menu holds {items}")
 
     def test_about_box_leaves_the_clock_running_and_enter_closes_it(self):
