@@ -75,6 +75,7 @@ constexpr unsigned IDM_ABOUTBOX = 0x0010;
 constexpr unsigned IDM_SAVERECORDING = 0x0030;
 constexpr unsigned IDM_SPEAKER = 0x0040;
 constexpr unsigned IDM_SAVELASTRECORDING = 0x0050;
+constexpr unsigned IDM_NETWORKVIEW = 0x0060;
 constexpr unsigned IDM_SPEAKERMESSAGE = 0x0070;
 // A family of entries, one for each input device: the nth is
 // IDM_INPUT_FIRST + n * kIdmStep, up to IDM_INPUT_LAST.
@@ -89,6 +90,14 @@ constexpr unsigned IDM_SPEAKER_COUNT_UP = 0x2001;
 constexpr unsigned IDM_SPEAKER_COUNT_DOWN = 0x2002;
 constexpr unsigned IDM_SPEAKER_FULL_SCREEN = 0x2003;
 constexpr unsigned IDM_SPEAKER_CLOSE = 0x2004;
+
+// Entries of the network view's small window's menu; the nth address it
+// offers is IDM_NETVIEW_ADDRESS_FIRST + n, up to IDM_NETVIEW_ADDRESS_LAST.
+constexpr unsigned IDM_NETVIEW_OFF = 0x2101;
+constexpr unsigned IDM_NETVIEW_RENEW = 0x2102;
+constexpr unsigned IDM_NETVIEW_CLOSE = 0x2103;
+constexpr unsigned IDM_NETVIEW_ADDRESS_FIRST = 0x2110;
+constexpr unsigned IDM_NETVIEW_ADDRESS_LAST = 0x21FF;
 
 namespace ids {
 
@@ -123,7 +132,7 @@ constexpr bool SystemMenuCommand(unsigned id) {
 
 // Commands: the controls, the buttons the dialog knows, and every menu's
 // entries, the reserved families whole.
-constexpr std::array<Span, 29> kCommands = {{
+constexpr std::array<Span, 34> kCommands = {{
     One(plat::kIdOk),
     One(plat::kIdCancel),
     One(IDC_TEST_ALLOC),
@@ -153,6 +162,11 @@ constexpr std::array<Span, 29> kCommands = {{
     One(IDM_SPEAKER_COUNT_DOWN),
     One(IDM_SPEAKER_FULL_SCREEN),
     One(IDM_SPEAKER_CLOSE),
+    One(IDM_NETWORKVIEW),
+    One(IDM_NETVIEW_OFF),
+    One(IDM_NETVIEW_RENEW),
+    One(IDM_NETVIEW_CLOSE),
+    {IDM_NETVIEW_ADDRESS_FIRST, IDM_NETVIEW_ADDRESS_LAST},
 }};
 static_assert(AllApart(kCommands), "two commands share an id");
 
@@ -173,9 +187,9 @@ constexpr bool AllInTheUserRange() {
 }
 static_assert(AllInTheUserRange(), "a posted message outside the range for the program's own");
 
-constexpr std::array<unsigned, 7> kSystemMenuCommands = {
+constexpr std::array<unsigned, 8> kSystemMenuCommands = {
     IDM_ABOUTBOX,       IDM_SAVERECORDING, IDM_SPEAKER,    IDM_SAVELASTRECORDING,
-    IDM_SPEAKERMESSAGE, IDM_INPUT_FIRST,   IDM_INPUT_LAST,
+    IDM_SPEAKERMESSAGE, IDM_INPUT_FIRST,   IDM_INPUT_LAST, IDM_NETWORKVIEW,
 };
 constexpr bool AllSystemMenuCommands() {
     for (unsigned id : kSystemMenuCommands)

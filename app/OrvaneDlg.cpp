@@ -100,7 +100,8 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_copies(platform, m_notices, m_saves),
       m_speaker(platform, kSettingsKey),
       m_message(platform, m_speaker),
-      m_input(platform, kSettingsKey) {}
+      m_input(platform, kSettingsKey),
+      m_network(platform, kSettingsKey) {}
 
 // The window is gone by now, so waiting here keeps no one waiting: the
 // process ends only once every save's worker has removed its file, and
@@ -138,6 +139,7 @@ bool COrvaneDlg::OnInitDialog() {
         // The save entry stays the last, where the hand expects it.
         wnd.AppendSystemMenuItem(IDM_SPEAKER, kSpeakerMenuText);
         m_message.AddEntry();
+        m_network.Attach(&wnd);
         m_saves.AddEntry();
     }
     wnd.SetIcon(m_hIcon, true);
@@ -168,6 +170,7 @@ bool COrvaneDlg::OnInitDialog() {
     m_speaker.SetBackground(DialogBackground());
     ShowSpeaker();
     if (m_speaker.Memory().open) m_speaker.Open();
+    LoadNetworkViewSettings();
     return true;
 }
 
@@ -277,6 +280,18 @@ void COrvaneDlg::OnSysCommand(unsigned commandId, plat::LParam) {
         m_message.Open();
         return;
     }
+    if (m_network.Offered() && (commandId & 0xFFF0) == IDM_NETWORKVIEW) {
+        // Its window goes where it covers neither window's digits.
+        const plat::Rect client = window().ClientOnDesktop();
+        const plat::Rect digits = DigitArea();
+        std::vector<plat::Rect> avoid{{client.left + digits.left, client.top + digits.top,
+                                       client.left + digits.right, client.top + digits.bottom}};
+        if (client.right <= client.left) avoid.clear();
+        if (m_speaker.IsOpen()) avoid.push_back(m_speaker.Frame());
+        m_network.SetAvoid(std::move(avoid));
+        m_network.OnMenuEntry();
+        return;
+    }
     if (m_saves.EntryAdded() && (commandId & 0xFFF0) == IDM_SAVERECORDING) {
         OnSaveRecording();
         return;
@@ -335,6 +350,7 @@ plat::LResult COrvaneDlg::WindowProc(unsigned message, plat::WParam wParam, plat
         m_notices.Attach(nullptr);
         m_message.OnCloseRequested();
         m_speaker.Shutdown();
+        m_network.Shutdown();
     }
     return plat::Dialog::WindowProc(message, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 
 #include "app/Ids.h"
 #include "app/InputChoice.h"
+#include "app/NetworkView.h"
 #include "app/RecordingCopies.h"
 #include "app/Saves.h"
 #include "app/SpeakerDisplay.h"
@@ -60,6 +61,8 @@ public:
     void LoadSettings();
     // The speaker's display's memory, read beside the settings.
     void LoadSpeakerSettings();
+    // The network view's settings; it turns on when it was on.
+    void LoadNetworkViewSettings();
 
     // Stopwatch.
     void UpdateClock();
@@ -72,6 +75,8 @@ public:
     void DrawHistory();
     void DrawLevelBar(std::int32_t level);
     void DrawTime(plat::WString text);
+    // Where DrawTime draws, in the client area.
+    static plat::Rect DigitArea();
     int LevelHeight(std::int32_t magnitude) const;
 
     // The capture failure report.
@@ -167,6 +172,8 @@ public:
     CSpeakerMessage m_message;
     // The input the recording comes from, its menu and its setting.
     CInputChoice m_input;
+    // The speaker's display as a page on the network, from the same face.
+    CNetworkView m_network;
 
 protected:
     std::span<const plat::MessageEntry> MessageTable() const override;
@@ -209,6 +216,7 @@ private:
     void ShowSpeaker() {
         const int intoSecond = m_bRunning == 1 ? platform().clock().MillisecondsIntoSecond() : -1;
         m_speaker.Show(m_nElapsedSeconds, intoSecond, m_strRing1Time, m_strRing2Time);
+        m_network.Show(m_speaker.Face(), m_speaker.CountsDown());
     }
     // How long the tick may rest after this one (kRestUntilWoken: until a
     // message or a key press; 0: not at all); intoSecond is where the wall

@@ -62,3 +62,10 @@ void COrvaneDlg::LoadSpeakerSettings() {
     ReadSpeakerMemory(*key, memory);
     m_speaker.SetMemory(memory);
 }
+
+void COrvaneDlg::LoadNetworkViewSettings() {
+    NetworkViewSettings settings;
+    std::unique_ptr<plat::RegistryKey> key = platform().registry().OpenCurrentUserKey(kSettingsKey);
+    if (key != nullptr) ReadNetworkViewSettings(*key, settings);
+    m_network.Start(settings);
+}

@@ -86,6 +86,8 @@ public:
     bool IsFullScreen() const { return m_memory.fullScreen; }
     void SetCountDown(bool countDown);
     bool CountDownOffered() const;
+    // Whether its face counts down now.
+    bool CountsDown() const { return m_memory.countDown && CountDownOffered(); }
 
     // Paints of its window, for the tests.
     int Paints() const { return m_nPaints; }

@@ -32,11 +32,17 @@ orvane_debian_library(opusenc SOURCE libopusenc VERSION_OF libopusenc-dev BUILD 
     INCLUDE_SUBDIRS opus
     LICENSES COPYING)
 
+# The network view's QR codes: qrcodegen's C++ library (MIT).
+orvane_debian_library(qrcodegen SOURCE qr-code-generator VERSION_OF libqrcodegencpp-dev
+    BUILD script SCRIPT ${CMAKE_CURRENT_LIST_DIR}/qrcodegen-build.cmake
+    LIBRARIES qrcodegencpp
+    LICENSES debian/copyright)
+
 # The libraries' licence texts for the zips and installers, which carry them
 # beside LICENSE.txt: licenses/LICENSE-<library>.txt beside Orvane.exe in
 # the build tree, in CRLF for Notepad.
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/licenses)
-foreach(entry flac=libFLAC opus=libopus opusenc=libopusenc)
+foreach(entry flac=libFLAC opus=libopus opusenc=libopusenc qrcodegen=qrcodegen)
     string(REPLACE "=" ";" entry ${entry})
     list(GET entry 0 name)
     list(GET entry 1 shown)

@@ -8,6 +8,7 @@
 
 #include "platform/CopyFolder.h"
 #include "platform/Files.h"
+#include "platform/Network.h"
 #include "platform/Services.h"
 #include "platform/Surface.h"
 #include "platform/TopWindow.h"
@@ -55,6 +56,8 @@ public:
     virtual Workers* workers() { return nullptr; }
     // Null on a backend that keeps no copy of a running recording.
     virtual CopyFolder* copies() { return nullptr; }
+    // Null on a backend that offers no network view.
+    virtual Network* network() { return nullptr; }
 
     // A second top-level window reporting to events, hidden until shown;
     // null on a backend that has none. The screens of the desktop, the

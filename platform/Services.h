@@ -77,6 +77,9 @@ struct StoredValue {
     bool isText = false;
     std::uint32_t number = 0;
     WString text;
+    // A secret (a token): where the values share a file, the file is made
+    // readable by the user alone, and stays so when written again.
+    bool isPrivate = false;
 };
 
 class Registry {

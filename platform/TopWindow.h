@@ -38,6 +38,8 @@ public:
     virtual void OnTopPaint(Surface& surface, const Rect& client) = 0;
     virtual void OnTopKey(int virtualKey) = 0;
     virtual void OnTopDoubleClick() = 0;
+    // A left click at (x, y) of the client area, as the button is let go.
+    virtual void OnTopClick(int /*x*/, int /*y*/) {}
     virtual void OnTopMenu(unsigned id) = 0;
     // The user asked to close it; it stays until the program lets it go.
     virtual void OnTopClose() = 0;

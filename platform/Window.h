@@ -126,6 +126,9 @@ public:
     // In the drawing's pixels: on a scaled screen the layout's size, which
     // the window's surfaces map to the device's (Surface.h, DeviceScale).
     virtual Rect ClientRect() const = 0;
+    // The client area's place on the desktop, in the pixels a top-level
+    // window is placed in; empty where the system does not tell.
+    virtual Rect ClientOnDesktop() const { return {}; }
     // After kWmDpiChanged: takes the rectangle the message suggests (its
     // lParam), and the window's surfaces the scale of its new client area.
     virtual void TakeSuggestedPlace(LParam /*suggested*/) {}

@@ -15,11 +15,13 @@ cmake --build build/fuzz -j "$(nproc)"
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p build/fuzz/artifacts
-targets=(settings ini)
+targets=(settings ini request)
 for target in "${targets[@]}"; do
   mkdir -p "build/fuzz/corpus/$target"
   echo "Fuzzing $target for ${seconds} s"
-  "build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len=512 -print_final_stats=1 \
+  max_len=512
+  [ "$target" = request ] && max_len=12000
+  "build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="build/fuzz/artifacts/${target}-" \
     "build/fuzz/corpus/$target" "fuzz/corpus/$target"
 done

@@ -20,6 +20,9 @@ packages=(
   weston qt6-wayland
   # The icon's renderer (tools/make_icon.py).
   librsvg2-bin
+  # The network view: its server's and QR code's libraries; a browser and a
+  # QR code reader for its tests (labels linux-net and linux-gui).
+  libboost-dev libqrcodegencpp-dev chromium zbar-tools curl
   # The packages and their checks (tools/package.sh, labels linux-package and packages-windows).
   nsis zip lintian appstream desktop-file-utils mmdebstrap
 )

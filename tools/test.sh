@@ -50,6 +50,8 @@ stage --needs build bench bash tools/bench-smoke.sh
 # and tones against private PulseAudio daemons of the tests' own.
 stage --needs build linux ctest --preset native -L '^linux$' -j "$(nproc)" --no-tests=error
 stage --needs build linux-pulse ctest --preset native -L '^linux-pulse$' --no-tests=error
+# The network view's server over the loopback network, hostile clients included.
+stage --needs build linux-net ctest --preset native -L '^linux-net$' --no-tests=error
 # The native Linux window: layout tables, key mapping and the Qt backend in
 # process on Qt's offscreen platform; the built orvane on private Xvfb
 # displays and with none, then on private weston compositors (Wayland);

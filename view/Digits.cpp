@@ -7,6 +7,10 @@ constexpr plat::Rect kDigitArea{20, 6, 300, 135};
 constexpr plat::Color kDigitColor = plat::Rgb(30, 120, 0);
 }  // namespace
 
+plat::Rect COrvaneDlg::DigitArea() {
+    return kDigitArea;
+}
+
 void COrvaneDlg::DrawTime(plat::WString text) {
     const plat::Color background = DialogBackground();
     const plat::Font font = platform().graphics().CreateFont({u"Arial", 124, 700});

@@ -18,6 +18,7 @@
 #include "platform/fake/FakeGraphics.h"
 #include "platform/fake/FakeHeap.h"
 #include "platform/fake/FakeKeyboard.h"
+#include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeRegistry.h"
 #include "platform/fake/FakeTones.h"
 #include "platform/fake/FakeTopWindow.h"
@@ -51,6 +52,10 @@ public:
     plat::Files* files() override { return filesOffered_ ? &files_ : nullptr; }
     plat::Workers* workers() override { return &workers_; }
     plat::CopyFolder* copies() override { return copiesOffered_ ? &copies_ : nullptr; }
+    plat::Network* network() override { return networkOffered_ ? &network_ : nullptr; }
+    // Off unless a test asks: the program then offers the network view.
+    void SetNetworkOffered(bool offered) { networkOffered_ = offered; }
+    FakeNetwork network_;
 
     std::unique_ptr<plat::TopWindow> CreateTopWindow(plat::TopWindowEvents& events) override;
     std::vector<plat::Screen> Screens() override { return screens; }
@@ -133,6 +138,7 @@ private:
     bool timerFails_ = false;
     bool filesOffered_ = true;
     bool copiesOffered_ = false;
+    bool networkOffered_ = false;
     bool topWindowsOffered_ = true;
     bool topWindowsChooseTheirPlace_ = true;
     std::shared_ptr<TopWindowList> topWindows_ = std::make_shared<TopWindowList>();

@@ -57,6 +57,7 @@ public:
     // The user. Each may end with the window destroyed by the program.
     void Press(int virtualKey) { events_.OnTopKey(virtualKey); }
     void DoubleClick() { events_.OnTopDoubleClick(); }
+    void Click(int x, int y) { events_.OnTopClick(x, y); }
     // False for an entry that is missing or greyed: nothing is chosen.
     bool Choose(unsigned id);
     void CloseButton() { events_.OnTopClose(); }

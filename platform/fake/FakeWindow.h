@@ -103,6 +103,9 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override { return minimized_; }
     plat::Rect ClientRect() const override { return clientRect_; }
+    plat::Rect ClientOnDesktop() const override { return clientOnDesktop; }
+    // Where a test puts the client area on the desktop.
+    plat::Rect clientOnDesktop{0, 0, 642, 352};
     // The fake's suggested rectangle (a plat::Rect) is the new client area
     // in device pixels: it goes on a screen of that size.
     void TakeSuggestedPlace(plat::LParam suggested) override;

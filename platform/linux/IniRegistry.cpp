@@ -1,9 +1,11 @@
 // Implements IniRegistry and its keys.
 #include "platform/linux/IniRegistry.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -102,6 +104,24 @@ bool ReadWhole(const std::string& file, std::string& text) {
     return text.size() < kMaxFileBytes;
 }
 
+// Writes text into a new file at name, readable by the user alone when
+// keepPrivate, whatever the umask; false when it is not all written.
+bool WriteNewFile(const std::string& name, const std::string& text, bool keepPrivate) {
+    ::unlink(name.c_str());
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          keepPrivate ? 0600 : 0666);
+    if (fd < 0) return false;
+    bool written = !keepPrivate || ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (written && done < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        written = count > 0;
+        if (written) done += static_cast<std::size_t>(count);
+    }
+    return ::close(fd) == 0 && written;
+}
+
 }  // namespace
 
 bool IniRegistry::WriteCurrentUserValues(const plat::WString& path,
@@ -132,14 +152,15 @@ bool IniRegistry::WriteCurrentUserValues(const plat::WString& path,
     }
     const std::string updated = SetIniValues(text, assignments);
     const std::string temporary = file + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(updated.data(), static_cast<std::streamsize>(updated.size()));
-        out.flush();
-        if (!out) {
-            ::unlink(temporary.c_str());
-            return false;
-        }
+    // A file that holds a secret is the user's alone, from the first secret
+    // written on; so is one that was already kept private.
+    bool keepPrivate = std::any_of(values.begin(), values.end(),
+                                   [](const plat::StoredValue& value) { return value.isPrivate; });
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0 && (old.st_mode & 077) == 0) keepPrivate = true;
+    if (!WriteNewFile(temporary, updated, keepPrivate)) {
+        ::unlink(temporary.c_str());
+        return false;
     }
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());

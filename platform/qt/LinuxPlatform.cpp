@@ -27,6 +27,7 @@ Services LinuxPlatform::Wire() {
     services.files = &files_;
     services.workers = &workers_;
     services.copies = copies_.get();
+    services.network = &network_;
     services.windowSurface = [this](int width, int height, Color fill) {
         return std::unique_ptr<raster::RasterSurface>(std::make_unique<lnx::LinuxSurface>(
             width, height, fill, graphics_.Counter(), graphics_.Fonts()));

@@ -10,6 +10,7 @@
 
 #include "platform/linux/IniRegistry.h"
 #include "platform/linux/LinuxGraphics.h"
+#include "platform/linux/LinuxNetwork.h"
 #include "platform/linux/LinuxServices.h"
 #include "platform/linux/PosixCopyFolder.h"
 #include "platform/linux/PosixFiles.h"
@@ -46,6 +47,7 @@ private:
     lnx::PosixFiles files_;
     lnx::ThreadWorkers workers_;
     std::unique_ptr<lnx::PosixCopyFolder> copies_;
+    lnx::LinuxNetwork network_;
     // Last: it runs over the services above and is destroyed before them.
     QtPlatform platform_;
 };

@@ -171,10 +171,13 @@ void Probe::OnTopClosed(const QtTopWindow& window) {
 
 void Probe::OnTopText(const QtTopWindow& window, const WString& text) {
     tops_[&window].lastText = text;
+    tops_[&window].drawn.push_back(text);
 }
 
 void Probe::OnTopRendered(const QtTopWindow& window) {
-    ++tops_[&window].renders;
+    TopRecord& record = tops_[&window];
+    ++record.renders;
+    record.drawn.clear();
 }
 
 void Probe::ReadCommands() {
@@ -237,6 +240,16 @@ std::string Probe::AnswerFor(const std::string& command, QtWindow* main) const {
             << (speaker->IsFullScreen() ? 1 : 0) << '\t' << seen.renders << '\t'
             << Escaped(ToQString(seen.lastText));
         return out.str();
+    }
+    if (verb == "toptexts") {
+        // Every text of the newest top window's last render, in order.
+        if (speaker == nullptr || !speaker->Widget().isVisible()) return "-";
+        const auto record = tops_.find(speaker);
+        std::string out;
+        if (record != tops_.end())
+            for (const WString& text : record->second.drawn)
+                out += (out.empty() ? "" : "\t") + Escaped(ToQString(text));
+        return out;
     }
     if (verb == "screens") {
         std::ostringstream out;

@@ -48,6 +48,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/qt/Inspection.h"
 
@@ -80,6 +81,8 @@ private:
     struct TopRecord {
         int renders = 0;
         WString lastText;
+        // The texts of the last render, which is told as it begins.
+        std::vector<WString> drawn;
     };
 
     Inspection& platform_;

@@ -40,6 +40,7 @@ struct Services {
     Files* files = nullptr;
     Workers* workers = nullptr;
     CopyFolder* copies = nullptr;
+    Network* network = nullptr;
     WindowSurfaceMaker windowSurface;
 };
 
@@ -68,6 +69,7 @@ public:
     Files* files() override { return services_.files; }
     Workers* workers() override { return services_.workers; }
     CopyFolder* copies() override { return services_.copies; }
+    Network* network() override { return services_.network; }
     WString LoadString(unsigned id) override;
     Icon LoadIcon(unsigned id) override;
     Size SystemIconSize() override { return Size{kIconPixels, kIconPixels}; }

@@ -146,6 +146,12 @@ void TopWidget::mouseDoubleClickEvent(QMouseEvent*) {
     if (owner_ != nullptr) owner_->DoubleClick();
 }
 
+void TopWidget::mouseReleaseEvent(QMouseEvent* event) {
+    // The raster is laid out in the widget's own pixels, as the click is.
+    const QPoint at = event->position().toPoint();
+    if (owner_ != nullptr && event->button() == Qt::LeftButton) owner_->Click(at.x(), at.y());
+}
+
 void TopWidget::contextMenuEvent(QContextMenuEvent* event) {
     if (owner_ != nullptr) owner_->Menu(event->globalPos());
 }
@@ -356,6 +362,10 @@ QImage* QtTopWindow::BackingImage() const {
 
 void QtTopWindow::Key(int key) {
     events_.OnTopKey(key);
+}
+
+void QtTopWindow::Click(int x, int y) {
+    events_.OnTopClick(x, y);
 }
 
 void QtTopWindow::DoubleClick() {

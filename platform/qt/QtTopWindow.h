@@ -51,6 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -100,6 +101,7 @@ private:
     QRegion DeviceRegion(const QRegion& region) const;
     void Key(int key);
     void DoubleClick();
+    void Click(int x, int y);
     void Menu(const QPoint& global);
     void CloseAsked();
 

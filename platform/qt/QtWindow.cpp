@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/qt/QtText.h"
+#include "platform/qt/QtTopWindow.h"
 
 namespace plat::qt {
 namespace {
@@ -501,6 +502,14 @@ bool QtWindow::IsMinimized() const {
 
 Rect QtWindow::ClientRect() const {
     return Rect{0, 0, widget_->width(), widget_->height()};
+}
+
+Rect QtWindow::ClientOnDesktop() const {
+    // Wayland tells no window its place: mapToGlobal gives the origin there.
+    if (CompositorPlaces()) return Rect{};
+    const QPoint origin = widget_->mapToGlobal(QPoint(0, 0));
+    return Rect{origin.x(), origin.y(), origin.x() + widget_->width(),
+                origin.y() + widget_->height()};
 }
 
 Surface& QtWindow::OwnSurface() {

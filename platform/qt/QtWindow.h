@@ -86,6 +86,7 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override;
     Rect ClientRect() const override;
+    Rect ClientOnDesktop() const override;
     Surface& OwnSurface() override;
     std::unique_ptr<PaintCycle> BeginPaint() override;
     int MessageBox(const WString& text, const WString& caption, unsigned flags) override;

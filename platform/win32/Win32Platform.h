@@ -11,6 +11,7 @@
 #include "platform/win32/Win32CopyFolder.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Graphics.h"
+#include "platform/win32/Win32Network.h"
 #include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32WaveIn.h"
 #include "platform/win32/Win32Workers.h"
@@ -38,6 +39,7 @@ public:
     Files* files() override { return &files_; }
     Workers* workers() override { return &workers_; }
     CopyFolder* copies() override { return &copies_; }
+    Network* network() override { return &network_; }
 
     WString LoadString(unsigned id) override;
     Icon LoadIcon(unsigned id) override;
@@ -60,6 +62,7 @@ private:
     Win32Files files_;
     Win32Workers workers_;
     Win32CopyFolder copies_;
+    Win32Network network_;
 };
 
 }  // namespace plat::win32

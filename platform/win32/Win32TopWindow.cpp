@@ -131,6 +131,11 @@ bool Win32TopWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK:
             events_.OnTopDoubleClick();
             return true;
+        case WM_LBUTTONUP:
+            // Signed: a click let go off the window has a negative place.
+            events_.OnTopClick(static_cast<short>(LOWORD(lParam)),
+                               static_cast<short>(HIWORD(lParam)));
+            return true;
         case WM_CONTEXTMENU:
             ShowMenu(lParam);
             return true;

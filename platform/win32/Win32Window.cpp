@@ -300,6 +300,14 @@ Rect Win32Window::ClientRect() const {
     return Rect{client.left, client.top, client.right, client.bottom};
 }
 
+Rect Win32Window::ClientOnDesktop() const {
+    RECT client{};
+    ::GetClientRect(hwnd_, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(hwnd_, &origin);
+    return Rect{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
 void Win32Window::TakeSuggestedPlace(LParam suggested) {
     const auto* place = reinterpret_cast<const RECT*>(suggested);
     if (place != nullptr) {

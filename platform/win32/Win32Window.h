@@ -51,6 +51,7 @@ public:
     void ShowNormal() override;
     bool IsMinimized() const override;
     Rect ClientRect() const override;
+    Rect ClientOnDesktop() const override;
     void TakeSuggestedPlace(LParam suggested) override;
     Surface& OwnSurface() override;
     std::unique_ptr<PaintCycle> BeginPaint() override;
@@ -75,6 +76,9 @@ private:
     HWND hwnd_;
     WNDPROC previousProc_;
     std::unique_ptr<WindowSurface> ownSurface_;
+    // The submenus appended, by the program's id. The system menu owns
+    // them once appended and destroys them with the window.
+    std::map<unsigned, HMENU> submenus_;
     bool measured_ = false;
     DeviceScale scale_;
     // The submenus appended, by the program's id. The system menu owns

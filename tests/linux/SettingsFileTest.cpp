@@ -2,6 +2,7 @@
 // queried as the program queries (4 bytes for a number, 20 for a time),
 // must give exactly the bytes and results the registry would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -327,6 +328,50 @@ TEST_F(SettingsWriteTest, AFolderWhereTheFileShouldBeIsLeftAloneAndReported) {
     EXPECT_TRUE(fs::is_directory(File() / "inside"));
     EXPECT_FALSE(fs::exists(root_ / "VARN2012" / "Orvane.conf.new"));
     EXPECT_FALSE(lnx::IniRegistry("").WriteCurrentUserValues(kKey, kWritten));
+}
+
+}  // namespace
+
+namespace {
+
+// A token written makes the settings file the user's alone, and a private
+// file stays so when other values are written later; other files keep the
+// mode the umask gives.
+struct PrivacyCase {
+    const char* name;
+    int before;  // the file's mode, 0 for no file
+    bool secret;
+    unsigned after;
+};
+
+const PrivacyCase kPrivacy[] = {
+    {"no file, no secret", 0, false, 0644},
+    {"no file, a secret", 0, true, 0600},
+    {"a readable file, no secret", 0644, false, 0644},
+    {"a readable file, a secret", 0644, true, 0600},
+    {"a private file, no secret", 0600, false, 0600},
+};
+
+TEST_F(SettingsWriteTest, ATokenMakesTheFilePrivateForGood) {
+    const mode_t mask = ::umask(022);
+    for (const PrivacyCase& c : kPrivacy) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root_ / "VARN2012");
+        if (c.before != 0) {
+            fs::create_directories(root_ / "VARN2012");
+            std::ofstream(File()) << "Ring1Time=07:30\n";
+            ::chmod(File().c_str(), static_cast<mode_t>(c.before));
+        }
+        plat::StoredValue value{u"NetworkViewToken", true, 0, u"0123456789abcdef0123456789abcdef"};
+        value.isPrivate = c.secret;
+        lnx::IniRegistry registry(root_.string());
+        ASSERT_TRUE(registry.WriteCurrentUserValues(kKey, {value}));
+        struct stat status {};
+        ASSERT_EQ(::stat(File().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.after);
+        EXPECT_NE(Read(File()).find("NetworkViewToken=\"0123456789abcdef"), std::string::npos);
+    }
+    ::umask(mask);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ VERSION = project_version()
 OLDER_VERSION = "0.9.0"
 NSIS_ARCH = {"i686": "win32", "x86_64": "win64"}
 # The licences of the libraries linked into Orvane.exe, beside LICENSE.txt.
-LIBRARY_LICENCES = {"LICENSE-libFLAC.txt", "LICENSE-libopus.txt", "LICENSE-libopusenc.txt"}
+LIBRARY_LICENCES = {"LICENSE-libFLAC.txt", "LICENSE-libopus.txt", "LICENSE-libopusenc.txt",
+                    "LICENSE-qrcodegen.txt"}
 # What an install holds, and nothing else.
 INSTALLED_FILES = {"Orvane.exe", "LICENSE.txt", "README.txt", "Uninstall.exe"} | LIBRARY_LICENCES
 # The installer's and the uninstaller's exit code when Orvane runs.

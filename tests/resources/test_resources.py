@@ -255,8 +255,11 @@ class Imports(unittest.TestCase):
     """Orvane.exe is one file: the C++ runtime and the threads library are
     linked in, so it needs only what every Windows has."""
 
+    # The network view's sockets, adapters' addresses and random bytes come
+    # from Windows's own libraries too (ws2_32, mswsock, iphlpapi, bcrypt).
     SYSTEM_LIBRARIES = {"advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll",
-                        "kernel32.dll", "msvcrt.dll", "user32.dll", "winmm.dll"}
+                        "kernel32.dll", "msvcrt.dll", "user32.dll", "winmm.dll",
+                        "ws2_32.dll", "mswsock.dll", "iphlpapi.dll", "bcrypt.dll"}
 
     def test_only_system_libraries_are_imported(self):
         objdump = shutil.which(f"{ARCH}-w64-mingw32-objdump")

@@ -16,7 +16,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parent.parent.parent
 STAGES = REPO / "tools" / "stages.sh"
 TEST_SH_STAGES = ["install-deps", "build", "unit", "tools", "bench", "linux", "linux-pulse",
-                  "linux-qt",
+                  "linux-net", "linux-qt",
                   "linux-gui", "linux-wayland", "package", "linux-package", "exe", "wine",
                   "packages-windows-files", "packages-windows", "sanitize", "fuzz"]
 
@@ -158,7 +158,8 @@ class TestCommand(unittest.TestCase):
         summary = summary_of(output)
         self.assertEqual(list(summary), TEST_SH_STAGES, output)
         self.assertEqual(summary["build"][0], "failed")
-        for name in ("unit", "tools", "bench", "linux", "linux-pulse", "linux-qt", "linux-gui",
+        for name in ("unit", "tools", "bench", "linux", "linux-pulse", "linux-net", "linux-qt",
+                     "linux-gui",
                      "linux-wayland", "package", "exe", "wine"):
             self.assertEqual(summary[name], ("skipped", "needs build, which failed"), name)
         for name in ("linux-package", "packages-windows-files", "packages-windows"):

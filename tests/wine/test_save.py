@@ -160,10 +160,10 @@ class Saving(SessionCase):
         items = self.session.probe.ask("sysmenu")
         self.assertEqual(probe.fields(items[-3]), ["item", "0x0030", SAVE_ENTRY],
                          f"the system menu holds {items}")
-        # The entries of the speaker's display and of its message stand
-        # between the two, and the entry of the last recording kept and the
-        # choice of input follow.
-        self.assertEqual(probe.fields(items[-6]), ["item", "0x0010", ABOUT_ENTRY])
+        # The entries of the speaker's display, its message and the network
+        # view stand between the two, and the entry of the last recording
+        # kept and the choice of input follow.
+        self.assertEqual(probe.fields(items[-7]), ["item", "0x0010", ABOUT_ENTRY])
         self.assertEqual(probe.fields(items[-2])[:2], ["item", "0x0050"])
         self.assertEqual(probe.fields(items[-1])[:2], ["item", "0x0FF0"])
         # Before any recording the command opens no dialog: the About box,

@@ -91,11 +91,11 @@ class MainWindow(SessionCase):
         n = about[0]
         self.assertEqual(probe.fields(items[n]), ["item", "0x0010", ABOUT_ENTRY])
         self.assertEqual(items[n - 1], "separator", f"a separator before the About entry: {items}")
-        # Only the entries of the speaker's display and of its message, the
-        # save entry, the entry of the last recording kept and the choice of
-        # input follow it.
+        # Only the entries of the speaker's display, of its message and of
+        # the network view, the save entry, the entry of the last recording
+        # kept and the choice of input follow it.
         self.assertEqual([probe.fields(i)[1] for i in items[n + 1:]],
-                         ["0x0040", "0x0070", "0x0030", "0x0050", "0x0FF0"],
+                         ["0x0040", "0x0070", "0x0060", "0x0030", "0x0050", "0x0FF0"],
                          f"the menu holds {items}")
         self.assertEqual(probe.fields(items[-1])[2], "録音デバイス(&I)")
 

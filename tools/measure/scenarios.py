@@ -9,6 +9,7 @@ the situation did not hold to the end.
 """
 
 import re
+import socket
 import subprocess
 from contextlib import contextmanager
 from dataclasses import dataclass
@@ -224,6 +225,50 @@ def _speaker_open(session, _seconds, dwords, shown, strings=None, flashing=False
         yield Running(pid, check)
 
 
+# The network view's page, at a port free when the scenario starts.
+VIEW_TOKEN = "0123456789abcdef0123456789abcdef"
+
+
+def _free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def _view(recording, clients):
+    @contextmanager
+    def scenario(session, _seconds):
+        port = _free_port()
+        session.start_program(dwords={"NetworkView": 1, "NetworkViewPort": port},
+                              strings={"NetworkViewToken": VIEW_TOKEN})
+        readers = []
+        try:
+            url = f"http://127.0.0.1:{port}/{VIEW_TOKEN}"
+            wait.until(lambda: subprocess.run(["curl", "-sf", "-o", "/dev/null", url],
+                                              timeout=10, check=False).returncode == 0,
+                       20, "the network view's page")
+            if recording:
+                _start_recording(session)
+            # Clients that read the page's stream as a browser would.
+            for _ in range(clients):
+                readers.append(subprocess.Popen(
+                    ["curl", "-sN", "-H", "Accept: text/event-stream", "-o", "/dev/null", url]))
+
+            def check():
+                note = (_still_recording(session, lambda n: n == 0, "silence") if recording
+                        else "clock stopped")
+                if any(reader.poll() is not None for reader in readers):
+                    raise ScenarioFailed("a client's stream ended")
+                return f"{note}, network view on, {clients} client(s)"
+            yield Running(session.program.process.pid, check)
+        finally:
+            for reader in readers:
+                reader.terminate()
+                reader.wait(timeout=10)
+            session.stop_program()
+    return scenario
+
+
 ALL = [
     Scenario("a", "parec", "(a) bare capture: parec, same format and fragment", bare_capture),
     Scenario("b", "no-client", "(b) no client: sound server and Xvfb idle", no_client),
@@ -245,6 +290,12 @@ ALL = [
     Scenario("l", "speaker-flash",
              "(l) recording silence, speaker's display open, its digits flashing",
              _speaker({"SpeakerOpen": 1}, "open", FLASH_ALARMS, flashing=True)),
+    Scenario("o", "view-idle", "(o) clock stopped, network view on, no client",
+             _view(recording=False, clients=0)),
+    Scenario("p", "view", "(p) recording silence, network view on, no client",
+             _view(recording=True, clients=0)),
+    Scenario("q", "view-clients", "(q) recording silence, network view on, 4 clients",
+             _view(recording=True, clients=4)),
 ]
 
 
