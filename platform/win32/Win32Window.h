@@ -81,9 +81,6 @@ private:
     std::map<unsigned, HMENU> submenus_;
     bool measured_ = false;
     DeviceScale scale_;
-    // The submenus appended, by the program's id. The system menu owns
-    // them once appended and destroys them with the window.
-    std::map<unsigned, HMENU> submenus_;
 };
 
 }  // namespace plat::win32
