@@ -36,6 +36,29 @@ std::string TokenFromRandom(const std::uint8_t (&bytes)[kTokenRandomBytes]) {
     return token;
 }
 
+namespace {
+
+// A JSON string's contents: printable ASCII as it is, every other unit (and
+// the quote, the backslash and the characters of markup) as a \u escape, so
+// that nothing in the chair's text can end the string, the event or the line
+// it travels in.
+std::string JsonText(const plat::WString& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\' && c != u'<' && c != u'>' &&
+            c != u'&') {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
+    }
+    return out;
+}
+
+}  // namespace
+
 std::string PageState(const SpeakerFace& face, bool countDown) {
     std::string text;
     for (const char16_t c : face.text)
@@ -50,7 +73,8 @@ std::string PageState(const SpeakerFace& face, bool countDown) {
                                                                : 2;
     return std::string("{\"text\":\"") + text + "\",\"color\":\"" + rgb +
            "\",\"phase\":" + std::to_string(phase) + ",\"mode\":\"" + (countDown ? "down" : "up") +
-           "\"}";
+           "\",\"lit\":" + (face.lit ? "true" : "false") + ",\"message\":\"" +
+           JsonText(face.message) + "\"}";
 }
 
 std::string PageAddress(const std::string& address, std::uint16_t port, const std::string& token) {

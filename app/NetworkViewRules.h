@@ -24,9 +24,11 @@ bool IsViewToken(const std::string& text);
 std::string TokenFromRandom(const std::uint8_t (&bytes)[kTokenRandomBytes]);
 
 // The JSON object the page is sent for a face of the speaker's display:
-// its text, its colour (#rrggbb), its phase (0 to 2) and whether it counts
-// down. The text is made of digits, '+' and ':' only, so it needs no escape;
-// anything else is dropped.
+// its text, its colour (#rrggbb), its phase (0 to 2), whether it counts
+// down, whether the digits are lit (false in the dark halves of the flash at
+// the second alarm) and the chair's message. The text is made of digits,
+// '+' and ':' only, so it needs no escape; anything else is dropped. The
+// message is escaped to printable ASCII.
 std::string PageState(const SpeakerFace& face, bool countDown);
 
 // http://ADDRESS:PORT/TOKEN, an IPv6 address in brackets.

@@ -99,7 +99,7 @@ COrvaneDlg::COrvaneDlg(plat::Platform& platform)
       m_saves(platform, m_notices, [this] { return m_bRunning == 1; }),
       m_copies(platform, m_notices, m_saves),
       m_speaker(platform, kSettingsKey),
-      m_message(platform, m_speaker),
+      m_message(platform, m_speaker, [this] { ShowSpeaker(); }),
       m_input(platform, kSettingsKey),
       m_network(platform, kSettingsKey) {}
 
@@ -210,7 +210,8 @@ int COrvaneDlg::TickRestMs(int intoSecond) const {
     std::int64_t rest = kLongestRestMs;
     if (m_bRunning == 1) rest = std::min<std::int64_t>(rest, 1000 - intoSecond + kPastTheSecondMs);
     // The speaker's digits flashing at the second alarm go dark mid-second.
-    if (m_bRunning == 1 && intoSecond < kFlashHalfMs && m_speaker.Flashing(m_nElapsedSeconds))
+    if (m_bRunning == 1 && intoSecond < kFlashHalfMs && m_speaker.Flashing(m_nElapsedSeconds) &&
+        (m_speaker.IsOpen() || m_network.IsListening()))
         rest = std::min<std::int64_t>(rest, kFlashHalfMs - intoSecond + kPastTheSecondMs);
     if (m_pRecorder != nullptr) rest = std::min(rest, m_pRecorder->WatchQuietMs());
     return static_cast<int>(rest);

@@ -124,7 +124,7 @@ void CSpeakerDisplay::SetMessage(const plat::WString& message) {
 }
 
 bool CSpeakerDisplay::Flashing(std::int64_t elapsedSeconds) const {
-    return m_pWindow != nullptr && SpeakerFlashing(elapsedSeconds, m_strRing2, m_memory.flash);
+    return SpeakerFlashing(elapsedSeconds, m_strRing2, m_memory.flash);
 }
 
 bool CSpeakerDisplay::CountDownOffered() const {

@@ -69,8 +69,9 @@ public:
     // (empty); longer than kMessageMaxLength characters, it is cut there.
     void SetMessage(const plat::WString& message);
     const plat::WString& Message() const { return m_strMessage; }
-    // Whether its open window flashes now, at elapsedSeconds: the tick then
-    // wakes at the middle of each second too.
+    // Whether its face flashes at elapsedSeconds, open or not: while it is
+    // shown (its window, the network view's page), the tick then wakes at
+    // the middle of each second too.
     bool Flashing(std::int64_t elapsedSeconds) const;
 
     bool IsOpen() const { return m_pWindow != nullptr; }

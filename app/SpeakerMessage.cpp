@@ -1,6 +1,8 @@
 // The chair's message: its small window and what it shows.
 #include "app/SpeakerMessage.h"
 
+#include <utility>
+
 #include "app/SpeakerDisplay.h"
 #include "view/SpeakerFace.h"
 
@@ -95,8 +97,9 @@ std::span<const plat::MessageEntry> CSpeakerMessage::Window::MessageTable() cons
     return kTable;
 }
 
-CSpeakerMessage::CSpeakerMessage(plat::Platform& platform, CSpeakerDisplay& speaker)
-    : m_platform(platform), m_speaker(speaker) {}
+CSpeakerMessage::CSpeakerMessage(plat::Platform& platform, CSpeakerDisplay& speaker,
+                                 std::function<void()> shown)
+    : m_platform(platform), m_speaker(speaker), m_shown(std::move(shown)) {}
 
 CSpeakerMessage::~CSpeakerMessage() {
     // The window before its dialog.
@@ -142,13 +145,14 @@ void CSpeakerMessage::OnCloseRequested() {
 }
 
 void CSpeakerMessage::Reset() {
-    m_speaker.SetMessage({});
+    Clear();
 }
 
 void CSpeakerMessage::ShowText(const plat::WString& text) {
     m_speaker.SetMessage(text);
+    if (m_shown) m_shown();
 }
 
 void CSpeakerMessage::Clear() {
-    m_speaker.SetMessage({});
+    ShowText({});
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,10 @@ plat::Rect SpeakerMessagePlace(const plat::Rect& main, const plat::Rect& speaker
 
 class CSpeakerMessage final {
 public:
-    CSpeakerMessage(plat::Platform& platform, CSpeakerDisplay& speaker);
+    // shown is called after the message changed, for whatever else shows
+    // the speaker's face (the network view's page).
+    CSpeakerMessage(plat::Platform& platform, CSpeakerDisplay& speaker,
+                    std::function<void()> shown);
     ~CSpeakerMessage();
     CSpeakerMessage(const CSpeakerMessage&) = delete;
     CSpeakerMessage& operator=(const CSpeakerMessage&) = delete;
@@ -61,6 +65,7 @@ private:
 
     plat::Platform& m_platform;
     CSpeakerDisplay& m_speaker;
+    std::function<void()> m_shown;
     plat::Window* m_pMainWindow = nullptr;
     std::unique_ptr<Window> m_pDialog;
     std::unique_ptr<plat::ModelessDialog> m_pModeless;

@@ -80,10 +80,11 @@ constexpr char kGreen[] = "#1e7800";
 constexpr char kAmber[] = "#e68c00";
 constexpr char kRed[] = "#d20000";
 
-std::string State(const char* text, const char* color, int phase, bool down) {
+std::string State(const char* text, const char* color, int phase, bool down, bool lit = true,
+                  const char* message = "") {
     return std::string("{\"text\":\"") + text + "\",\"color\":\"" + color +
            "\",\"phase\":" + std::to_string(phase) + ",\"mode\":\"" + (down ? "down" : "up") +
-           "\"}";
+           "\",\"lit\":" + (lit ? "true" : "false") + ",\"message\":\"" + message + "\"}";
 }
 
 struct SecondCase {
@@ -147,6 +148,39 @@ TEST_F(NetworkViewTest, NothingIsSentAgainUntilTheFaceChanges) {
     EXPECT_EQ(LastPublished(), State("00:01", kGreen, 0, false));
     wnd->Click(IDC_RESET);
     EXPECT_EQ(LastPublished(), State("00:00", kGreen, 0, false)) << "RESET";
+}
+
+// The page flashes with the speaker's digits and shows the chair's message,
+// with the speaker's window closed: the tick wakes mid-second for the page.
+TEST_F(NetworkViewTest, ThePageGetsTheFlashAndTheMessage) {
+    SetNumber(u"NetworkView", 1);
+    Open();
+    wnd->TypeText(IDC_RING1, u"00:01");
+    wnd->TypeText(IDC_RING2, u"00:03");
+    ASSERT_FALSE(dlg->m_speaker.IsOpen());
+    wnd->Send(plat::kWmSysCommand, IDM_SPEAKERMESSAGE, 0);
+    fake::FakeWindow* small = P().ModelessWindow(IDD_SPEAKER_MESSAGE);
+    ASSERT_NE(small, nullptr);
+    small->Click(IDC_MESSAGE_READY3);
+    EXPECT_EQ(LastPublished(),
+              State("00:00", kGreen, 0, false, true, "\\u6642\\u9593\\u3067\\u3059"));
+    small->Click(IDC_MESSAGE_CLEAR);
+    EXPECT_EQ(LastPublished(), State("00:00", kGreen, 0, false));
+
+    wnd->Click(IDC_START);
+    P().clock_.Advance(4);
+    P().clock_.SetMillisecondsIntoSecond(100);
+    wnd->Tick();
+    EXPECT_EQ(LastPublished(), State("00:04", kRed, 2, false));
+    ASSERT_TRUE(wnd->TimerResting());
+    EXPECT_EQ(wnd->TimerRestMs(), 402) << "woken mid-second for the page";
+    P().clock_.SetMillisecondsIntoSecond(502);
+    wnd->Tick();
+    EXPECT_EQ(LastPublished(), State("00:04", kRed, 2, false, false)) << "the dark half";
+    P().clock_.Advance(10);
+    P().clock_.SetMillisecondsIntoSecond(600);
+    wnd->Tick();
+    EXPECT_EQ(LastPublished(), State("00:14", kRed, 2, false)) << "lit after the flash";
 }
 
 struct SettingsCase {
@@ -408,6 +442,35 @@ TEST(NetworkViewRules, PageAddresses) {
 TEST(NetworkViewRules, TheStateCarriesOnlyTheFacesCharacters) {
     SpeakerFace face{u"<b>+01:\"30", SpeakerPhase::AfterSecond};
     EXPECT_EQ(PageState(face, true), State("+01:30", kRed, 2, true));
+}
+
+// The flash's dark halves and the chair's message go with the time; the
+// message, the chair's own text, reaches the page only as printable ASCII
+// with every character that could end a string, an event or a line, or
+// start markup, escaped.
+TEST(NetworkViewRules, TheStateCarriesTheFlashAndTheMessageEscaped) {
+    struct Case {
+        const char* name;
+        bool lit;
+        const char16_t* message;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"dark half, no message", false, u"", ""},
+        {"plain", true, u"Q&A now", "Q\\u0026A now"},
+        {"Japanese", true, u"あと2分です", "\\u3042\\u30682\\u5206\\u3067\\u3059"},
+        {"quotes and backslash", true, u"say \"hi\" \\", "say \\u0022hi\\u0022 \\u005c"},
+        {"a line break ends no event", true, u"a\nb\r\nc", "a\\u000ab\\u000d\\u000ac"},
+        {"markup", true, u"</script><b>", "\\u003c/script\\u003e\\u003cb\\u003e"},
+        {"beyond the plane", true, u"\U0001F600", "\\ud83d\\ude00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpeakerFace face{u"10:00", SpeakerPhase::AfterSecond};
+        face.lit = c.lit;
+        face.message = c.message;
+        EXPECT_EQ(PageState(face, false), State("10:00", kRed, 2, false, c.lit, c.sent));
+    }
 }
 
 struct PlaceCase {

@@ -13,11 +13,29 @@ from harness.network_page import TOKEN, NetworkPageCases
 NETWORK_ENTRY = "ネットワーク表示(&N)..."
 NETWORK_TITLE = "Orvane — ネットワーク表示"
 IDM_NETWORKVIEW = 0x0060
+IDM_SPEAKERMESSAGE = 0x0070
+IDC_MESSAGE_READY1 = 1021
+MESSAGE_TITLE = "講演者へのメッセージ"
+WM_COMMAND = 0x0111
 
 
 @unittest.skipIf(shutil.which("chromium") is None, "needs chromium (apt install chromium)")
 class NetworkView(NetworkPageCases, SessionCase):
     audio = True  # START opens the microphone, which must exist
+
+    def show_ready_message(self):
+        """The chair's message window from the system menu, and its first
+        ready message pressed."""
+        self.session.syscommand(IDM_SPEAKERMESSAGE)
+
+        def small_window():
+            for line in self.session.probe.ask("windows", MESSAGE_TITLE):
+                hwnd, _pid, visible, _cls = line.split("\t")
+                if visible == "1":
+                    return hwnd
+            return None
+        small = wait.until(small_window, 10, "the message's small window")
+        self.session.probe.ask("post", small, WM_COMMAND, IDC_MESSAGE_READY1)
 
     def test_the_system_menu_has_its_entry(self):
         self.start_view()

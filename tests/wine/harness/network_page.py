@@ -3,8 +3,9 @@ same cases for the native program and for each Orvane.exe under Wine: the
 mixin takes a session case (start, wait_first_paint, self.session) and adds
 a real browser (headless Chromium over its DevTools pipe) at
 http://127.0.0.1:PORT/TOKEN, green digits after START, amber and red at the
-alarm times, the count-down with "+", the page showing the time again
-without a reload after the program restarted; and, while the clock runs,
+alarm times, the count-down with "+", the chair's message and the digits
+flashing at the second alarm, the page showing the time again without a
+reload after the program restarted; and, while the clock runs,
 hostile clients from 127.0.0.1 leaving a good one from 127.0.0.2 served,
 the longest gap between the seconds of its stream printed. Screenshots stay
 as artefacts."""
@@ -95,6 +96,33 @@ class NetworkPageCases:
         self.assertIn(RED, colours)
         self.assertNotIn(AMBER, colours)
         self.assertEqual(browser.navigations(), (1, 0), "one document, never reloaded")
+
+    def test_the_chairs_message_and_the_flash_reach_the_page(self):
+        # show_ready_message(): the case's own way to open the message's
+        # small window and press its first ready message.
+        self.start_view(Ring1Time="00:01", Ring2Time="00:04")
+        self.wait_first_paint()
+        browser = self.open_browser()
+        self.wait_text(browser, r"^00:00$", "the page's first state")
+        self.show_ready_message()
+        wait.until(lambda: browser.evaluate("document.getElementById('message').textContent")
+                   == "あと2分です", 10, "the chair's message on the page")
+        self.page_colours(browser, "network-message.png")
+        self.session.click(IDC_START)
+        # Through the ten seconds from the second alarm, the digits both
+        # hidden and shown; after them, shown in red.
+        seen = set()
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline and seen != {"dark", ""}:
+            if re.match(r"^00:(0[4-9]|1[0-3])$", browser.text() or ""):
+                seen.add(browser.evaluate("document.body.className"))
+            time.sleep(0.1)
+        self.assertEqual(seen, {"dark", ""}, "the page's digits flashing")
+        self.wait_text(browser, r"^00:1[5-9]$", "the time after the flash", 20)
+        self.assertEqual(browser.evaluate("document.body.className"), "")
+        self.assertIn(RED, self.page_colours(browser, "network-after-flash.png"))
+        self.assertEqual(browser.evaluate("document.getElementById('message').textContent"),
+                         "あと2分です", "the message stays until cleared")
 
     def test_counting_down_shows_the_time_over_with_a_plus(self):
         # Counting down is the speaker's display's own mode, remembered.
