@@ -27,14 +27,8 @@ class NetworkView(NetworkPageCases, SessionCase):
         """The chair's message window from the system menu, and its first
         ready message pressed."""
         self.session.syscommand(IDM_SPEAKERMESSAGE)
-
-        def small_window():
-            for line in self.session.probe.ask("windows", MESSAGE_TITLE):
-                hwnd, _pid, visible, _cls = line.split("\t")
-                if visible == "1":
-                    return hwnd
-            return None
-        small = wait.until(small_window, 10, "the message's small window")
+        small = wait.until(lambda: self.session.visible_window(MESSAGE_TITLE), 10,
+                           "the message's small window")
         self.session.probe.ask("post", small, WM_COMMAND, IDC_MESSAGE_READY1)
 
     def test_the_system_menu_has_its_entry(self):

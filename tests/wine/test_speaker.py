@@ -61,13 +61,8 @@ class SpeakerDisplay(SessionCase):
     audio = True  # START opens the microphone, which must exist
 
     def speaker_window(self):
-        def found():
-            for line in self.session.probe.ask("windows", SPEAKER_TITLE):
-                hwnd, _pid, visible, _cls = line.split("\t")
-                if visible == "1":
-                    return hwnd
-            return None
-        return wait.until(found, 10, "the speaker's display")
+        return wait.until(lambda: self.session.visible_window(SPEAKER_TITLE), 10,
+                          "the speaker's display")
 
     def colours(self):
         x, y, w, h = PLACE
@@ -187,13 +182,8 @@ class SpeakerDisplay(SessionCase):
         self.assertIn(["item", "0x0070", "講演者へのメッセージ(&M)..."], entries)
         self.session.syscommand(IDM_SPEAKERMESSAGE)
 
-        def small_window():
-            for line in self.session.probe.ask("windows", MESSAGE_TITLE):
-                hwnd, _pid, visible, _cls = line.split("\t")
-                if visible == "1":
-                    return hwnd
-            return None
-        small = wait.until(small_window, 10, "the message's small window")
+        small = wait.until(lambda: self.session.visible_window(MESSAGE_TITLE), 10,
+                           "the message's small window")
         # Beside the main window, over neither window's digits.
         left, top, right, bottom = (int(v) for v in self.session.probe.ask("rect", small)[0]
                                     .split("\t"))
@@ -217,7 +207,8 @@ class SpeakerDisplay(SessionCase):
         self.session.probe.ask("dlgsettext", small, IDC_MESSAGE_TEXT, "Q&A")
         self.session.probe.ask("post", small, WM_COMMAND, IDOK)
         wait.until(lambda: BLACK in strip_colours(), 10, "the typed message")
-        self.assertEqual(small_window(), small, "Enter leaves the small window open")
+        self.assertEqual(self.session.visible_window(MESSAGE_TITLE), small,
+                         "Enter leaves the small window open")
         self.session.click(IDC_RESET)
         wait.until(lambda: BLACK not in strip_colours(), 10, "the message gone at RESET")
 

@@ -61,3 +61,40 @@ class NativeCase(SessionCase):
             ids = result.stdout.split()
             return ids[0].decode() if ids else None
         return wait.until(found, 10, "the speaker's X window")
+
+    # ----- the chair's message window -----------------------------------
+
+    def open_message_window(self):
+        """From the main window's right-click menu ("m", its entry's
+        mnemonic), the small window of the chair's message; its client area
+        on the screen."""
+        pid = str(self.session.program.process.pid)
+
+        def shown():
+            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                    env=self.session.env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
+            return len(result.stdout.split())
+        windows = shown()
+        ox, oy = self.session.program.origin
+        subprocess.run(["xdotool", "mousemove", "--sync", str(ox + self.chart.left + 20),
+                        str(oy + self.chart.top + 20), "click", "3"], env=self.session.env,
+                       timeout=30, check=True)
+        wait.until(lambda: shown() > windows, 10, "the context menu")
+        subprocess.run(["xdotool", "key", "m"], env=self.session.env, timeout=30, check=True)
+        return wait.until(self.message_window, 10, "the message's small window")
+
+    def message_window(self):
+        """The small window of the chair's message: (x, y, width, height) of
+        its client area on the screen, or None while it is not open."""
+        answer = self.session.ask("modeless client")
+        if answer.startswith("error"):
+            return None
+        w, h, x, y = (int(v) for v in answer.split("\t"))
+        return (x, y, w, h)
+
+    def click_in_message_window(self, control_id):
+        x, y, _, _ = self.message_window()
+        bx, by, bw, bh = (int(v) for v in self.session.ask(f"modeless rect {control_id}")
+                          .split("\t")[:4])
+        self.session.x.click(x + bx + bw // 2, y + by + bh // 2)

@@ -52,20 +52,8 @@ class NetworkView(NetworkPageCases, NativeCase):
         self.assertIn("NetworkView=0", settings)
 
     def show_ready_message(self):
-        """From the right-click menu ("m", its entry's mnemonic), the chair's
-        message window, and its first ready message clicked through X."""
-        windows = len(self.visible_windows())
-        ox, oy = self.session.program.origin
-        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
-                     str(oy + self.chart.top + 20), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
-        self.xdotool("key", "m")
-        client = wait.until(lambda: (a := self.session.ask("modeless client")) and
-                            not a.startswith("error") and a, 10, "the message's small window")
-        _, _, x, y = (int(v) for v in client.split("\t"))
-        bx, by, bw, bh = (int(v) for v in self.session.ask(f"modeless rect {IDC_MESSAGE_READY1}")
-                          .split("\t")[:4])
-        self.session.x.click(x + bx + bw // 2, y + by + bh // 2)
+        self.open_message_window()
+        self.click_in_message_window(IDC_MESSAGE_READY1)
 
     def visible_windows(self):
         pid = str(self.session.program.process.pid)

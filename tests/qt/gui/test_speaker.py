@@ -182,21 +182,6 @@ class Speaker(NativeCase):
             self.assertIn(RED, self.colours_in(PLACE), "red digits after the flash")
             time.sleep(0.15)
 
-    def message_window(self):
-        """The small window of the chair's message: (x, y, width, height) of
-        its client area on the screen, or None while it is not open."""
-        answer = self.session.ask("modeless client")
-        if answer.startswith("error"):
-            return None
-        w, h, x, y = (int(v) for v in answer.split("\t"))
-        return (x, y, w, h)
-
-    def click_in_message_window(self, control_id):
-        x, y, _, _ = self.message_window()
-        bx, by, bw, bh = (int(v) for v in self.session.ask(f"modeless rect {control_id}")
-                          .split("\t")[:4])
-        self.session.x.click(x + bx + bw // 2, y + by + bh // 2)
-
     def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
         x, y, w, h = PLACE
         self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
@@ -206,14 +191,7 @@ class Speaker(NativeCase):
         strip = (x, y + h * 3 // 4, w, h // 4)
         self.assertNotIn(BLACK, self.colours_in(strip))
 
-        # From the main window's menu: "m" is its entry's mnemonic.
-        windows = len(self.visible_windows())
-        ox, oy = self.session.program.origin
-        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
-                     str(oy + self.chart.top + 20), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
-        self.xdotool("key", "m")
-        small = wait.until(self.message_window, 10, "the message's small window")
+        small = self.open_message_window()
         self.assertEqual(self.session.ask("modeless title"), MESSAGE_TITLE)
         # Beside the main window, over neither window's digits.
         mw, mh, mx, my = (int(v) for v in self.session.ask("client").split("\t"))

@@ -228,6 +228,14 @@ class Session(DesktopSession):
             return ids[0].decode() if ids else None
         return wait.until(search, timeout, f"the X window named {title!r}")
 
+    def visible_window(self, title):
+        """The hwnd of the program's shown window of that title, or None."""
+        for line in self.probe.ask("windows", title):
+            hwnd, _pid, visible, _cls = line.split("\t")
+            if visible == "1":
+                return hwnd
+        return None
+
     def press_key_in(self, title, key):
         """Give the keyboard focus to the window named `title` and press and
         release `key` there, as a user at the keyboard would."""
