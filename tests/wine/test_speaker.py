@@ -8,7 +8,7 @@ start."""
 import time
 import unittest
 
-from harness import digits, probe, wait
+from harness import digits, flash, probe, wait
 from harness.case import ClockReader, SessionCase
 from harness.desktop import SCREEN
 
@@ -140,23 +140,12 @@ class SpeakerDisplay(SessionCase):
         started = time.monotonic()
         # Through the ten flashing seconds: shots of red digits and shots of
         # the background alone.
-        lit, dark = None, None
-        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
-            shot = self.session.shot()
-            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
-                       for px in range(x, x + w, 2)}
-            if time.monotonic() - started > 3.0:
-                if RED in colours and lit is None:
-                    lit = shot
-                if len(colours) == 1 and RED not in colours and lit is not None:
-                    dark = shot
-            time.sleep(0.05)
+        lit, dark = flash.lit_and_dark(self.session.shot, PLACE, started, 3)
         self.assertIsNotNone(lit, "red digits while flashing")
         self.assertIsNotNone(dark, "a dark half: the background alone")
         self.session.keep(lit, "speaker-flash-lit.png")
         self.session.keep(dark, "speaker-flash-dark.png")
-        while time.monotonic() - started < 14.5:
-            time.sleep(0.1)
+        flash.wait_past_the_flash(started, 3)
         for _ in range(12):
             self.assertIn(RED, self.colours(), "red digits after the flash")
             time.sleep(0.15)

@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from gui_case import BACKGROUND, GREEN, NativeCase
-from harness import wait
+from harness import flash, wait
 from harness.case import ClockReader
 from harness.desktop import SCREEN
 
@@ -158,26 +158,16 @@ class Speaker(NativeCase):
         wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
         self.session.click(IDC_START)
         started = time.monotonic()
-        # Sampled through the ten flashing seconds (third to thirteenth):
-        # some shots show red digits, others only the background.
-        lit, dark = None, None
-        while time.monotonic() - started < 13.0 and (lit is None or dark is None):
-            shot = self.session.shot()
-            colours = {shot.screen_pixel(px, py) for py in range(y, y + h, 2)
-                       for px in range(x, x + w, 2)}
-            if time.monotonic() - started > 3.0:
-                if RED in colours and lit is None:
-                    lit = shot
-                if colours == {BACKGROUND} and dark is None and lit is not None:
-                    dark = shot
-            time.sleep(0.05)
+        # Through the ten flashing seconds: shots of red digits and shots of
+        # the background alone.
+        lit, dark = flash.lit_and_dark(self.session.shot, PLACE, started, 3)
         self.assertIsNotNone(lit, "red digits while flashing")
         self.assertIsNotNone(dark, "a dark half: the background alone")
+        self.assertEqual(flash.colours(dark, PLACE), {BACKGROUND})
         self.session.keep(lit, "speaker-flash-lit.png")
         self.session.keep(dark, "speaker-flash-dark.png")
         # After the ten seconds they stay lit, in red.
-        while time.monotonic() - started < 14.5:
-            time.sleep(0.1)
+        flash.wait_past_the_flash(started, 3)
         for _ in range(12):
             self.assertIn(RED, self.colours_in(PLACE), "red digits after the flash")
             time.sleep(0.15)
