@@ -24,6 +24,9 @@ class WindowsFiles(unittest.TestCase):
             self.fail(f"no {path}: run bash tools/package.sh windows first")
         return path
 
+    BSD_WORDS = rb"Redistribution and use in source and binary"
+    LICENCE_WORDS = {"LICENSE-qrcodegen.txt": rb"Permission is hereby granted, free of charge"}
+
     def test_each_zip_holds_its_build_the_licences_and_a_read_me(self):
         for arch, nsis_arch in NSIS_ARCH.items():
             with self.subTest(build=nsis_arch):
@@ -33,13 +36,13 @@ class WindowsFiles(unittest.TestCase):
                                             | LIBRARY_LICENCES))
                     self.assertEqual(archive.read("Orvane.exe"), windows_exe(arch).read_bytes())
                     self.assertEqual(archive.read("LICENSE.txt"), licence_crlf())
-                    # The libraries' own texts, as their sources carry them, in CRLF.
+                    # The libraries' own texts, as their sources carry them, in CRLF:
+                    # the BSD licences of Xiph's libraries, qrcodegen's MIT (Expat).
                     for name in sorted(LIBRARY_LICENCES):
                         text = archive.read(name)
                         self.assertNotRegex(text, rb"[^\r]\n", f"{name}: a line ends without CR")
                         self.assertRegex(text, rb"(?i)copyright", name)
-                        self.assertRegex(text, rb"Redistribution and use in source and binary",
-                                         name)
+                        self.assertRegex(text, self.LICENCE_WORDS.get(name, self.BSD_WORDS), name)
                     readme = archive.read("README.txt").decode("ascii")
                 self.assertTrue(readme.startswith(f"Orvane {VERSION}\r\n"))
                 self.assertNotRegex(readme, r"[^\r]\n", "a line of the read-me ends without CR")
