@@ -238,9 +238,10 @@ void CheckDialog(const Stored& stored) {
     // Each value is asked for once, in order, with the buffer its kind needs.
     const std::vector<fake::RegistryQuery> queries = registry.Queries();
     const bool opened = !stored.noKey && !stored.openFails;
-    // Then the copy's own setting, which the five never depend on.
+    // Then the parts' own settings, which the five never depend on: the
+    // copy's, the save's type and the input chosen.
     const auto five = static_cast<std::size_t>(kValueCount);
-    Check(queries.size() == (opened ? five + 1 : 0u), "number of reads");
+    Check(queries.size() == (opened ? five + 3 : 0u), "number of reads");
     for (std::size_t i = 0; i < queries.size() && i < five; ++i) {
         Check(queries[i].name == kNames[i], "order of reads");
         Check(queries[i].bufferSize == kBufferSizes[i], "buffer offered");
@@ -248,6 +249,8 @@ void CheckDialog(const Stored& stored) {
     if (opened) {
         Check(queries[five].name == u"KeepCopy", "the copy's setting read last");
         Check(queries[five].bufferSize == 4, "buffer offered for the copy's setting");
+        Check(queries[five + 1].name == u"SaveFormat", "the save's type read after it");
+        Check(queries[five + 2].name == u"InputDevice", "the input chosen read last");
     }
 }
 
