@@ -262,7 +262,6 @@ void CSpeakerDisplay::Write() {
 }
 
 void CSpeakerDisplay::OnTopPaint(plat::Surface& surface, const plat::Rect& client) {
-    ++m_nPaints;
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     // A new second changes a digit or two of a window that may fill a

@@ -90,9 +90,6 @@ public:
     // Whether its face counts down now.
     bool CountsDown() const { return m_memory.countDown && CountDownOffered(); }
 
-    // Paints of its window, for the tests.
-    int Paints() const { return m_nPaints; }
-
 private:
     // plat::TopWindowEvents
     void OnTopPaint(plat::Surface& surface, const plat::Rect& client) override;
@@ -131,5 +128,4 @@ private:
     // Whether the window chooses its own place, or the system does: then
     // only the size and the screen for full screen are remembered.
     bool m_bChoosesPlace = true;
-    int m_nPaints = 0;
 };
