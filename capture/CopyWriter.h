@@ -60,7 +60,7 @@ public:
     const plat::FileError& Error() const { return error_; }
     const plat::WString& Name() const { return name_; }
     const plat::WString& LastName() const { return lastName_; }
-    // Bytes of samples on the disk so far (for tests and the tool).
+    // Bytes of samples on the disk so far.
     std::uint64_t WrittenBytes() const { return written_.load(); }
 
 private:
