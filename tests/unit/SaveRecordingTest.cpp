@@ -7,13 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/SuggestedFileName.h"
-#include "tests/unit/DialogFixture.h"
 #include "tests/unit/SampleBlocks.h"
+#include "tests/unit/SaveFixture.h"
 
 namespace {
 
@@ -21,52 +20,11 @@ using namespace sample_blocks;
 
 using namespace std::chrono_literals;
 
-constexpr char16_t kSaveText[] = u"録音を保存(&S)...";
 constexpr char16_t kPath[] = u"C:\\talks\\talk.wav";
 constexpr char16_t kSecondPath[] = u"C:\\talks\\second.wav";
 
-class SaveRecording : public DialogFixture {
+class SaveRecording : public SaveFixture {
 public:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform.SetString(IDS_ABOUTBOX, u"バージョン情報 Orvane(&A)...");
-        platform.SetString(IDS_SAVERECORDING, kSaveText);
-    }
-    void TearDown() override {
-        files().ReleaseWrites();
-        DialogFixture::TearDown();
-    }
-
-    void OpenAndChoose(const plat::WString& path) {
-        Open();
-        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) { return path; };
-    }
-    // START, then n blocks taken by the dialog.
-    void Record(int blocks) {
-        wnd->Click(IDC_START);
-        Feed(blocks);
-    }
-    void Feed(int blocks) {
-        for (int n = 0; n < blocks; ++n) {
-            ASSERT_TRUE(waveIn().Deliver(Block(fed_++)));
-            wnd->Pump();
-        }
-    }
-    void ChooseSave() { wnd->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); }
-    // Lets the dialog handle the workers' messages until done holds; false
-    // at the deadline.
-    template <class Done>
-    bool PumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (wnd->Pump() == 0) std::this_thread::yield();
-        }
-        return true;
-    }
-    bool WaitForSave() {
-        return PumpUntil([this] { return !dlg->m_saves.Running(); });
-    }
     std::vector<std::uint8_t> Recorded() const {
         const auto* samples = dlg->m_pCapture->m_pSamples.get();
         return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
@@ -84,12 +42,6 @@ public:
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), file.begin() + 44));
     }
     bool SaveEnabled() const { return wnd->SystemMenuItemEnabled(IDM_SAVERECORDING); }
-
-    fake::FakeFiles& files() { return platform.files_; }
-    fake::FakeWorkers& workers() { return platform.workers_; }
-
-private:
-    int fed_ = 0;
 };
 
 TEST(SuggestedFileName, NamesTheStartMinute) {
