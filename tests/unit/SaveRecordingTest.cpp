@@ -25,10 +25,6 @@ constexpr char16_t kSecondPath[] = u"C:\\talks\\second.wav";
 
 class SaveRecording : public SaveFixture {
 public:
-    std::vector<std::uint8_t> Recorded() const {
-        const auto* samples = dlg->m_pCapture->m_pSamples.get();
-        return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
-    }
     // The file's header fields and its samples, which must be the bytes given.
     void ExpectWav(const plat::WString& path, const std::vector<std::uint8_t>& samples) {
         const std::vector<std::uint8_t> file = files().Contents(path);
@@ -112,7 +108,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
     OpenAndChoose(kPath);
     Record(100);  // 882,000 bytes: several chunks
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     ASSERT_EQ(recorded.size(), 882000u);
 
     ChooseSave();
@@ -127,13 +123,13 @@ TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
     EXPECT_EQ(files().OpenFiles(), 0);
     EXPECT_TRUE(wnd->MessageBoxes().empty());
     EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
-    EXPECT_EQ(Recorded(), recorded) << "the recording is untouched";
+    EXPECT_EQ(RecordedBytes(), recorded) << "the recording is untouched";
 }
 
 TEST_F(SaveRecording, CaptureGoesOnWhileTheFileIsWritten) {
     OpenAndChoose(kPath);
     Record(40);
-    const std::vector<std::uint8_t> atSave = Recorded();
+    const std::vector<std::uint8_t> atSave = RecordedBytes();
     files().HoldWritesAfter(1);  // the header, then the writer waits
     ChooseSave();
     ASSERT_TRUE(files().WaitUntilHeld(10s));
@@ -160,13 +156,13 @@ TEST_F(SaveRecording, CancellingTheDialogWritesNothing) {
 TEST_F(SaveRecording, SavingTwiceAndAfterALapGivesCompleteFiles) {
     OpenAndChoose(kPath);
     Record(5);
-    const std::vector<std::uint8_t> first = Recorded();
+    const std::vector<std::uint8_t> first = RecordedBytes();
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
 
     wnd->Click(IDC_STOPLAP);
     Feed(3);  // recording goes on after the lap
-    const std::vector<std::uint8_t> second = Recorded();
+    const std::vector<std::uint8_t> second = RecordedBytes();
     wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
         return plat::WString(kSecondPath);
     };
@@ -184,7 +180,7 @@ TEST_F(SaveRecording, AnExistingFileIsReplacedWhole) {
     Record(4);
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
-    ExpectWav(kPath, Recorded());
+    ExpectWav(kPath, RecordedBytes());
 }
 
 // Every failing file operation: one error box naming the file and the
@@ -232,7 +228,7 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
     const std::vector<std::uint8_t> older(1000, 0x5A);
     files().PutFile(kPath, older);
     Record(100);
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     c.inject(files(), workers());
 
     ChooseSave();
@@ -254,7 +250,7 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
     EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kPath}) << "no temporary file";
     EXPECT_EQ(files().Contents(kPath), older) << "the older file is left as it was";
     EXPECT_EQ(files().OpenFiles(), 0);
-    EXPECT_EQ(Recorded(), recorded);
+    EXPECT_EQ(RecordedBytes(), recorded);
     EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
     EXPECT_TRUE(SaveEnabled());
 
@@ -380,7 +376,7 @@ TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
 
     Record(20);
     EXPECT_TRUE(SaveEnabled()) << "the stopped save holds no new one back";
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
         return plat::WString(kSecondPath);
     };
