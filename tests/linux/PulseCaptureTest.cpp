@@ -8,13 +8,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "PulseCaptureClient.h"
 #include "PulseDaemon.h"
 #include "PulseSignals.h"
+#include "ThreadCount.h"
 
 namespace {
 
@@ -24,32 +24,9 @@ using testing_pulse::kBlockBytes;
 using testing_pulse::kCaptureRate;
 using testing_pulse::PulseDaemon;
 using testing_pulse::TonePlayer;
+using testing_threads::ThreadCount;
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::size_t ThreadCount() {
-    // A sanitizer's runtime starts a thread of its own with the first
-    // thread: let that happen before anything is counted.
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-// Waits until the process has at most `count` threads; libpulse's and the
-// device's threads end as Close returns, but /proc may lag a moment.
-bool ThreadsBackTo(std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (ThreadCount() > count && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(5ms);
-    return ThreadCount() <= count;
-}
 
 class PulseCapture : public testing::Test {
 protected:
@@ -241,7 +218,7 @@ TEST(PulseCaptureWithoutServer, OpenFailsAtOnceAndLeavesNoThread) {
                 std::chrono::duration<double, std::milli>(took).count());
     EXPECT_LT(took, 2s) << "open hung";
     EXPECT_EQ(client.Opens(), 0);
-    EXPECT_TRUE(ThreadsBackTo(threads));
+    EXPECT_TRUE(testing_threads::ThreadsBackTo(threads, 2s));
 }
 
 }  // namespace
