@@ -24,10 +24,10 @@
 #include <thread>
 
 #include "app/OrvaneDlg.h"
+#include "bench/SavingDialog.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
-#include "platform/linux/UnicodeText.h"
 
 namespace {
 
@@ -56,14 +56,7 @@ private:
 class TwoHourRecording {
 public:
     explicit TwoHourRecording(bool realFiles) : platform_(realFiles) {
-        platform_.clock_.SetNow(fake::FakeClock::FromLocal(2026, 12, 16, 14, 30, 15));
-        platform_.waveIn_.SetDevices(1);
-        // The save entry is offered only with its text.
-        platform_.SetString(IDS_SAVERECORDING, u"Save");
-        platform_.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", 120);
-        dialog_ = std::make_unique<COrvaneDlg>(platform_);
-        window_ = &platform_.Open(IDD_ORVANE_DIALOG, *dialog_);
-        window_->Click(IDC_START);
+        window_ = saving_dialog::StartRecording(platform_, dialog_);
         CSoundRecorder::CSoundCapture* capture = dialog_->m_pCapture;
         if (capture == nullptr || !capture->m_pSamples) return;
         std::uint8_t* samples = capture->m_pSamples.get();
@@ -78,11 +71,8 @@ public:
     std::uint64_t FileBytes() const { return 44ull + dialog_->m_pCapture->m_nWritePos; }
 
     void Save(const std::string& path) {
-        const plat::WString name = lnx::Utf16FromUtf8(path);
-        window_->onSaveDialog = [name](fake::FakeWindow&, const fake::SaveDialogCall&) {
-            return name;
-        };
-        window_->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0);
+        saving_dialog::AnswerSaveDialog(*window_, path);
+        saving_dialog::ChooseSave(*window_);
     }
     // RESET or EXIT, timed on this thread, the dialog's one.
     double Press(int control) {

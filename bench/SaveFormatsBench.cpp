@@ -27,10 +27,10 @@
 #include <thread>
 
 #include "app/OrvaneDlg.h"
+#include "bench/SavingDialog.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/linux/PosixFiles.h"
 #include "platform/linux/ThreadWorkers.h"
-#include "platform/linux/UnicodeText.h"
 
 namespace {
 
@@ -113,13 +113,7 @@ struct Result {
 class Recording {
 public:
     explicit Recording(int minutes) {
-        platform_.clock_.SetNow(fake::FakeClock::FromLocal(2026, 12, 16, 14, 30, 15));
-        platform_.waveIn_.SetDevices(1);
-        platform_.SetString(IDS_SAVERECORDING, u"Save");
-        platform_.registry_.SetDword(u"Software\\VARN2012\\Orvane", u"MaxTimeLength", 120);
-        dialog_ = std::make_unique<COrvaneDlg>(platform_);
-        window_ = &platform_.Open(IDD_ORVANE_DIALOG, *dialog_);
-        window_->Click(IDC_START);
+        window_ = saving_dialog::StartRecording(platform_, dialog_);
         CSoundRecorder::CSoundCapture* capture = dialog_->m_pCapture;
         if (capture == nullptr || !capture->m_pSamples) return;
         const std::uint64_t bytes = std::min<std::uint64_t>(
@@ -135,11 +129,7 @@ public:
     // does meanwhile, and times every message the window handles.
     Result Save(const std::string& path, const char16_t* listed) {
         Result result;
-        const plat::WString name = lnx::Utf16FromUtf8(path);
-        window_->onSaveDialog = [name](fake::FakeWindow&, const fake::SaveDialogCall&) {
-            return name;
-        };
-        window_->saveDialogType = listed;
+        saving_dialog::AnswerSaveDialog(*window_, path, listed);
         const auto started = Clock::now();
         auto timed = [&result](auto&& call) {
             const auto before = Clock::now();
@@ -148,7 +138,7 @@ public:
                 std::chrono::duration<double, std::milli>(Clock::now() - before).count();
             if (ms > result.longestWaitMs) result.longestWaitMs = ms;
         };
-        timed([this] { window_->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); });
+        timed([this] { saving_dialog::ChooseSave(*window_); });
         while (dialog_->m_saves.Running()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             platform_.clock_.AdvanceMilliseconds(20);
@@ -175,12 +165,8 @@ public:
     };
     Reset ResetDuringSave(const fs::path& folder, const char16_t* listed, double wholeSeconds) {
         Reset reset;
-        const plat::WString name = lnx::Utf16FromUtf8((folder / "gone").string());
-        window_->onSaveDialog = [name](fake::FakeWindow&, const fake::SaveDialogCall&) {
-            return name;
-        };
-        window_->saveDialogType = listed;
-        window_->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0);
+        saving_dialog::AnswerSaveDialog(*window_, (folder / "gone").string(), listed);
+        saving_dialog::ChooseSave(*window_);
         std::this_thread::sleep_for(std::chrono::duration<double>(std::min(1.0, wholeSeconds / 3)));
         reset.during = dialog_->m_saves.Running();
         const auto pressed = Clock::now();
@@ -190,8 +176,7 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             window_->Pump();
         }
-        reset.stoppedMs =
-            std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
+        reset.stoppedMs = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
         reset.nothingLeft = !reset.during || fs::is_empty(folder);
         return reset;
     }

@@ -8,13 +8,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "PulseCaptureClient.h"
 #include "PulseDaemon.h"
 #include "PulseSignals.h"
+#include "ThreadCount.h"
 
 namespace {
 
@@ -24,32 +25,9 @@ using testing_pulse::kBlockBytes;
 using testing_pulse::kCaptureRate;
 using testing_pulse::PulseDaemon;
 using testing_pulse::TonePlayer;
+using testing_threads::ThreadCount;
 
 constexpr double kPi = 3.14159265358979323846;
-
-std::size_t ThreadCount() {
-    // A sanitizer's runtime starts a thread of its own with the first
-    // thread: let that happen before anything is counted.
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-// Waits until the process has at most `count` threads; libpulse's and the
-// device's threads end as Close returns, but /proc may lag a moment.
-bool ThreadsBackTo(std::size_t count) {
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (ThreadCount() > count && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(5ms);
-    return ThreadCount() <= count;
-}
 
 class PulseCapture : public testing::Test {
 protected:
@@ -90,16 +68,36 @@ protected:
         int continuous_ = 0;
     };
 
+    // A tone of `hz` played into the sink, and a device of two headers on
+    // its monitor with both queued and started.
+    void PlayAndRecord(double hz) {
+        player_.emplace(daemon_.Server(), hz, 0.5);
+        ASSERT_TRUE(player_->Playing());
+        client_.emplace(daemon_.Server(), 2);
+        ASSERT_EQ(client_->Open(), 0u);
+        ASSERT_TRUE(client_->QueueAllAndStart());
+    }
+
+    // The next block, requeued at once, taken into the sine's check.
+    testing::AssertionResult NextKeepsTheSine(SineContinuity& sine) {
+        CaptureClient::Returned block{};
+        if (!client_->Next(block, 5s)) return testing::AssertionFailure() << "no block within 5 s";
+        const std::vector<std::int16_t> samples = client_->Samples(block);
+        client_->Requeue(block.header);
+        if (!sine.Take(samples)) return testing::AssertionFailure() << "a break in the sine";
+        return testing::AssertionSuccess();
+    }
+
     PulseDaemon daemon_;
+    // Declared after the daemon: they end before it does, the device first.
+    std::optional<TonePlayer> player_;
+    std::optional<CaptureClient> client_;
 };
 
 TEST_F(PulseCapture, PlayedToneArrivesWithItsPeakAndPeriod) {
-    TonePlayer player(daemon_.Server(), 440, 0.5);
-    ASSERT_TRUE(player.Playing());
-    CaptureClient client(daemon_.Server(), 2);
-    ASSERT_EQ(client.Open(), 0u);
+    ASSERT_NO_FATAL_FAILURE(PlayAndRecord(440));
+    CaptureClient& client = *client_;
     EXPECT_EQ(client.Opens(), 1);
-    ASSERT_TRUE(client.QueueAllAndStart());
 
     // The first blocks may hold the silence before the tone reached the
     // sink, and the sink's start of a new stream can leave a gap: the
@@ -129,11 +127,8 @@ TEST_F(PulseCapture, PlayedToneArrivesWithItsPeakAndPeriod) {
 }
 
 TEST_F(PulseCapture, ThirtySecondsOfBlocksArriveInOrderWithoutLoss) {
-    TonePlayer player(daemon_.Server(), 441, 0.5);
-    ASSERT_TRUE(player.Playing());
-    CaptureClient client(daemon_.Server(), 2);
-    ASSERT_EQ(client.Open(), 0u);
-    ASSERT_TRUE(client.QueueAllAndStart());
+    ASSERT_NO_FATAL_FAILURE(PlayAndRecord(441));
+    CaptureClient& client = *client_;
 
     SineContinuity sine;
     plat::WaveHeader* previous = nullptr;
@@ -156,19 +151,10 @@ TEST_F(PulseCapture, ThirtySecondsOfBlocksArriveInOrderWithoutLoss) {
 // A receiver that takes no block for 1.5 s (a stalled window) with only
 // two headers queued gets the sound of that time afterwards, unbroken.
 TEST_F(PulseCapture, ReceiverStalledForOneAndAHalfSecondsLosesNothing) {
-    TonePlayer player(daemon_.Server(), 441, 0.5);
-    ASSERT_TRUE(player.Playing());
-    CaptureClient client(daemon_.Server(), 2);
-    ASSERT_EQ(client.Open(), 0u);
-    ASSERT_TRUE(client.QueueAllAndStart());
+    ASSERT_NO_FATAL_FAILURE(PlayAndRecord(441));
+    CaptureClient& client = *client_;
     SineContinuity sine;
-    for (int n = 0; n < 100 && sine.Continuous() < 5; ++n) {
-        CaptureClient::Returned block{};
-        ASSERT_TRUE(client.Next(block, 5s));
-        const std::vector<std::int16_t> samples = client.Samples(block);
-        client.Requeue(block.header);
-        ASSERT_TRUE(sine.Take(samples));
-    }
+    for (int n = 0; n < 100 && sine.Continuous() < 5; ++n) ASSERT_TRUE(NextKeepsTheSine(sine));
     ASSERT_EQ(sine.Continuous(), 5) << "the tone never arrived";
 
     // Both headers come back full while nothing is requeued...
@@ -184,13 +170,8 @@ TEST_F(PulseCapture, ReceiverStalledForOneAndAHalfSecondsLosesNothing) {
         ASSERT_TRUE(sine.Take(client.Samples(block)));
         client.Requeue(block.header);
     }
-    for (int n = 0; n < 12; ++n) {
-        CaptureClient::Returned block{};
-        ASSERT_TRUE(client.Next(block, 5s));
-        const std::vector<std::int16_t> samples = client.Samples(block);
-        client.Requeue(block.header);
-        ASSERT_TRUE(sine.Take(samples)) << "a break in the sine " << n << " blocks after the stall";
-    }
+    for (int n = 0; n < 12; ++n)
+        ASSERT_TRUE(NextKeepsTheSine(sine)) << n << " blocks after the stall";
 }
 
 // The recorder opens a new device on a worker thread while the window's
@@ -241,7 +222,7 @@ TEST(PulseCaptureWithoutServer, OpenFailsAtOnceAndLeavesNoThread) {
                 std::chrono::duration<double, std::milli>(took).count());
     EXPECT_LT(took, 2s) << "open hung";
     EXPECT_EQ(client.Opens(), 0);
-    EXPECT_TRUE(ThreadsBackTo(threads));
+    EXPECT_TRUE(testing_threads::ThreadsBackTo(threads, 2s));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -78,14 +79,22 @@ protected:
         return span.first == samples.size() ? -1 : 1000.0 * static_cast<double>(span.first) / kRate;
     }
 
+    // A tone that has played for a second already: a source running before
+    // START.
+    void PlayBeforeStart() {
+        tone_.emplace(daemon_.Server(), 440, 0.5);
+        ASSERT_TRUE(tone_->Playing());
+        std::this_thread::sleep_for(1s);
+    }
+
     testing_pulse::PulseDaemon daemon_;
+    // After the daemon: it ends before the daemon does.
+    std::optional<testing_pulse::TonePlayer> tone_;
 };
 
 // A tone already playing: the leading silence is START to the first sample.
 TEST_F(PulseRecordingBounds, StartToTheFirstSampleOfARunningSource) {
-    testing_pulse::TonePlayer tone(daemon_.Server(), 440, 0.5);
-    ASSERT_TRUE(tone.Playing());
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(PlayBeforeStart());
     Session session(daemon_.Server());
     PulsePlatform& platform = session.platform;
     fake::FakeWindow& window = session.window;
@@ -134,9 +143,7 @@ TEST_F(PulseRecordingBounds, AToneSitsWhereTheClockHeardIt) {
 // Stop hands back the part of a block captured since the last one: the
 // recording and its end together reach up to the moment of Stop.
 TEST_F(PulseRecordingBounds, StopKeepsTheEnd) {
-    testing_pulse::TonePlayer tone(daemon_.Server(), 440, 0.5);
-    ASSERT_TRUE(tone.Playing());
-    std::this_thread::sleep_for(1s);
+    ASSERT_NO_FATAL_FAILURE(PlayBeforeStart());
     Session session(daemon_.Server());
     PulsePlatform& platform = session.platform;
     fake::FakeWindow& window = session.window;

@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <future>
 #include <thread>
 
 #include "PulseDaemon.h"
+#include "ThreadCount.h"
 #include "app/OrvaneDlg.h"
 #include "capture/SoundRecorder.h"
 #include "platform/fake/FakePlatform.h"
@@ -21,27 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-std::size_t ThreadCount() {
-    // A sanitizer's runtime starts a thread of its own with the first
-    // thread: let that happen before anything is counted.
-    static const bool settled = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)settled;
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-bool ThreadsBackTo(std::size_t count) {
-    const auto until = Clock::now() + 5s;
-    while (ThreadCount() > count && Clock::now() < until) std::this_thread::sleep_for(5ms);
-    return ThreadCount() <= count;
-}
+using testing_threads::ThreadCount;
 
 // The fake platform for everything but capture.
 class PulsePlatform : public fake::FakePlatform {
@@ -81,7 +61,7 @@ TEST(RecorderOnPulse, NoDaemonMeansNoDeviceAndNothingLeft) {
         EXPECT_EQ(recorder.m_capture.m_hWaveIn, nullptr);
     }
     EXPECT_EQ(platform.heap_.LiveBlocks(), 0);
-    EXPECT_TRUE(ThreadsBackTo(threads));
+    EXPECT_TRUE(testing_threads::ThreadsBackTo(threads, 5s));
 }
 
 enum class Fault { kSuspendSource, kStopServer, kKillServer };
@@ -137,7 +117,7 @@ TEST_P(RecorderStop, ReturnsPromptlyAndFreesEverything) {
     }
     daemon.Resume();
     EXPECT_EQ(platform.heap_.LiveBlocks(), 0);
-    EXPECT_TRUE(ThreadsBackTo(threads));
+    EXPECT_TRUE(testing_threads::ThreadsBackTo(threads, 5s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RecorderStop,

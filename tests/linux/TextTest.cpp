@@ -141,22 +141,32 @@ protected:
     int strangePixels_ = 0;
 };
 
+// A program font and the cell it paints.
+struct FontCell {
+    plat::FontDescription font;
+    int cellHeight;  // expected height of the painted cell (before clipping)
+    int ascent;      // from the top of the cell to the baseline
+};
+
+// Where the cell meets the rectangle's sides.
+enum Edge { kLeftEdge, kRightEdge, kCentred, kClippedRight };
+
 struct TextCase {
     const char* name;
-    plat::FontDescription font;
+    FontCell cell;
     std::u16string text;
     plat::Rect rect;
     unsigned format;
-    int cellHeight;  // expected height of the painted cell (before clipping)
-    int ascent;      // from the top of the cell to the baseline
-    enum Edge { LeftEdge, RightEdge, Centred, ClippedRight } edge;
+    Edge edge;
 };
 
 class TextPlacementTest : public TextFixture, public testing::WithParamInterface<TextCase> {};
 
 TEST_P(TextPlacementTest, CellAndInkLandInTheRectangle) {
     const TextCase& c = GetParam();
-    Draw(c.font, c.text, c.rect, c.format);
+    const int cellHeight = c.cell.cellHeight;
+    const int ascent = c.cell.ascent;
+    Draw(c.cell.font, c.text, c.rect, c.format);
     ASSERT_FALSE(ink_.Empty()) << "no text drawn";
     EXPECT_EQ(strangePixels_, 0) << "anti-aliased or foreign colours";
 
@@ -167,7 +177,7 @@ TEST_P(TextPlacementTest, CellAndInkLandInTheRectangle) {
     EXPECT_LE(cell_.right, c.rect.right);
     EXPECT_LE(cell_.bottom, c.rect.bottom);
     EXPECT_EQ(cell_.top, c.rect.top);
-    EXPECT_EQ(cell_.bottom, std::min(c.rect.top + c.cellHeight, c.rect.bottom));
+    EXPECT_EQ(cell_.bottom, std::min(c.rect.top + cellHeight, c.rect.bottom));
     // Inside the cell every pixel is ink or paper: the background is a
     // box, not just the glyphs' surroundings.
     for (int y = cell_.top; y < cell_.bottom; ++y) {
@@ -177,27 +187,27 @@ TEST_P(TextPlacementTest, CellAndInkLandInTheRectangle) {
     }
     // Digits stand on the baseline; a round one (0, 3) may overshoot it by
     // the one row its hinted curve dips below.
-    EXPECT_GE(ink_.bottom, c.rect.top + c.ascent);
-    EXPECT_LE(ink_.bottom, c.rect.top + c.ascent + 1);
-    EXPECT_LT(ink_.top, c.rect.top + c.ascent - c.cellHeight / 2);
+    EXPECT_GE(ink_.bottom, c.rect.top + ascent);
+    EXPECT_LE(ink_.bottom, c.rect.top + ascent + 1);
+    EXPECT_LT(ink_.top, c.rect.top + ascent - cellHeight / 2);
 
     switch (c.edge) {
-        case TextCase::LeftEdge:
+        case kLeftEdge:
             EXPECT_EQ(cell_.left, c.rect.left);
             EXPECT_LT(cell_.right, c.rect.right);
             break;
-        case TextCase::RightEdge:
+        case kRightEdge:
             EXPECT_EQ(cell_.right, c.rect.right);
             EXPECT_GT(cell_.left, c.rect.left);
             break;
-        case TextCase::Centred: {
+        case kCentred: {
             const int leftGap = cell_.left - c.rect.left;
             const int rightGap = c.rect.right - cell_.right;
             EXPECT_GE(leftGap, 0);
             EXPECT_LE(std::abs(leftGap - rightGap), 1);
             break;
         }
-        case TextCase::ClippedRight:
+        case kClippedRight:
             EXPECT_EQ(cell_.left, c.rect.left);
             EXPECT_EQ(cell_.right, c.rect.right);
             break;
@@ -207,61 +217,29 @@ TEST_P(TextPlacementTest, CellAndInkLandInTheRectangle) {
 const plat::FontDescription kDigits{u"Arial", 124, 700};
 const plat::FontDescription kLabels{u"Arial", 8, 700};
 
-INSTANTIATE_TEST_SUITE_P(
-    ProgramTexts, TextPlacementTest,
-    testing::Values(TextCase{"DigitsZero",
-                             kDigits,
-                             u"00:00",
-                             {20, 6, 400, 135},
-                             plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine,
-                             124,
-                             100,
-                             TextCase::LeftEdge},
-                    // The digit area of the dialog is 280 wide; five bold digits at 124
-                    // overhang it and are cut at its right side, as GDI cuts them.
-                    TextCase{"DigitsInDialogArea",
-                             kDigits,
-                             u"12:34",
-                             {20, 6, 300, 135},
-                             plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine,
-                             124,
-                             100,
-                             TextCase::ClippedRight},
-                    TextCase{"DigitsRight",
-                             kDigits,
-                             u"7",
-                             {0, 10, 300, 140},
-                             plat::kDtRight,
-                             124,
-                             100,
-                             TextCase::RightEdge},
-                    TextCase{"MinuteLabel",
-                             kLabels,
-                             u"10",
-                             {95, 50, 125, 60},
-                             plat::kDtCenter | plat::kDtTop,
-                             8,
-                             6,
-                             TextCase::Centred},
-                    TextCase{"DecadeLabel",
-                             kLabels,
-                             u"40",
-                             {1, 100, 19, 113},
-                             plat::kDtRight | plat::kDtTop,
-                             8,
-                             6,
-                             TextCase::RightEdge},
-                    // The chart's 10-pixel label box: a three-digit minute overhangs
-                    // it and is cut on both sides.
-                    TextCase{"WideLabelInNarrowBox",
-                             kLabels,
-                             u"120",
-                             {95, 50, 105, 60},
-                             plat::kDtCenter | plat::kDtTop,
-                             8,
-                             6,
-                             TextCase::ClippedRight}),
-    [](const testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
+const FontCell kDigitsCell{kDigits, 124, 100};
+const FontCell kLabelsCell{kLabels, 8, 6};
+constexpr unsigned kDigitsLine = plat::kDtLeft | plat::kDtTop | plat::kDtSingleLine;
+constexpr unsigned kLabelCentre = plat::kDtCenter | plat::kDtTop;
+constexpr unsigned kLabelRight = plat::kDtRight | plat::kDtTop;
+
+const TextCase kProgramTexts[] = {
+    {"DigitsZero", kDigitsCell, u"00:00", {20, 6, 400, 135}, kDigitsLine, kLeftEdge},
+    // The digit area of the dialog is 280 wide; five bold digits at 124
+    // overhang it and are cut at its right side, as GDI cuts them.
+    {"DigitsInDialogArea", kDigitsCell, u"12:34", {20, 6, 300, 135}, kDigitsLine, kClippedRight},
+    {"DigitsRight", kDigitsCell, u"7", {0, 10, 300, 140}, plat::kDtRight, kRightEdge},
+    {"MinuteLabel", kLabelsCell, u"10", {95, 50, 125, 60}, kLabelCentre, kCentred},
+    {"DecadeLabel", kLabelsCell, u"40", {1, 100, 19, 113}, kLabelRight, kRightEdge},
+    // The chart's 10-pixel label box: a three-digit minute overhangs it and
+    // is cut on both sides.
+    {"WideLabelInNarrowBox", kLabelsCell, u"120", {95, 50, 105, 60}, kLabelCentre, kClippedRight},
+};
+
+INSTANTIATE_TEST_SUITE_P(ProgramTexts, TextPlacementTest, testing::ValuesIn(kProgramTexts),
+                         [](const testing::TestParamInfo<TextCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(TextFixture, TextWidthIsTheSumOfItsCharacters) {
     lnx::GlyphFont* font = graphics_.Fonts()->Find(kDigits);
@@ -308,7 +286,8 @@ TEST_F(TextFixture, AClippedTextDrawsTheWholeTextsPixelsOnlyWithinTheClip) {
     std::size_t i = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x, ++i) {
-            const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+            const bool inside =
+                x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
             const plat::Color expected = inside ? whole[i] : kUntouched;
             ASSERT_EQ(surface_->Pixel(x, y), expected) << x << "," << y;
             if (inside && expected == kInk) ++inked;
@@ -418,7 +397,8 @@ TEST_F(TextFixture, EachGlyphPixelIsInkExactlyWhereItsBitmapHasCoverage) {
     const int top = kRect.top + font->Ascent() - glyph.top;
     for (int row = 0; row < glyph.rows; ++row) {
         for (int column = 0; column < glyph.width; ++column) {
-            const bool covered = glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0;
+            const bool covered =
+                glyph.ink[static_cast<std::size_t>(row * glyph.width + column)] != 0;
             ASSERT_EQ(surface_->Pixel(left + column, top + row), covered ? kInk : kPaper)
                 << "column " << column << " of " << glyph.width << ", row " << row;
         }

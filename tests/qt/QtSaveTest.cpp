@@ -251,6 +251,39 @@ protected:
         save->trigger();
         EXPECT_TRUE(seen);
     }
+    // START, n blocks taken, and the save's entry enabled.
+    void RecordForSave(QtWindow& window, COrvaneDlg& dialog, int blocks) {
+        Button(window, IDC_START)->click();
+        Feed(dialog, blocks);
+        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+    }
+    // Saves under the name typed, as the user's Save button does.
+    void SaveAs(QtWindow& window, const std::string& path) {
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Accept(files);
+        });
+    }
+    // Saves under the name of a file that is there, the question before
+    // replacing it answered with `reply`; whether it was asked.
+    bool SaveOver(QtWindow& window, const std::string& path, QMessageBox::StandardButton reply) {
+        bool asked = false;
+        Save(window, [&](QFileDialog& files) {
+            TypeName(files, path);
+            Later([&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = true;
+                box->button(reply)->click();
+            });
+            Accept(files);
+            // Declined: the dialog stays open for another name.
+            if (reply == QMessageBox::No) {
+                EXPECT_TRUE(files.isVisible());
+            }
+        });
+        return asked;
+    }
     // The file's header fields, and its samples, which must be the bytes given.
     static void ExpectWav(const std::string& path, const std::vector<std::uint8_t>& samples) {
         const std::vector<std::uint8_t> file = ReadFile(path);
@@ -286,14 +319,9 @@ protected:
     // Starts recording, then a save to path that the disk holds up after
     // the header and one chunk; returns once the writer is held.
     void StartHeldSave(QtWindow& window, COrvaneDlg& dialog, const std::string& path) {
-        Button(window, IDC_START)->click();
-        Feed(dialog, 40);
-        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(RecordForSave(window, dialog, 40));
         files_.HoldWritesAfter(2);
-        Save(window, [&](QFileDialog& files) {
-            TypeName(files, path);
-            Accept(files);
-        });
+        SaveAs(window, path);
         ASSERT_TRUE(files_.WaitUntilHeld(std::chrono::seconds(10)));
     }
 
@@ -391,9 +419,7 @@ TEST_F(QtSaveTest, SavingThroughTheFileDialogWritesTheWholeRecording) {
     ASSERT_FALSE(folder_.empty());
     const std::string path = folder_ + "/talk.wav";
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
-        Button(window, IDC_START)->click();
-        Feed(dialog, 3);
-        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(RecordForSave(window, dialog, 3));
         std::vector<std::uint8_t> expected;
         Save(window, [&](QFileDialog& files) {
             EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
@@ -433,38 +459,13 @@ TEST_F(QtSaveTest, ReplacingAFileTakesTheUsersConfirmation) {
         old << "an older talk";
     }
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
-        Button(window, IDC_START)->click();
-        Feed(dialog, 2);
-        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(RecordForSave(window, dialog, 2));
         // Declined: the dialog stays open and the old file is kept.
-        bool asked = false;
-        Save(window, [&](QFileDialog& files) {
-            TypeName(files, path);
-            Later([&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                ASSERT_NE(box, nullptr);
-                asked = true;
-                box->button(QMessageBox::No)->click();
-            });
-            Accept(files);
-            EXPECT_TRUE(files.isVisible());
-        });
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(SaveOver(window, path, QMessageBox::No));
         EXPECT_EQ(ReadFile(path).size(), 13u);
 
         // Confirmed: the old file is replaced by the whole recording.
-        asked = false;
-        Save(window, [&](QFileDialog& files) {
-            TypeName(files, path);
-            Later([&] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                ASSERT_NE(box, nullptr);
-                asked = true;
-                box->button(QMessageBox::Yes)->click();
-            });
-            Accept(files);
-        });
-        EXPECT_TRUE(asked);
+        EXPECT_TRUE(SaveOver(window, path, QMessageBox::Yes));
         ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
         ExpectWav(path, recorded_);
         ExpectFolderHolds({"talk.wav"});
@@ -479,9 +480,7 @@ TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
     // that exists).
     const std::string path = folder_ + "/gone/talk.wav";
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
-        Button(window, IDC_START)->click();
-        Feed(dialog, 2);
-        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
+        ASSERT_NO_FATAL_FAILURE(RecordForSave(window, dialog, 2));
         // The box is modal: it is answered from a timer in its own loop.
         int boxes = 0;
         QString title;
@@ -499,10 +498,7 @@ TEST_F(QtSaveTest, AFailedSaveShowsOneBoxNamingTheFileAndTheReason) {
             box->button(QMessageBox::Ok)->click();
         });
         answer.start();
-        Save(window, [&](QFileDialog& files) {
-            TypeName(files, path);
-            Accept(files);
-        });
+        SaveAs(window, path);
         // The clock runs: the title tells of the failure, and the box
         // waits until the clock stops.
         ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
@@ -536,13 +532,8 @@ TEST_F(QtSaveTest, TheLongestNameTheFolderTakesSaves) {
     const std::string name = std::string(251, 'n') + ".wav";
     ASSERT_EQ(name.size(), 255u);
     RunMain([&](QtWindow& window, COrvaneDlg& dialog) {
-        Button(window, IDC_START)->click();
-        Feed(dialog, 3);
-        ASSERT_TRUE(WaitUntil([&] { return SaveAction(window)->isEnabled(); }));
-        Save(window, [&](QFileDialog& files) {
-            TypeName(files, folder_ + "/" + name);
-            Accept(files);
-        });
+        ASSERT_NO_FATAL_FAILURE(RecordForSave(window, dialog, 3));
+        SaveAs(window, folder_ + "/" + name);
         ASSERT_TRUE(WaitUntil([&] { return !dialog.m_saves.Running(); }));
         ExpectWav(folder_ + "/" + name, recorded_);
         ExpectFolderHolds({name});

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/OrvaneDlg.h"
 #include "platform/fake/FakePlatform.h"
@@ -40,6 +42,12 @@ public:
     fake::FakeWaveIn& waveIn() { return platform.waveIn_; }
     fake::FakeGraphics& graphics() { return platform.graphics_; }
     fake::FakeSurface& screen() { return static_cast<fake::FakeSurface&>(wnd->OwnSurface()); }
+
+    // The recording's bytes so far.
+    std::vector<std::uint8_t> RecordedBytes() const {
+        const auto* samples = dlg->m_pCapture->m_pSamples.get();
+        return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
+    }
 
     // Number of times the digits were drawn with the given text.
     int DigitDraws(const plat::WString& text) const;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/StoredSettings.h"
-#include "tests/unit/DialogFixture.h"
+#include "tests/unit/CopiesFixture.h"
 #include "tests/unit/SampleBlocks.h"
 
 namespace {
@@ -21,17 +21,9 @@ using namespace sample_blocks;
 using namespace std::chrono_literals;
 
 constexpr std::size_t kBlockFrames = 4410;
-constexpr char16_t kLast[] = u"last-20261216-143015-4242.wav";
 const plat::InputDevice kMicA{u"alsa_input.a", u"Mic"};
 const plat::InputDevice kMicB{u"alsa_input.b", u"Mic (2)"};
 const plat::WString kStandInTitle = plat::WString(kTitle) + u" — " + kInputStandInNotice;
-
-std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
-    std::vector<std::int16_t> samples((bytes.size() - from) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(Read16(bytes, from + 2 * i));
-    return samples;
-}
 
 // What happens in one step of a case; every step but Choose and Plug lets
 // 200 ms pass.
@@ -208,17 +200,11 @@ const ChoiceCase kChoiceCases[] = {
      false},
 };
 
-class InputChoice : public DialogFixture, public ::testing::WithParamInterface<ChoiceCase> {
+class InputChoice : public CopiesFixture, public ::testing::WithParamInterface<ChoiceCase> {
 public:
     void SetUp() override {
-        DialogFixture::SetUp();
+        CopiesFixture::SetUp();
         waveIn().SetDevices(2);
-        platform.SetCopiesOffered(true);
-    }
-    void TearDown() override {
-        if (dlg != nullptr && dlg->m_pRecorder != nullptr) dlg->OnReset();
-        if (dlg != nullptr) FinishCopies();
-        DialogFixture::TearDown();
     }
 
     void List(bool bListed) {
@@ -320,24 +306,6 @@ public:
         lostSeen = lostSeen || wnd->Title() == kSoundLostTitle;
     }
 
-    std::vector<std::int16_t> Recorded() const {
-        const auto* bytes = dlg->m_pCapture->m_pSamples.get();
-        return Samples(std::vector<std::uint8_t>(bytes, bytes + dlg->m_pCapture->m_nWritePos));
-    }
-    void FinishCopies() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (dlg->m_copies.Finishing() && std::chrono::steady_clock::now() < deadline) {
-            wnd->Pump();
-            Tick();
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    std::vector<std::int16_t> LastCopy() {
-        FinishCopies();
-        const std::vector<std::uint8_t> file = platform.fakeCopies().Contents(kLast);
-        if (file.size() < 44) return {};
-        return Samples(file, 44);
-    }
     int elapsedMs = 0;
     int delivered = 0;
     bool lostSeen = false;
@@ -363,7 +331,7 @@ TEST_P(InputChoice, RecordsFromTheInputChosenAndMovesWithoutAGap) {
                      : std::vector<std::int16_t>(static_cast<std::size_t>(-part) * kBlockFrames, 0);
         expected.insert(expected.end(), samples.begin(), samples.end());
     }
-    const std::vector<std::int16_t> recorded = Recorded();
+    const std::vector<std::int16_t> recorded = RecordedSamples();
     EXPECT_EQ(recorded.size(), expected.size()) << "frames";
     EXPECT_EQ(recorded, expected);
     EXPECT_EQ(wnd->Title(), c.title);

@@ -473,6 +473,14 @@ TEST(NetworkViewRules, TheStateCarriesTheFlashAndTheMessageEscaped) {
     }
 }
 
+// Where the small window went, each edge told apart when it is wrong.
+void ExpectPlacement(const plat::Rect& placed, const plat::Rect& expected) {
+    EXPECT_EQ(placed.left, expected.left);
+    EXPECT_EQ(placed.top, expected.top);
+    EXPECT_EQ(placed.right, expected.right);
+    EXPECT_EQ(placed.bottom, expected.bottom);
+}
+
 struct PlaceCase {
     const char* name;
     std::vector<plat::Rect> avoid;
@@ -493,11 +501,7 @@ TEST(NetworkViewRules, TheWindowGoesToACornerCoveringNoDigits) {
     };
     for (const PlaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const plat::Rect placed = PlaceViewWindow(screen, 420, 470, c.avoid);
-        EXPECT_EQ(placed.left, c.expected.left);
-        EXPECT_EQ(placed.top, c.expected.top);
-        EXPECT_EQ(placed.right, c.expected.right);
-        EXPECT_EQ(placed.bottom, c.expected.bottom);
+        ExpectPlacement(PlaceViewWindow(screen, 420, 470, c.avoid), c.expected);
     }
 }
 
@@ -533,11 +537,7 @@ TEST_F(NetworkViewTest, TheSmallWindowCoversNeitherWindowsDigits) {
         fake::FakeTopWindow* small = P().TopWindow();
         ASSERT_NE(small, nullptr);
         ASSERT_EQ(small->Title(), kNetworkViewTitle);
-        const plat::Rect placed = small->Placement();
-        EXPECT_EQ(placed.left, c.expected.left);
-        EXPECT_EQ(placed.top, c.expected.top);
-        EXPECT_EQ(placed.right, c.expected.right);
-        EXPECT_EQ(placed.bottom, c.expected.bottom);
+        ExpectPlacement(small->Placement(), c.expected);
     }
 }
 

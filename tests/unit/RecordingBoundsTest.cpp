@@ -5,30 +5,19 @@
 // of the one being filled) goes into the copy, while the recording itself
 // keeps the whole blocks it took.
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/unit/DialogFixture.h"
+#include "tests/unit/CopiesFixture.h"
 #include "tests/unit/SampleBlocks.h"
 
 namespace {
 
 using namespace sample_blocks;
-using namespace std::chrono_literals;
 
 constexpr std::uint32_t kBlockBytes = 8820;
-constexpr char16_t kLast[] = u"last-20261216-143015-4242.wav";
-
-std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes, std::size_t from = 0) {
-    std::vector<std::int16_t> samples((bytes.size() - from) / 2);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(Read16(bytes, from + 2 * i));
-    return samples;
-}
 
 std::vector<std::int16_t> Joined(std::initializer_list<std::vector<std::int16_t>> parts) {
     std::vector<std::int16_t> all;
@@ -41,18 +30,8 @@ std::vector<std::int16_t> First(std::vector<std::int16_t> samples, std::size_t c
     return samples;
 }
 
-class RecordingBounds : public DialogFixture {
+class RecordingBounds : public CopiesFixture {
 public:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform.SetCopiesOffered(true);
-    }
-    void TearDown() override {
-        if (dlg != nullptr && dlg->m_pRecorder != nullptr) dlg->OnReset();
-        if (dlg != nullptr) FinishCopies();
-        DialogFixture::TearDown();
-    }
-
     void Start(int minutes = 15) {
         Open();
         dlg->m_nMaxMinutes = minutes;
@@ -65,27 +44,6 @@ public:
         wnd->Pump();
         Tick();
         clock().AdvanceMilliseconds(200);
-    }
-    std::vector<std::int16_t> Recorded() const {
-        const auto* bytes = dlg->m_pCapture->m_pSamples.get();
-        return Samples(std::vector<std::uint8_t>(bytes, bytes + dlg->m_pCapture->m_nWritePos));
-    }
-    void FinishCopies() {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (dlg->m_copies.Finishing() && std::chrono::steady_clock::now() < deadline) {
-            wnd->Pump();
-            Tick();
-            std::this_thread::sleep_for(1ms);
-        }
-    }
-    // The last recording's samples, once its worker has completed it.
-    std::vector<std::int16_t> LastCopy() {
-        if (dlg != nullptr) FinishCopies();
-        const std::vector<std::uint8_t> file = platform.fakeCopies().Contents(kLast);
-        EXPECT_GE(file.size(), 44u);
-        if (file.size() < 44) return {};
-        EXPECT_EQ(Read32(file, 40), file.size() - 44) << "the header tells the length";
-        return Samples(file, 44);
     }
 };
 
@@ -144,7 +102,7 @@ TEST_P(RecordingLead, SilenceFromStartToTheFirstSound) {
 
     const std::vector<std::int16_t> expected =
         Joined({std::vector<std::int16_t>(c.silence, 0), first, Block(2)});
-    EXPECT_EQ(Recorded(), expected);
+    EXPECT_EQ(RecordedSamples(), expected);
     wnd->Click(IDC_RESET);
     EXPECT_EQ(LastCopy(), expected) << "the copy holds the same silence";
 }
@@ -211,7 +169,7 @@ TEST_P(RecordingEnd, TheCopyKeepsWhatTheDeviceHeld) {
         ASSERT_TRUE(waveIn().DeliverPartial(partial));
     }
     held.insert(held.end(), partial.begin(), partial.end());
-    const std::vector<std::int16_t> recorded = Recorded();
+    const std::vector<std::int16_t> recorded = RecordedSamples();
     ASSERT_EQ(recorded.size(), 3u * 4410);
 
     switch (c.ending) {
@@ -260,7 +218,7 @@ TEST_F(RecordingBounds, AFullRecordingKeepsNoEnd) {
     // 300 ms to the first block: 2205 frames of silence.
     clock().AdvanceMilliseconds(300);
     for (int n = 0; n < 299; ++n) Feed(Block(n % 50));
-    const std::vector<std::int16_t> recorded = Recorded();
+    const std::vector<std::int16_t> recorded = RecordedSamples();
     ASSERT_EQ(recorded.size(), 2205u + 299 * 4410);
     // The block that does not fit ends the recording; others come after.
     ASSERT_TRUE(waveIn().Deliver(Block(1)));

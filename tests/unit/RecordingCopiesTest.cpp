@@ -10,10 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "tests/unit/DialogFixture.h"
+#include "tests/unit/CopiesFixture.h"
 #include "tests/unit/SampleBlocks.h"
 
 namespace {
@@ -23,9 +22,8 @@ using namespace sample_blocks;
 using namespace std::chrono_literals;
 
 constexpr char16_t kSettingsKey[] = u"Software\\VARN2012\\Orvane";
-// The fixture starts the clock at 2026-12-16 14:30:15; the fake's id is 4242.
+// Named as kLastCopy is, for the running copy.
 constexpr char16_t kRunning[] = u"recording-20261216-143015-4242.wav";
-constexpr char16_t kLast[] = u"last-20261216-143015-4242.wav";
 constexpr char16_t kNoticeSeparator[] = u"Orvane V0.02 — ";
 
 // A copy as a crash leaves it: a whole WAV of `bytes` samples, or one whose
@@ -37,18 +35,8 @@ std::vector<std::uint8_t> CrashedCopy(std::uint32_t bytes, std::uint32_t describ
     return file;
 }
 
-class RecordingCopies : public DialogFixture {
+class RecordingCopies : public CopiesFixture {
 public:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform.SetCopiesOffered(true);
-    }
-    void TearDown() override {
-        if (dlg != nullptr && dlg->m_pRecorder != nullptr) dlg->OnReset();
-        if (dlg != nullptr) PumpUntil([this] { return !dlg->m_copies.Finishing(); });
-        DialogFixture::TearDown();
-    }
-
     void Feed(int blocks) {
         for (int n = 0; n < blocks; ++n) {
             ASSERT_TRUE(waveIn().Deliver(Block(fed_++)));
@@ -56,21 +44,6 @@ public:
             wnd->Pump();
             Tick();
         }
-    }
-    template <class Done>
-    bool PumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            wnd->Pump();
-            Tick();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
-    }
-    std::vector<std::uint8_t> Recorded() const {
-        const auto* samples = dlg->m_pCapture->m_pSamples.get();
-        return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
     }
     void ExpectWav(const std::vector<std::uint8_t>& file,
                    const std::vector<std::uint8_t>& samples) {
@@ -105,7 +78,7 @@ TEST_F(RecordingCopies, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecordi
         return false;
     }));
     Feed(3);
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     ASSERT_GT(recorded.size(), 8u * 8820) << "no silence was added for the quiet stretch";
     EXPECT_EQ(std::count(recorded.begin() + 5 * 8820, recorded.begin() + 6 * 8820, 0), 8820);
 
@@ -114,9 +87,9 @@ TEST_F(RecordingCopies, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecordi
     Tick();
     EXPECT_EQ(wnd->TimerResting(), !dlg->m_copies.Finishing());
     ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
-    EXPECT_EQ(CopyNames(), std::vector<plat::WString>{kLast});
-    ExpectWav(copies().Contents(kLast), recorded);
-    EXPECT_FALSE(copies().Held(kLast));
+    EXPECT_EQ(CopyNames(), std::vector<plat::WString>{kLastCopy});
+    ExpectWav(copies().Contents(kLastCopy), recorded);
+    EXPECT_FALSE(copies().Held(kLastCopy));
     EXPECT_TRUE(wnd->SystemMenuItemEnabled(IDM_SAVELASTRECORDING));
 
     // The next START replaces it; one last recording at most.
@@ -124,7 +97,7 @@ TEST_F(RecordingCopies, HoldsTheRecordingWithItsSilenceAndIsKeptAsTheLastRecordi
     wnd->Click(IDC_START);
     EXPECT_FALSE(wnd->SystemMenuItemEnabled(IDM_SAVELASTRECORDING));
     Feed(2);
-    const std::vector<std::uint8_t> second = Recorded();
+    const std::vector<std::uint8_t> second = RecordedBytes();
     wnd->Click(IDC_RESET);
     ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
     EXPECT_EQ(CopyNames(), std::vector<plat::WString>{u"last-20261216-143020-4242.wav"});
@@ -139,7 +112,7 @@ TEST_F(RecordingCopies, ResetAndStartWithinTheSecondNeverMeetAndExitCompletesThe
     // Same second: the first copy may still have its name.
     wnd->Click(IDC_START);
     Feed(3);
-    const std::vector<std::uint8_t> second = Recorded();
+    const std::vector<std::uint8_t> second = RecordedBytes();
     EXPECT_EQ(dlg->m_notices.Text(Notice::Copy), u"");
     // EXIT ends the dialog; its end waits for the copy's worker.
     wnd->Click(plat::kIdOk);
@@ -193,7 +166,7 @@ TEST_P(RecordingCopyAtStart, TroubleGoesToTheTitleAndTheRecordingGoesOn) {
     EXPECT_EQ(copies().Exists(kRunning), c.copy);
     wnd->Click(IDC_RESET);
     ASSERT_TRUE(PumpUntil([this] { return !dlg->m_copies.Finishing(); }));
-    EXPECT_EQ(copies().Exists(kLast), c.copy);
+    EXPECT_EQ(copies().Exists(kLastCopy), c.copy);
     EXPECT_EQ(wnd->Title(), kTitle) << "the notice outlived the recording";
 }
 

@@ -7,13 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/StoredSettings.h"
 #include "app/SuggestedFileName.h"
-#include "tests/unit/DialogFixture.h"
 #include "tests/unit/SampleBlocks.h"
+#include "tests/unit/SaveFixture.h"
 
 namespace {
 
@@ -101,45 +100,8 @@ TEST(ProgressText, IsTheWordAndThePercent) {
     EXPECT_EQ(ProgressText(100), u"保存中 100 %");
 }
 
-class SaveFormats : public DialogFixture {
+class SaveFormats : public SaveFixture {
 public:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform.SetString(IDS_ABOUTBOX, u"バージョン情報 Orvane(&A)...");
-        platform.SetString(IDS_SAVERECORDING, u"録音を保存(&S)...");
-    }
-    void TearDown() override {
-        files().ReleaseWrites();
-        DialogFixture::TearDown();
-    }
-    void OpenAndChoose(const plat::WString& path, const plat::WString& listed = {}) {
-        Open();
-        Choose(path, listed);
-    }
-    void Choose(const plat::WString& path, const plat::WString& listed = {}) {
-        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) { return path; };
-        wnd->saveDialogType = listed;
-    }
-    void Record(int blocks) {
-        wnd->Click(IDC_START);
-        for (int n = 0; n < blocks; ++n) {
-            ASSERT_TRUE(waveIn().Deliver(Block(n)));
-            wnd->Pump();
-        }
-    }
-    void ChooseSave() { wnd->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); }
-    template <class Done>
-    bool PumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (wnd->Pump() == 0) std::this_thread::yield();
-        }
-        return true;
-    }
-    bool WaitForSave() {
-        return PumpUntil([this] { return !dlg->m_saves.Running(); });
-    }
     // The file's first bytes: "RIFF", "fLaC" or "OggS".
     std::string Magic(const plat::WString& path) const {
         const std::vector<std::uint8_t> file = platform.files_.Contents(path);
@@ -153,8 +115,6 @@ public:
         if (!key->QueryValue(u"SaveFormat", data, size)) return {};
         return TimeFromBytes(data, size);
     }
-
-    fake::FakeFiles& files() { return platform.files_; }
 };
 
 TEST_F(SaveFormats, TheDialogListsTheThreeTypesWithWavFirstOffered) {

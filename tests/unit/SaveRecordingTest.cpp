@@ -7,13 +7,12 @@
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
 #include "app/SuggestedFileName.h"
-#include "tests/unit/DialogFixture.h"
 #include "tests/unit/SampleBlocks.h"
+#include "tests/unit/SaveFixture.h"
 
 namespace {
 
@@ -21,56 +20,11 @@ using namespace sample_blocks;
 
 using namespace std::chrono_literals;
 
-constexpr char16_t kSaveText[] = u"録音を保存(&S)...";
 constexpr char16_t kPath[] = u"C:\\talks\\talk.wav";
 constexpr char16_t kSecondPath[] = u"C:\\talks\\second.wav";
 
-class SaveRecording : public DialogFixture {
+class SaveRecording : public SaveFixture {
 public:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform.SetString(IDS_ABOUTBOX, u"バージョン情報 Orvane(&A)...");
-        platform.SetString(IDS_SAVERECORDING, kSaveText);
-    }
-    void TearDown() override {
-        files().ReleaseWrites();
-        DialogFixture::TearDown();
-    }
-
-    void OpenAndChoose(const plat::WString& path) {
-        Open();
-        wnd->onSaveDialog = [path](fake::FakeWindow&, const fake::SaveDialogCall&) { return path; };
-    }
-    // START, then n blocks taken by the dialog.
-    void Record(int blocks) {
-        wnd->Click(IDC_START);
-        Feed(blocks);
-    }
-    void Feed(int blocks) {
-        for (int n = 0; n < blocks; ++n) {
-            ASSERT_TRUE(waveIn().Deliver(Block(fed_++)));
-            wnd->Pump();
-        }
-    }
-    void ChooseSave() { wnd->Send(plat::kWmSysCommand, IDM_SAVERECORDING, 0); }
-    // Lets the dialog handle the workers' messages until done holds; false
-    // at the deadline.
-    template <class Done>
-    bool PumpUntil(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            if (wnd->Pump() == 0) std::this_thread::yield();
-        }
-        return true;
-    }
-    bool WaitForSave() {
-        return PumpUntil([this] { return !dlg->m_saves.Running(); });
-    }
-    std::vector<std::uint8_t> Recorded() const {
-        const auto* samples = dlg->m_pCapture->m_pSamples.get();
-        return std::vector<std::uint8_t>(samples, samples + dlg->m_pCapture->m_nWritePos);
-    }
     // The file's header fields and its samples, which must be the bytes given.
     void ExpectWav(const plat::WString& path, const std::vector<std::uint8_t>& samples) {
         const std::vector<std::uint8_t> file = files().Contents(path);
@@ -84,12 +38,6 @@ public:
         EXPECT_TRUE(std::equal(samples.begin(), samples.end(), file.begin() + 44));
     }
     bool SaveEnabled() const { return wnd->SystemMenuItemEnabled(IDM_SAVERECORDING); }
-
-    fake::FakeFiles& files() { return platform.files_; }
-    fake::FakeWorkers& workers() { return platform.workers_; }
-
-private:
-    int fed_ = 0;
 };
 
 TEST(SuggestedFileName, NamesTheStartMinute) {
@@ -160,7 +108,7 @@ TEST_F(SaveRecording, NoEntryWithoutItsTextOrAPlaceToSave) {
 TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
     OpenAndChoose(kPath);
     Record(100);  // 882,000 bytes: several chunks
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     ASSERT_EQ(recorded.size(), 882000u);
 
     ChooseSave();
@@ -175,13 +123,13 @@ TEST_F(SaveRecording, WritesEverySampleRecordedUnderTheChosenName) {
     EXPECT_EQ(files().OpenFiles(), 0);
     EXPECT_TRUE(wnd->MessageBoxes().empty());
     EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
-    EXPECT_EQ(Recorded(), recorded) << "the recording is untouched";
+    EXPECT_EQ(RecordedBytes(), recorded) << "the recording is untouched";
 }
 
 TEST_F(SaveRecording, CaptureGoesOnWhileTheFileIsWritten) {
     OpenAndChoose(kPath);
     Record(40);
-    const std::vector<std::uint8_t> atSave = Recorded();
+    const std::vector<std::uint8_t> atSave = RecordedBytes();
     files().HoldWritesAfter(1);  // the header, then the writer waits
     ChooseSave();
     ASSERT_TRUE(files().WaitUntilHeld(10s));
@@ -208,13 +156,13 @@ TEST_F(SaveRecording, CancellingTheDialogWritesNothing) {
 TEST_F(SaveRecording, SavingTwiceAndAfterALapGivesCompleteFiles) {
     OpenAndChoose(kPath);
     Record(5);
-    const std::vector<std::uint8_t> first = Recorded();
+    const std::vector<std::uint8_t> first = RecordedBytes();
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
 
     wnd->Click(IDC_STOPLAP);
     Feed(3);  // recording goes on after the lap
-    const std::vector<std::uint8_t> second = Recorded();
+    const std::vector<std::uint8_t> second = RecordedBytes();
     wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
         return plat::WString(kSecondPath);
     };
@@ -232,7 +180,7 @@ TEST_F(SaveRecording, AnExistingFileIsReplacedWhole) {
     Record(4);
     ChooseSave();
     ASSERT_TRUE(WaitForSave());
-    ExpectWav(kPath, Recorded());
+    ExpectWav(kPath, RecordedBytes());
 }
 
 // Every failing file operation: one error box naming the file and the
@@ -280,7 +228,7 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
     const std::vector<std::uint8_t> older(1000, 0x5A);
     files().PutFile(kPath, older);
     Record(100);
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     c.inject(files(), workers());
 
     ChooseSave();
@@ -302,7 +250,7 @@ TEST_P(SaveFailure, OneBoxNoFileAndTheRecordingIntact) {
     EXPECT_EQ(files().Paths(), std::vector<plat::WString>{kPath}) << "no temporary file";
     EXPECT_EQ(files().Contents(kPath), older) << "the older file is left as it was";
     EXPECT_EQ(files().OpenFiles(), 0);
-    EXPECT_EQ(Recorded(), recorded);
+    EXPECT_EQ(RecordedBytes(), recorded);
     EXPECT_EQ(dlg->m_pCapture->m_bRecording, 1);
     EXPECT_TRUE(SaveEnabled());
 
@@ -428,7 +376,7 @@ TEST_F(SaveRecording, ANewSaveRunsWhileAStoppedOneFinishes) {
 
     Record(20);
     EXPECT_TRUE(SaveEnabled()) << "the stopped save holds no new one back";
-    const std::vector<std::uint8_t> recorded = Recorded();
+    const std::vector<std::uint8_t> recorded = RecordedBytes();
     wnd->onSaveDialog = [](fake::FakeWindow&, const fake::SaveDialogCall&) {
         return plat::WString(kSecondPath);
     };
