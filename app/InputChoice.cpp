@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "app/StoredSettings.h"
+
 namespace {
 
 // Room for a long input id (a Linux source's name, a Windows endpoint's id).
@@ -27,14 +29,8 @@ void CInputChoice::Load(plat::RegistryKey& key) {
     std::uint8_t data[kIdBytes] = {};
     std::uint32_t size = sizeof data;
     if (!key.QueryValue(kInputSetting, data, size)) return;
-    plat::WString id;
-    for (std::uint32_t i = 0; i + 1 < size; i += 2) {
-        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (unit == u'\0') break;
-        id.push_back(unit);
-    }
-    m_strChosen = id;
-    m_strChosenName = id;
+    m_strChosen = TextFromBytes(data, size);
+    m_strChosenName = m_strChosen;
 }
 
 void CInputChoice::AddMenu(plat::Window& window) {

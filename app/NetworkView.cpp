@@ -51,10 +51,10 @@ void ReadNetworkViewSettings(plat::RegistryKey& key, NetworkViewSettings& settin
     if (key.QueryValue(kPortName, data, size))
         settings.port = ViewPortFrom(NumberFromBytes(data, size));
     size = sizeof data;
-    if (key.QueryValue(kTokenName, data, size)) settings.token = Narrow(TimeFromBytes(data, size));
+    if (key.QueryValue(kTokenName, data, size)) settings.token = Narrow(TextFromBytes(data, size));
     size = sizeof data;
     if (key.QueryValue(kAddressName, data, size))
-        settings.address = Narrow(TimeFromBytes(data, size));
+        settings.address = Narrow(TextFromBytes(data, size));
 }
 
 CNetworkView::CNetworkView(plat::Platform& platform, plat::WString settingsKey)

@@ -14,7 +14,7 @@ std::int32_t NumberFromBytes(const std::uint8_t* bytes, std::size_t size) {
     return static_cast<std::int32_t>(value);
 }
 
-plat::WString TimeFromBytes(const std::uint8_t* bytes, std::size_t size) {
+plat::WString TextFromBytes(const std::uint8_t* bytes, std::size_t size) {
     plat::WString text;
     for (std::size_t i = 0; i + 1 < size; i += 2) {
         const auto unit = static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
@@ -39,7 +39,7 @@ void COrvaneDlg::LoadSettings() {
         std::uint8_t data[kTimeBytes] = {};
         std::uint32_t size = sizeof data;
         if (!key->QueryValue(name, data, size)) return;
-        out = TimeFromBytes(data, size);
+        out = TextFromBytes(data, size);
     };
 
     std::int32_t number = 0;

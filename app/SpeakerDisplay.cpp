@@ -60,7 +60,7 @@ void ReadSpeakerMemory(plat::RegistryKey& key, SpeakerMemory& memory) {
     }
     std::uint8_t name[kScreenNameBytes] = {};
     std::uint32_t size = sizeof name;
-    if (key.QueryValue(kScreenName, name, size)) memory.screen = TimeFromBytes(name, size);
+    if (key.QueryValue(kScreenName, name, size)) memory.screen = TextFromBytes(name, size);
 }
 
 std::vector<plat::StoredValue> SpeakerMemoryValues(const SpeakerMemory& memory, bool withPlace) {

@@ -22,4 +22,4 @@ std::int32_t NumberFromBytes(const std::uint8_t* bytes, std::size_t size);
 
 // UTF-16 characters up to the first zero, or every whole character read when
 // none is zero. Nothing beyond size bytes is looked at.
-plat::WString TimeFromBytes(const std::uint8_t* bytes, std::size_t size);
+plat::WString TextFromBytes(const std::uint8_t* bytes, std::size_t size);

@@ -267,7 +267,7 @@ void CheckHelpers(const std::uint8_t* data, std::size_t size) {
         Check(NumberFromBytes(copy.get(), n) == LittleEndian(bytes, n), "NumberFromBytes");
     }
     const auto copy = ExactCopy(data, size);
-    Check(TimeFromBytes(copy.get(), size) == TextUpToZero(bytes), "TimeFromBytes");
+    Check(TextFromBytes(copy.get(), size) == TextUpToZero(bytes), "TextFromBytes");
 }
 
 }  // namespace

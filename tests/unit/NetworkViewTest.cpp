@@ -45,7 +45,7 @@ public:
         std::uint8_t data[256] = {};
         std::uint32_t size = sizeof data;
         if (!key->QueryValue(name, data, size)) return {};
-        return TimeFromBytes(data, size);
+        return TextFromBytes(data, size);
     }
     std::int64_t StoredNumber(const char16_t* name) {
         auto key = P().registry_.OpenCurrentUserKey(kSettingsKey);

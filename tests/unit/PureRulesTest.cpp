@@ -89,7 +89,7 @@ TEST(StoredSettings, TimesStopAtTheFirstZeroOrTheLastWholeCharacter) {
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> data = bytes(c.text, c.terminator);
-        EXPECT_EQ(TimeFromBytes(data.data(), c.size), c.expected);
+        EXPECT_EQ(TextFromBytes(data.data(), c.size), c.expected);
     }
 }
 

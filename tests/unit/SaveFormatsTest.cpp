@@ -113,7 +113,7 @@ public:
         std::uint8_t data[32] = {};
         std::uint32_t size = sizeof data;
         if (!key->QueryValue(u"SaveFormat", data, size)) return {};
-        return TimeFromBytes(data, size);
+        return TextFromBytes(data, size);
     }
 };
 
