@@ -5,7 +5,6 @@ the history, the pace the beeps' stream leaves the sink at, settings from
 the INI file, saving the recording through the context menu and the file
 dialog, and the ways it ends."""
 
-import os
 import subprocess
 import tempfile
 import time
@@ -13,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from gui_case import BACKGROUND, NativeCase
-from harness import digits, layout, wait
+from harness import digits, layout, raster, wait
 from harness.wavfile import frequency_of, read_wav
 
 import native
@@ -25,20 +24,6 @@ IDC_START = 1006
 IDC_RING1 = 1010
 IDC_RING2 = 1011
 FULL_SCALE = 32767
-
-
-def raster_dump_path():
-    configured = os.environ.get("ORVANE_RASTER_DUMP")
-    if configured:
-        return Path(configured)
-    return native.REPO / "build" / "native" / "tests" / "rasterdump" / "raster_dump"
-
-
-def read_ppm(path):
-    data = Path(path).read_bytes()
-    fields = data.split(maxsplit=4)
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, fields[4]
 
 
 class Window(NativeCase):
@@ -64,29 +49,12 @@ class Window(NativeCase):
     def compare_with_raster(self, max_minutes):
         program = self.start(dwords={"MaxTimeLength": max_minutes})
         shot, _ = self.wait_first_paint()
-        tool = raster_dump_path()
-        if not tool.is_file():
-            self.fail(f"{tool} is missing: build the target raster_dump")
-        with tempfile.TemporaryDirectory() as tmp:
-            out = Path(tmp) / "raster.ppm"
-            subprocess.run([str(tool), str(max_minutes), str(out)], check=True, timeout=60)
-            width, height, pixels = read_ppm(out)
+        width, height, pixels = raster.first_paint(max_minutes)
         self.assertEqual((width, height), program.client_size)
-        c = self.chart
-        regions = {  # drawn with pens and brushes only: no text inside
-            "chart": (c.left - 1, c.top - 1, c.right + 1, c.baseline + 1),
-            "waveform box": (c.box_left - 1, c.top - 1, c.box_right + 1, c.baseline + 1),
-            "level bar": (c.left, c.top - 20, c.right, c.top - 5),
-            "background under the digits": (5, 5, 15, 15),
-        }
-        problems = []
-        for name, (left, top, right, bottom) in regions.items():
-            wrong = [(x, y, shot.pixel(x, y), tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]))
-                     for y in range(top, bottom) for x in range(left, right)
-                     if shot.pixel(x, y) != tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])]
-            if wrong:
-                shown = ", ".join(f"({x},{y}) screen {s} raster {e}" for x, y, s, e in wrong[:5])
-                problems.append(f"{name}: {len(wrong)} pixel(s) differ: {shown}")
+        regions = raster.pen_regions(self.chart)  # no text inside
+        regions["background under the digits"] = raster.BACKGROUND_UNDER_THE_DIGITS
+        problems = raster.differences(shot.pixel, raster.pixel_reader(width, pixels), regions,
+                                      "screen")
         if problems:
             path = self.session.keep(shot, f"raster-mismatch-{max_minutes}.png")
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
