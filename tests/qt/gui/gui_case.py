@@ -21,17 +21,9 @@ class NativeCase(SessionCase):
     extensions_off = ()  # X extensions the class's display starts without
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__,
-                                           sound_kind=cls.sound_kind,
-                                           extensions_off=cls.extensions_off, screen=cls.screen)
-        try:
-            cls.session.start()
-        except BaseException:
-            cls.session.close()
-            raise
-        if cls.audio:
-            cls.session.play_tone()
+    def new_session(cls):
+        return native.NativeSession(audio=cls.audio, name=cls.__name__, sound_kind=cls.sound_kind,
+                                    extensions_off=cls.extensions_off, screen=cls.screen)
 
     def colours_in(self, rect, step=2):
         """The colours within `rect` (x, y, width, height) of a screenshot,

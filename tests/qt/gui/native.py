@@ -23,17 +23,15 @@ HERE = Path(__file__).resolve().parent                 # tests/qt/gui
 REPO = HERE.parent.parent.parent
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 
-from harness import screen, wait                       # noqa: E402
-from harness.desktop import SCREEN, Desktop, DesktopSession, SetupError  # noqa: E402,F401
+from harness import screen, wait                       # noqa: E402,F401
+from harness.desktop import (LOST_SOUND_TITLE, MAIN_TITLES, SCREEN, Desktop,  # noqa: E402,F401
+                             DesktopSession, SetupError)
 # Under the names the tests know them by.
-from harness.processes import end_child as _end_child  # noqa: E402
+from harness.processes import end_child as _end_child  # noqa: E402,F401
 from harness.processes import end_pids as _end_pids    # noqa: E402,F401
 from harness.processes import tagged_pids as _tagged_pids  # noqa: E402,F401
 
 import xinput                                          # noqa: E402
-
-LOST_SOUND_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
-MAIN_TITLES = ("Orvane", "Orvane V0.02", LOST_SOUND_TITLE)
 
 
 def work_dir():
@@ -178,22 +176,9 @@ class NativeSession(DesktopSession):
                     stream.close()
                 except OSError:
                     pass
-            _end_child(self.program.process)
-            self.program = None
-
-    def program_gone(self):
-        return self.program is None or self.program.process.poll() is not None
+        super().stop_program()
 
     # ----- looking and poking -------------------------------------------
-
-    def shot(self):
-        origin = self.program.origin if self.program else (0, 0)
-        return screen.capture(self.env, *self.desktop.screen, origin)
-
-    def keep(self, shot, name):
-        path = self.artifacts / name
-        shot.save_png(path, self.env)
-        return path
 
     @staticmethod
     def _unescape(text):
@@ -213,19 +198,6 @@ class NativeSession(DesktopSession):
         (x, y, w, h), _, _ = self.rect(control_id)
         ox, oy = self.program.origin
         self.x.click(ox + x + w // 2, oy + y + h // 2)
-
-    def x_window_or_none(self):
-        for title in MAIN_TITLES:
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                    env=self.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            ids = result.stdout.split()
-            if ids:
-                return ids[0].decode()
-        return None
-
-    def x_window(self):
-        return wait.until(self.x_window_or_none, 20, "the X window of the dialog")
 
     def key_down(self, key):
         self.x.focus(self.x_window())

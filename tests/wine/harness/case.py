@@ -16,7 +16,8 @@ TONE_LEVEL_TOLERANCE = 0.02
 
 
 class SessionCase(unittest.TestCase):
-    """Base of a test class whose tests share one Wine session.
+    """Base of a test class whose tests share one Wine session (or the
+    session another harness's new_session() makes).
 
     The session (display, prefix, wineserver, probe, audio) starts once for
     the class; each test starts its own Orvane.exe with the settings it
@@ -28,8 +29,13 @@ class SessionCase(unittest.TestCase):
     screen = SCREEN  # the private display's size
 
     @classmethod
+    def new_session(cls):
+        """The session the class's tests share, not started yet."""
+        return Session(audio=cls.audio, name=cls.__name__, screen=cls.screen)
+
+    @classmethod
     def setUpClass(cls):
-        cls.session = Session(audio=cls.audio, name=cls.__name__, screen=cls.screen)
+        cls.session = cls.new_session()
         try:
             cls.session.start()
         except BaseException:
