@@ -12,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from gui_case import BACKGROUND, NativeCase
-from harness import digits, layout, raster, wait
+from harness import layout, raster, wait
 from harness.wavfile import frequency_of, read_wav
 
 import native
@@ -107,60 +107,32 @@ class Window(NativeCase):
 class Keys(NativeCase):
     audio = True  # silence: START opens the microphone, which must exist
 
-    def digit_image(self):
-        return digits.DigitArea(self.session.shot()).glyphs()
-
-    def images_during(self, seconds):
-        return wait.changes_during(self.digit_image, seconds)
-
-    def start_by(self, press):
+    def first_paint_digits(self):
         self.start()
         _, area = self.wait_first_paint()
-        zero = area.glyphs()
-        press()
-        wait.until(lambda: self.digit_image() != zero, 5, "the clock to start")
+        return area.glyphs()
+
+    def wait_recording(self):
         wait.until(lambda: self.session.title() == "Orvane V0.02", 10, "the recorder to run")
 
-    def hold(self, key):
-        self.session.key_down(key)
-        return key
-
     def test_start_by_click(self):
-        self.start_by(lambda: self.session.click(IDC_START))
+        zero = self.first_paint_digits()
+        self.session.click(IDC_START)
+        wait.until(lambda: self.digit_image() != zero, 5, "the clock to start")
+        self.wait_recording()
 
-    def test_start_by_left_ctrl_and_stop_by_left_alt(self):
-        self.start_by(lambda: self.hold("Control_L"))
-        self.session.key_up("Control_L")
-        self.assertGreaterEqual(len(self.images_during(2.5)), 2, "the clock stopped with Ctrl")
-        self.session.key_down("Alt_L")
-        try:
-            stopped = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_L")
-        self.assertLessEqual(len(stopped), 2, "Alt did not stop the clock")
-        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
-
-    def test_start_by_right_ctrl_and_stop_by_right_alt(self):
-        self.start_by(lambda: self.hold("Control_R"))
-        self.session.key_up("Control_R")
-        self.session.key_down("Alt_R")
-        try:
-            stopped = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_R")
-        self.assertLessEqual(len(stopped), 2, "the right Alt did not stop the clock")
-        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
+    def test_ctrl_starts_and_alt_stops_on_either_side(self):
+        for ctrl, alt in (("Control_L", "Alt_L"), ("Control_R", "Alt_R")):
+            with self.subTest(ctrl=ctrl, alt=alt):
+                zero = self.first_paint_digits()
+                self.hold_until_the_clock_moves(ctrl, zero, f"{ctrl} to start the clock")
+                self.wait_recording()
+                self.assert_runs_on_then_alt_stops_it(ctrl, alt)
 
     def test_right_ctrl_works_with_an_edit_focused(self):
-        self.start()
-        _, area = self.wait_first_paint()
-        zero = area.glyphs()
+        zero = self.first_paint_digits()
         self.session.click(IDC_RING2)  # the edit takes the focus and eats Ctrl's release
-        self.session.key_down("Control_R")
-        try:
-            wait.until(lambda: self.digit_image() != zero, 5, "the right Ctrl to start the clock")
-        finally:
-            self.session.key_up("Control_R")
+        self.hold_until_the_clock_moves("Control_R", zero, "the right Ctrl to start the clock")
 
 
 class Tone(NativeCase):

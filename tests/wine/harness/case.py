@@ -108,6 +108,43 @@ class SessionCase(unittest.TestCase):
         columns = layout.drawn_columns(self.session.shot(), self.chart)
         return columns[-1] if columns else -1
 
+    # ----- the clock's digits and its keys --------------------------------
+
+    def digit_image(self):
+        """The big digits' glyphs on a new screenshot: equal images show the
+        same time."""
+        return digits.DigitArea(self.session.shot()).glyphs()
+
+    def images_during(self, seconds):
+        """Every digit image shown during a stretch of time, each change once."""
+        return wait.changes_during(self.digit_image, seconds)
+
+    def images_while_held(self, key, seconds):
+        """images_during() with `key` held down, let go however it ends."""
+        self.session.key_down(key)
+        try:
+            return self.images_during(seconds)
+        finally:
+            self.session.key_up(key)
+
+    def hold_until_the_clock_moves(self, key, zero, what):
+        """Hold `key` down until the digits are no longer the image `zero`."""
+        self.session.key_down(key)
+        try:
+            wait.until(lambda: self.digit_image() != zero, 5, what)
+        finally:
+            self.session.key_up(key)
+
+    def assert_runs_on_then_alt_stops_it(self, ctrl, alt):
+        """With the clock just started by `ctrl`, let go: it runs on, and
+        holding `alt` stops it for good."""
+        self.assertGreaterEqual(len(self.images_during(2.5)), 2,
+                                f"the clock stopped when {ctrl} was let go")
+        stopped = self.images_while_held(alt, 2.5)
+        # One change is allowed for a second that began as Alt went down.
+        self.assertLessEqual(len(stopped), 2, f"{alt} did not stop the clock")
+        self.assertEqual(len(self.images_during(2.0)), 1, f"the clock moved on after {alt}")
+
     def wait_program_end(self, timeout=20):
         process = self.session.program.process
         wait.until(lambda: process.poll() is not None, timeout, "Orvane.exe to end")
