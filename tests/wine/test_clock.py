@@ -10,7 +10,7 @@ import time
 import unittest
 
 from harness import wait
-from harness.case import ClockReader, SessionCase
+from harness.case import SessionCase
 
 # How far the shown time may be from the time since START: the start
 # moment is cut to its whole second (up to one second more) and the digits
@@ -28,10 +28,7 @@ class Buttons(SessionCase):
                         f"{what}: the digits show {shown} s, but {elapsed:.1f} s passed since the first START")
 
     def test_start_stop_resume_reset(self):
-        self.start()
-        _, area = self.wait_first_paint()
-        clock = ClockReader(self.session)
-        clock.reader.learn_first_paint(area)
+        clock = self.start_with_a_clock_reader()
         self.assertEqual(clock.text(), "00:00")
 
         first_start = time.monotonic()

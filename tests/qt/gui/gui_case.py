@@ -8,11 +8,9 @@ import native  # noqa: F401  (puts the Wine harness on the path)
 from harness import wait
 from harness.case import SessionCase
 from harness.desktop import SCREEN
+from harness.speaker import SPEAKER_TITLE
 
-SPEAKER_TITLE = "Orvane — 講演者用表示"
-# The speaker's display's colours: its digits before the first alarm time,
-# and the main display's background around them.
-GREEN = (30, 120, 0)
+# The main display's background, around the speaker's digits too.
 BACKGROUND = (240, 240, 240)
 
 

@@ -11,10 +11,10 @@ import time
 import unittest
 from pathlib import Path
 
-from gui_case import BACKGROUND, GREEN, NativeCase
+from gui_case import BACKGROUND, NativeCase
 from harness import flash, wait
-from harness.case import ClockReader
 from harness.desktop import SCREEN
+from harness.speaker import AMBER, GREEN, PLACE, RED, placed_at
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
@@ -24,10 +24,6 @@ IDC_MESSAGE_READY1 = 1021
 IDC_MESSAGE_CLEAR = 1025
 MESSAGE_TITLE = "講演者へのメッセージ"
 BLACK = (0, 0, 0)
-AMBER = (230, 140, 0)
-RED = (210, 0, 0)
-# Below the main window, which it must not cover while the digits are read.
-PLACE = (0, 600, 400, 160)
 
 
 class Speaker(NativeCase):
@@ -71,12 +67,7 @@ class Speaker(NativeCase):
 
     def test_follows_the_main_display_goes_full_screen_and_is_reopened(self):
         x, y, w, h = PLACE
-        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
-                           "SpeakerHeight": h},
-                   strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
-        _, area = self.wait_first_paint()
-        clock = ClockReader(self.session)
-        clock.reader.learn_first_paint(area)
+        clock = self.start_with_a_clock_reader(dwords=placed_at(PLACE), strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
 
         self.open_from_the_menu()
         rect, full, text = wait.until(
@@ -150,9 +141,7 @@ class Speaker(NativeCase):
                    s[2] == "00:15", 15, "the speaker's display reopened full screen")
 
     def test_digits_flash_at_the_second_alarm_then_stay_red(self):
-        x, y, w, h = PLACE
-        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
-                           "SpeakerWidth": w, "SpeakerHeight": h},
+        self.start(dwords=placed_at(PLACE, SpeakerOpen=1),
                    strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
         self.wait_first_paint()
         wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
@@ -174,8 +163,7 @@ class Speaker(NativeCase):
 
     def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
         x, y, w, h = PLACE
-        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
-                           "SpeakerWidth": w, "SpeakerHeight": h})
+        self.start(dwords=placed_at(PLACE, SpeakerOpen=1))
         self.wait_first_paint()
         wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
         strip = (x, y + h * 3 // 4, w, h // 4)

@@ -17,6 +17,7 @@ import test_native
 import wayland
 from gui_case import NativeCase
 from harness import layout, raster, wait
+from harness.speaker import SPEAKER_TITLE
 
 IDOK = 1
 IDC_KEYCODE = 1003
@@ -29,7 +30,6 @@ MAIN_MENU = [("-", False), ("バージョン情報 Orvane(&A)...", True), ("講�
 SPEAKER_MENU = ["経過時間を表示", "残り時間を表示（第2警告時刻まで）", "全画面表示（F11、ダブルクリック）",
                 "閉じる"]
 MAIN_TITLE = "Orvane"
-SPEAKER_TITLE = "Orvane — 講演者用表示"
 
 
 def menu_entries(answer):

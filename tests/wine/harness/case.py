@@ -72,6 +72,14 @@ class SessionCase(unittest.TestCase):
 
         return wait.until(painted, timeout, "the first paint (chart frame and digits)")
 
+    def start_with_a_clock_reader(self, dwords=None, strings=None):
+        """start(), then a ClockReader that knows the first paint's glyphs."""
+        self.start(dwords, strings)
+        _, area = self.wait_first_paint()
+        clock = ClockReader(self.session)
+        clock.reader.learn_first_paint(area)
+        return clock
+
     def wait_text(self, control_id, timeout=10):
         return wait.until(lambda: self.session.text(control_id), timeout,
                           f"a text in control {control_id}")
