@@ -62,7 +62,8 @@ class SpeakerDisplay(SessionCase):
         return flash.colours(self.session.shot(), PLACE)
 
     def test_opens_from_the_system_menu_and_follows_the_main_display(self):
-        clock = self.start_with_a_clock_reader(dwords=placed_at(PLACE), strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
+        clock = self.start_with_a_clock_reader(dwords=placed_at(PLACE),
+                                               strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
 
         entries = [probe.fields(i) for i in self.session.probe.ask("sysmenu")]
         self.assertIn(["item", "0x0040", SPEAKER_ENTRY], entries)

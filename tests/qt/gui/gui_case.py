@@ -58,20 +58,7 @@ class NativeCase(SessionCase):
         """From the main window's right-click menu ("m", its entry's
         mnemonic), the small window of the chair's message; its client area
         on the screen."""
-        pid = str(self.session.program.process.pid)
-
-        def shown():
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                    env=self.session.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            return len(result.stdout.split())
-        windows = shown()
-        ox, oy = self.session.program.origin
-        subprocess.run(["xdotool", "mousemove", "--sync", str(ox + self.chart.left + 20),
-                        str(oy + self.chart.top + 20), "click", "3"], env=self.session.env,
-                       timeout=30, check=True)
-        wait.until(lambda: shown() > windows, 10, "the context menu")
-        subprocess.run(["xdotool", "key", "m"], env=self.session.env, timeout=30, check=True)
+        self.session.choose_in_context_menu(self.chart, "m")
         return wait.until(self.message_window, 10, "the message's small window")
 
     def message_window(self):

@@ -199,6 +199,32 @@ class NativeSession(DesktopSession):
         ox, oy = self.program.origin
         self.x.click(ox + x + w // 2, oy + y + h // 2)
 
+    def xdotool(self, *args):
+        """xdotool on the session's display; its output."""
+        return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
+
+    def visible_windows(self):
+        """The program's visible X windows (its windows, and a menu while open)."""
+        pid = str(self.program.process.pid)
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30, check=False)
+        return result.stdout.split()
+
+    def choose_in_menu_at(self, x, y, *keys, what="the context menu"):
+        """Right-click at (x, y) on the screen, wait for the menu, which
+        shows as one more window of the program, and press `keys` in it."""
+        windows = len(self.visible_windows())
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, what)
+        self.xdotool("key", *keys)
+
+    def choose_in_context_menu(self, chart, *keys):
+        """choose_in_menu_at() on the main window's chart, where no control is."""
+        ox, oy = self.program.origin
+        self.choose_in_menu_at(ox + chart.left + 20, oy + chart.top + 20, *keys)
+
     def key_down(self, key):
         self.x.focus(self.x_window())
         self.x.key(key, True)

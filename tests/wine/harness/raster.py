@@ -30,7 +30,8 @@ def read_ppm(path):
     width, height = int(fields[1]), int(fields[2])
     pixels = fields[4]
     if len(pixels) != width * height * 3:
-        raise AssertionError(f"{path} holds {len(pixels)} bytes of pixels, not {width * height * 3}")
+        raise AssertionError(f"{path} holds {len(pixels)} bytes of pixels, "
+                             f"not {width * height * 3}")
     return width, height, pixels
 
 
