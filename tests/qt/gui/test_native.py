@@ -248,12 +248,17 @@ class Save(NativeCase):
     user would, and the file read back with Python's own wave module."""
     audio = True  # plays 440 Hz at volume 0.5 for the whole class
 
-    def test_a_recorded_tone_is_saved_through_the_context_menu(self):
-        folder = native.work_dir() / "saves"
+    @staticmethod
+    def empty_folder(name):
+        folder = native.work_dir() / name
         folder.mkdir(parents=True, exist_ok=True)
         for old in folder.iterdir():
             old.unlink()
-        path = folder / "talk.wav"
+        return folder
+
+    def record_three_seconds_of_the_tone(self):
+        """The program started, START clicked and 3 s of the tone heard
+        since; when START was clicked (monotonic)."""
         self.start()
         self.wait_first_paint()
         # The recording begins at START, silent until the tone's first block.
@@ -262,6 +267,12 @@ class Save(NativeCase):
         self.wait_tone_level(0.5)
         heard = time.monotonic()
         wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
+        return started
+
+    def test_a_recorded_tone_is_saved_through_the_context_menu(self):
+        folder = self.empty_folder("saves")
+        path = folder / "talk.wav"
+        started = self.record_three_seconds_of_the_tone()
 
         confirmed = saving.save_recording(self.session, self.chart, path)
 
@@ -278,19 +289,9 @@ class Save(NativeCase):
         self.assertEqual(sorted(p.name for p in folder.iterdir()), ["talk.wav"])
         self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
 
-
     def test_a_tone_saves_as_flac_and_as_opus_chosen_in_the_list(self):
-        folder = native.work_dir() / "saves-encoded"
-        folder.mkdir(parents=True, exist_ok=True)
-        for old in folder.iterdir():
-            old.unlink()
-        self.start()
-        self.wait_first_paint()
-        started = time.monotonic()
-        self.session.click(IDC_START)
-        self.wait_tone_level(0.5)
-        heard = time.monotonic()
-        wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
+        folder = self.empty_folder("saves-encoded")
+        started = self.record_three_seconds_of_the_tone()
 
         def decoded(command, path):
             with tempfile.TemporaryDirectory() as scratch:
