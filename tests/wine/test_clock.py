@@ -9,8 +9,8 @@ first paint, the other digits from the first ten seconds of a run.
 import time
 import unittest
 
-from harness import digits, wait
-from harness.case import ClockReader, SessionCase
+from harness import wait
+from harness.case import SessionCase
 
 # How far the shown time may be from the time since START: the start
 # moment is cut to its whole second (up to one second more) and the digits
@@ -28,10 +28,7 @@ class Buttons(SessionCase):
                         f"{what}: the digits show {shown} s, but {elapsed:.1f} s passed since the first START")
 
     def test_start_stop_resume_reset(self):
-        self.start()
-        _, area = self.wait_first_paint()
-        clock = ClockReader(self.session)
-        clock.reader.learn_first_paint(area)
+        clock = self.start_with_a_clock_reader()
         self.assertEqual(clock.text(), "00:00")
 
         first_start = time.monotonic()
@@ -79,52 +76,23 @@ class Buttons(SessionCase):
 class HotKeys(SessionCase):
     audio = True
 
-    def digit_image(self):
-        return digits.DigitArea(self.session.shot()).glyphs()
-
-    def images_during(self, seconds):
-        return wait.changes_during(self.digit_image, seconds)
-
     def test_ctrl_starts_and_alt_stops(self):
         self.start()
         _, area = self.wait_first_paint()
-        zero = area.glyphs()
-        self.session.key_down("Control_L")
-        try:
-            wait.until(lambda: self.digit_image() != zero, 5, "Ctrl to start the clock")
-        finally:
-            self.session.key_up("Control_L")
-        running = self.images_during(2.5)
-        self.assertGreaterEqual(len(running), 2, "the clock stopped when Ctrl was released")
-
-        self.session.key_down("Alt_L")
-        try:
-            stopped = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_L")
-        # One change is allowed for a second that began as Alt went down.
-        self.assertLessEqual(len(stopped), 2, "Alt did not stop the clock")
-        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
+        self.hold_until_the_clock_moves("Control_L", area.glyphs(), "Ctrl to start the clock")
+        self.assert_runs_on_then_alt_stops_it("Control_L", "Alt_L")
 
     def test_keys_do_nothing_when_scan_disabled(self):
         self.start(dwords={"DisableKeyScan": 1})
         _, area = self.wait_first_paint()
         zero = area.glyphs()
-        self.session.key_down("Control_L")
-        try:
-            seen = self.images_during(2.5)
-        finally:
-            self.session.key_up("Control_L")
+        seen = self.images_while_held("Control_L", 2.5)
         self.assertEqual(len(seen), 1, "Ctrl started the clock although DisableKeyScan is 1")
         self.assertEqual(seen[0], zero)
 
         self.session.click(1006)
         wait.until(lambda: self.digit_image() != zero, 5, "START to start the clock")
-        self.session.key_down("Alt_L")
-        try:
-            seen = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_L")
+        seen = self.images_while_held("Alt_L", 2.5)
         self.assertGreaterEqual(len(seen), 2, "Alt stopped the clock although DisableKeyScan is 1")
 
 

@@ -7,15 +7,11 @@ the waveform box covers no control. A screenshot of each scale is kept.
 """
 
 import math
-import subprocess
-import tempfile
 import unittest
-from pathlib import Path
 
-from harness import layout, wait
+from harness import layout, raster, wait
 from harness.case import SessionCase
 from harness.session import BASE_DPI, DPI_KEY
-from test_raster_match import raster_dump_path, read_ppm
 
 LAYOUT = (642, 352)
 DIGIT_AREA = (20, 6, 300, 135)
@@ -169,11 +165,7 @@ class ScaledFirstPaint(SessionCase):
         """GDI's pixels against the test raster's at the same scale, where
         only pens and brushes draw: the chart, the waveform box and the level
         bar, each from its border's first device pixel."""
-        with tempfile.TemporaryDirectory() as tmp:
-            out = Path(tmp) / "raster.ppm"
-            subprocess.run([str(raster_dump_path()), "15", str(out), *map(str, program.client_size)],
-                           check=True, timeout=60)
-            width, height, pixels = read_ppm(out)
+        width, height, pixels = raster.first_paint(15, program.client_size)
         if (width, height) != tuple(program.client_size):
             return [f"the raster is {width} x {height}, the window {program.client_size}"]
         regions = {
@@ -181,16 +173,7 @@ class ScaledFirstPaint(SessionCase):
             "waveform box": (s.dx(532) - s.stroke_x, s.dy(182) - s.stroke_y, s.dx(633), s.dy(333)),
             "level bar": (s.dx(21) - s.stroke_x, s.dy(163) - s.stroke_y, s.dx(522), s.dy(177)),
         }
-        problems = []
-        for name, (left, top, right, bottom) in regions.items():
-            wrong = [(x, y, shot.pixel(x, y), tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]))
-                     for y in range(top, bottom) for x in range(left, right)
-                     if shot.pixel(x, y) != tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])]
-            if wrong:
-                shown = ", ".join(f"({x},{y}) GDI {g} raster {r}" for x, y, g, r in wrong[:5])
-                problems.append(f"{name}: {len(wrong)} pixel(s) differ from the raster: {shown}")
-        return problems
-
+        return raster.differences(shot.pixel, raster.pixel_reader(width, pixels), regions, "GDI")
 
 if __name__ == "__main__":
     unittest.main()

@@ -10,8 +10,9 @@ daemon is there, and RESET and a new START must work.
 import time
 import unittest
 
-from harness import digits, layout, probe, wait
+from harness import probe, wait
 from harness.case import SessionCase
+from harness.desktop import LOST_SOUND_TITLE
 
 IDOK = 1
 WM_COMMAND = 0x0111
@@ -20,7 +21,7 @@ IDC_RESET = 1008
 IDC_RING1 = 1010
 
 TITLE = "Orvane V0.02"
-LOST_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
+LOST_TITLE = LOST_SOUND_TITLE
 
 
 class SoundServerGone(SessionCase):
@@ -47,24 +48,29 @@ class SoundServerGone(SessionCase):
     def error_boxes(self):
         return [probe.fields(line)[0] for line in self.session.probe.ask("windows", "ERROR")]
 
-    def digit_glyphs(self):
-        return digits.DigitArea(self.session.shot()).glyphs()
-
     def wait_digits(self, accept, what, timeout=5):
         def shown():
-            glyphs = self.digit_glyphs()
+            glyphs = self.digit_image()
             return glyphs if accept(glyphs) else None
         return wait.until(shown, timeout, what)
 
-    def test_loss_is_shown_and_the_recording_picks_the_sound_up_again(self):
+    def wait_history_moves_on(self, what):
+        column = self.current_column()
+        wait.until(lambda: self.current_column() > column, 5, what)
+
+    def start_recording_the_tone(self):
+        """A tone of volume 0.5 played, the program started and recording
+        it; the digits' image of its first paint."""
         self.session.play_tone(volume=0.5)
         self.start(dwords={"MaxTimeLength": 5})
         _, first_paint = self.wait_first_paint()
-        zero = first_paint.glyphs()
         self.session.click(IDC_START)
         self.wait_tone_level(0.5)
-        column = self.current_column()
-        wait.until(lambda: self.current_column() > column, 5, "the history to move on")
+        return first_paint.glyphs()
+
+    def test_loss_is_shown_and_the_recording_picks_the_sound_up_again(self):
+        zero = self.start_recording_the_tone()
+        self.wait_history_moves_on("the history to move on")
 
         self.session.stop_sound_server()
         lost_at = time.monotonic()
@@ -80,12 +86,11 @@ class SoundServerGone(SessionCase):
         self.assertEqual(self.session.text(IDC_RING1), "07:59")
         self.session.probe.ask("settext", IDC_RING1, "08:00")
         self.assertEqual(self.session.text(IDC_RING1), "08:00")
-        running = self.digit_glyphs()
+        running = self.digit_image()
         self.wait_digits(lambda g: g != running, "the clock to run on without the sound server")
         self.assertEqual(self.error_boxes(), [], "a box opened over the window")
         # The recording goes on through the loss, with silence.
-        column = self.current_column()
-        wait.until(lambda: self.current_column() > column, 5, "the history to move on in silence")
+        self.wait_history_moves_on("the history to move on in silence")
 
         # A new daemon: the recording takes its sound.
         self.session.start_sound_server()
@@ -99,19 +104,13 @@ class SoundServerGone(SessionCase):
         self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
         self.session.click(IDC_START)
         self.wait_tone_level(0.2)
-        column = self.current_column()
-        wait.until(lambda: self.current_column() > column, 5, "the new history to move on")
+        self.wait_history_moves_on("the new history to move on")
         self.assertEqual(self.error_boxes(), [], "an error box opened for a working device")
         self.session.keep(self.session.shot(), "recording-after-server-restart.png")
 
     def test_start_without_a_server_reports_and_a_later_start_records(self):
-        self.session.play_tone(volume=0.5)
-        self.start(dwords={"MaxTimeLength": 5})
-        _, first_paint = self.wait_first_paint()
-        zero = first_paint.glyphs()
         # One recording first, so that Wine's sound driver is loaded.
-        self.session.click(IDC_START)
-        self.wait_tone_level(0.5)
+        zero = self.start_recording_the_tone()
         self.session.click(IDC_RESET)
         self.wait_digits(lambda g: g == zero, "RESET to show 00:00")
         self.session.stop_sound_server()
@@ -131,8 +130,7 @@ class SoundServerGone(SessionCase):
         self.session.play_tone(volume=0.2)
         self.session.click(IDC_START)
         self.wait_tone_level(0.2)
-        column = self.current_column()
-        wait.until(lambda: self.current_column() > column, 5, "the new history to move on")
+        self.wait_history_moves_on("the new history to move on")
         self.assertEqual(self.error_boxes(), [], "an error box opened for a working device")
 
 

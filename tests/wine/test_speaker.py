@@ -9,20 +9,14 @@ import time
 import unittest
 
 from harness import digits, flash, probe, wait
-from harness.case import ClockReader, SessionCase
+from harness.case import SessionCase
 from harness.desktop import SCREEN
+from harness.speaker import AMBER, GREEN, PLACE, RED, SPEAKER_TITLE, placed_at
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
 IDM_SPEAKER = 0x0040
 SPEAKER_ENTRY = "講演者用表示(&P)"
-SPEAKER_TITLE = "Orvane — 講演者用表示"
-GREEN = (30, 120, 0)
-AMBER = (230, 140, 0)
-RED = (210, 0, 0)
-# The client area the stored values ask for: below the main window, so
-# that its digits stay readable.
-PLACE = (0, 600, 400, 160)
 FULL = (0, 0) + SCREEN  # left, top, right, bottom
 SC_CLOSE = 0xF060
 IDOK = 1
@@ -65,18 +59,11 @@ class SpeakerDisplay(SessionCase):
                           "the speaker's display")
 
     def colours(self):
-        x, y, w, h = PLACE
-        shot = self.session.shot()
-        return {shot.screen_pixel(px, py) for py in range(y, y + h, 2) for px in range(x, x + w, 2)}
+        return flash.colours(self.session.shot(), PLACE)
 
     def test_opens_from_the_system_menu_and_follows_the_main_display(self):
-        x, y, w, h = PLACE
-        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
-                           "SpeakerHeight": h},
-                   strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
-        _, area = self.wait_first_paint()
-        clock = ClockReader(self.session)
-        clock.reader.learn_first_paint(area)
+        clock = self.start_with_a_clock_reader(dwords=placed_at(PLACE),
+                                               strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
 
         entries = [probe.fields(i) for i in self.session.probe.ask("sysmenu")]
         self.assertIn(["item", "0x0040", SPEAKER_ENTRY], entries)
@@ -128,10 +115,7 @@ class SpeakerDisplay(SessionCase):
                    "the speaker's display reopened full screen")
 
     def test_digits_flash_at_the_second_alarm_then_stay_red(self):
-        x, y, w, h = PLACE
-        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
-                           "SpeakerHeight": h},
-                   strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
+        self.start(dwords=placed_at(PLACE), strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
         self.wait_first_paint()
         self.session.syscommand(IDM_SPEAKER)
         self.speaker_window()
@@ -152,8 +136,7 @@ class SpeakerDisplay(SessionCase):
 
     def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
         x, y, w, h = PLACE
-        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
-                           "SpeakerHeight": h})
+        self.start(dwords=placed_at(PLACE))
         self.wait_first_paint()
         self.session.syscommand(IDM_SPEAKER)
         self.speaker_window()

@@ -8,11 +8,9 @@ import native  # noqa: F401  (puts the Wine harness on the path)
 from harness import wait
 from harness.case import SessionCase
 from harness.desktop import SCREEN
+from harness.speaker import SPEAKER_TITLE
 
-SPEAKER_TITLE = "Orvane — 講演者用表示"
-# The speaker's display's colours: its digits before the first alarm time,
-# and the main display's background around them.
-GREEN = (30, 120, 0)
+# The main display's background, around the speaker's digits too.
 BACKGROUND = (240, 240, 240)
 
 
@@ -21,17 +19,9 @@ class NativeCase(SessionCase):
     extensions_off = ()  # X extensions the class's display starts without
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = native.NativeSession(audio=cls.audio, name=cls.__name__,
-                                           sound_kind=cls.sound_kind,
-                                           extensions_off=cls.extensions_off, screen=cls.screen)
-        try:
-            cls.session.start()
-        except BaseException:
-            cls.session.close()
-            raise
-        if cls.audio:
-            cls.session.play_tone()
+    def new_session(cls):
+        return native.NativeSession(audio=cls.audio, name=cls.__name__, sound_kind=cls.sound_kind,
+                                    extensions_off=cls.extensions_off, screen=cls.screen)
 
     def colours_in(self, rect, step=2):
         """The colours within `rect` (x, y, width, height) of a screenshot,
@@ -68,20 +58,7 @@ class NativeCase(SessionCase):
         """From the main window's right-click menu ("m", its entry's
         mnemonic), the small window of the chair's message; its client area
         on the screen."""
-        pid = str(self.session.program.process.pid)
-
-        def shown():
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                    env=self.session.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            return len(result.stdout.split())
-        windows = shown()
-        ox, oy = self.session.program.origin
-        subprocess.run(["xdotool", "mousemove", "--sync", str(ox + self.chart.left + 20),
-                        str(oy + self.chart.top + 20), "click", "3"], env=self.session.env,
-                       timeout=30, check=True)
-        wait.until(lambda: shown() > windows, 10, "the context menu")
-        subprocess.run(["xdotool", "key", "m"], env=self.session.env, timeout=30, check=True)
+        self.session.choose_in_context_menu(self.chart, "m")
         return wait.until(self.message_window, 10, "the message's small window")
 
     def message_window(self):

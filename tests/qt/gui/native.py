@@ -23,17 +23,15 @@ HERE = Path(__file__).resolve().parent                 # tests/qt/gui
 REPO = HERE.parent.parent.parent
 sys.path.insert(0, str(REPO / "tests" / "wine"))
 
-from harness import screen, wait                       # noqa: E402
-from harness.desktop import SCREEN, Desktop, DesktopSession, SetupError  # noqa: E402,F401
+from harness import screen, wait                       # noqa: E402,F401
+from harness.desktop import (LOST_SOUND_TITLE, MAIN_TITLES, SCREEN, Desktop,  # noqa: E402,F401
+                             DesktopSession, SetupError)
 # Under the names the tests know them by.
-from harness.processes import end_child as _end_child  # noqa: E402
+from harness.processes import end_child as _end_child  # noqa: E402,F401
 from harness.processes import end_pids as _end_pids    # noqa: E402,F401
 from harness.processes import tagged_pids as _tagged_pids  # noqa: E402,F401
 
 import xinput                                          # noqa: E402
-
-LOST_SOUND_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
-MAIN_TITLES = ("Orvane", "Orvane V0.02", LOST_SOUND_TITLE)
 
 
 def work_dir():
@@ -178,22 +176,9 @@ class NativeSession(DesktopSession):
                     stream.close()
                 except OSError:
                     pass
-            _end_child(self.program.process)
-            self.program = None
-
-    def program_gone(self):
-        return self.program is None or self.program.process.poll() is not None
+        super().stop_program()
 
     # ----- looking and poking -------------------------------------------
-
-    def shot(self):
-        origin = self.program.origin if self.program else (0, 0)
-        return screen.capture(self.env, *self.desktop.screen, origin)
-
-    def keep(self, shot, name):
-        path = self.artifacts / name
-        shot.save_png(path, self.env)
-        return path
 
     @staticmethod
     def _unescape(text):
@@ -214,18 +199,31 @@ class NativeSession(DesktopSession):
         ox, oy = self.program.origin
         self.x.click(ox + x + w // 2, oy + y + h // 2)
 
-    def x_window_or_none(self):
-        for title in MAIN_TITLES:
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                    env=self.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            ids = result.stdout.split()
-            if ids:
-                return ids[0].decode()
-        return None
+    def xdotool(self, *args):
+        """xdotool on the session's display; its output."""
+        return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
 
-    def x_window(self):
-        return wait.until(self.x_window_or_none, 20, "the X window of the dialog")
+    def visible_windows(self):
+        """The program's visible X windows (its windows, and a menu while open)."""
+        pid = str(self.program.process.pid)
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
+                                env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30, check=False)
+        return result.stdout.split()
+
+    def choose_in_menu_at(self, x, y, *keys, what="the context menu"):
+        """Right-click at (x, y) on the screen, wait for the menu, which
+        shows as one more window of the program, and press `keys` in it."""
+        windows = len(self.visible_windows())
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "3")
+        wait.until(lambda: len(self.visible_windows()) > windows, 10, what)
+        self.xdotool("key", *keys)
+
+    def choose_in_context_menu(self, chart, *keys):
+        """choose_in_menu_at() on the main window's chart, where no control is."""
+        ox, oy = self.program.origin
+        self.choose_in_menu_at(ox + chart.left + 20, oy + chart.top + 20, *keys)
 
     def key_down(self, key):
         self.x.focus(self.x_window())

@@ -72,7 +72,7 @@ class Copies(NativeCase):
                 # The next start offers it; Cancel keeps it for the next time.
                 self.start(dwords={"MaxTimeLength": 5}, keep_copies=True)
                 wait.until(lambda: self.session.ask("modal") == "Orvane", 10, "the offer")
-                saving.xdotool(self.session, "key", "Escape")
+                self.session.xdotool("key", "Escape")
                 wait.until(lambda: self.session.ask("modal") == "-", 10, "the offer to close")
                 self.assertEqual(self.copies(), names)
                 self.session.stop_program()

@@ -114,10 +114,10 @@ class InputChoice(NativeCase):
     def open_submenu(self):
         """Right click, then the submenu by its key; its entries."""
         ox, oy = self.session.program.origin
-        saving.xdotool(self.session, "mousemove", "--sync", str(ox + self.chart.left + 20),
-                       str(oy + self.chart.top + 20), "click", "3")
+        self.session.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
+                             str(oy + self.chart.top + 20), "click", "3")
         wait.until(lambda: self.session.ask("popup") != "-", 10, "the context menu")
-        saving.xdotool(self.session, "key", "i")
+        self.session.xdotool("key", "i")
         return wait.until(lambda: (a := self.session.ask("popup")) != "-" and
                           DEFAULT_ENTRY in a and a.split("\t")[0::2], 10, "the input submenu")
 
@@ -125,7 +125,7 @@ class InputChoice(NativeCase):
         """The entries checked in the submenu as it opens, and it closed."""
         self.open_submenu()
         checked = self.session.ask("checked").split("\t")
-        saving.xdotool(self.session, "key", "Escape", "Escape")
+        self.session.xdotool("key", "Escape", "Escape")
         wait.until(lambda: self.session.ask("popup") == "-", 10, "the menu to close")
         return checked
 
@@ -135,8 +135,8 @@ class InputChoice(NativeCase):
         self.assertIn(entry, entries)
         # The submenu opens with its first entry active.
         for _ in range(entries.index(entry)):
-            saving.xdotool(self.session, "key", "Down")
-        saving.xdotool(self.session, "key", "Return")
+            self.session.xdotool("key", "Down")
+        self.session.xdotool("key", "Return")
         wait.until(lambda: self.session.ask("popup") == "-", 10, "the menu to close")
         wait.until(lambda: entry in self.session.ask("checked").split("\t"), 10,
                    f"{entry!r} checked")

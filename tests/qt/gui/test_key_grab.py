@@ -26,7 +26,7 @@ import time
 import unittest
 
 from gui_case import NativeCase
-from harness import digits, layout, wait
+from harness import layout, wait
 
 import xinput
 
@@ -82,18 +82,11 @@ class KeyGrab(NativeCase):
         except wait.Timeout as e:
             raise wait.Timeout(f"{e}; edit 1003 read {texts[-1]!r}") from None
 
-    def digit_image(self):
-        return digits.DigitArea(self.session.shot()).glyphs()
-
     def marked_columns(self, shot):
         """History columns with a mark: white up to the chart's top row,
         which the tone's own column never reaches."""
         c = self.chart
         return [j for j in range(c.right - c.left) if shot.pixel(c.left + j, c.top) == layout.WHITE]
-
-    def current_column(self):
-        columns = layout.drawn_columns(self.session.shot(), self.chart)
-        return columns[-1] if columns else -1
 
     # ----- what each key does, and that it no longer does it ---------------
 

@@ -5,7 +5,6 @@ the history, the pace the beeps' stream leaves the sink at, settings from
 the INI file, saving the recording through the context menu and the file
 dialog, and the ways it ends."""
 
-import os
 import subprocess
 import tempfile
 import time
@@ -13,7 +12,7 @@ import unittest
 from pathlib import Path
 
 from gui_case import BACKGROUND, NativeCase
-from harness import digits, layout, wait
+from harness import layout, raster, wait
 from harness.wavfile import frequency_of, read_wav
 
 import native
@@ -25,20 +24,6 @@ IDC_START = 1006
 IDC_RING1 = 1010
 IDC_RING2 = 1011
 FULL_SCALE = 32767
-
-
-def raster_dump_path():
-    configured = os.environ.get("ORVANE_RASTER_DUMP")
-    if configured:
-        return Path(configured)
-    return native.REPO / "build" / "native" / "tests" / "rasterdump" / "raster_dump"
-
-
-def read_ppm(path):
-    data = Path(path).read_bytes()
-    fields = data.split(maxsplit=4)
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, fields[4]
 
 
 class Window(NativeCase):
@@ -64,29 +49,12 @@ class Window(NativeCase):
     def compare_with_raster(self, max_minutes):
         program = self.start(dwords={"MaxTimeLength": max_minutes})
         shot, _ = self.wait_first_paint()
-        tool = raster_dump_path()
-        if not tool.is_file():
-            self.fail(f"{tool} is missing: build the target raster_dump")
-        with tempfile.TemporaryDirectory() as tmp:
-            out = Path(tmp) / "raster.ppm"
-            subprocess.run([str(tool), str(max_minutes), str(out)], check=True, timeout=60)
-            width, height, pixels = read_ppm(out)
+        width, height, pixels = raster.first_paint(max_minutes)
         self.assertEqual((width, height), program.client_size)
-        c = self.chart
-        regions = {  # drawn with pens and brushes only: no text inside
-            "chart": (c.left - 1, c.top - 1, c.right + 1, c.baseline + 1),
-            "waveform box": (c.box_left - 1, c.top - 1, c.box_right + 1, c.baseline + 1),
-            "level bar": (c.left, c.top - 20, c.right, c.top - 5),
-            "background under the digits": (5, 5, 15, 15),
-        }
-        problems = []
-        for name, (left, top, right, bottom) in regions.items():
-            wrong = [(x, y, shot.pixel(x, y), tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]))
-                     for y in range(top, bottom) for x in range(left, right)
-                     if shot.pixel(x, y) != tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])]
-            if wrong:
-                shown = ", ".join(f"({x},{y}) screen {s} raster {e}" for x, y, s, e in wrong[:5])
-                problems.append(f"{name}: {len(wrong)} pixel(s) differ: {shown}")
+        regions = raster.pen_regions(self.chart)  # no text inside
+        regions["background under the digits"] = raster.BACKGROUND_UNDER_THE_DIGITS
+        problems = raster.differences(shot.pixel, raster.pixel_reader(width, pixels), regions,
+                                      "screen")
         if problems:
             path = self.session.keep(shot, f"raster-mismatch-{max_minutes}.png")
             self.fail("\n".join(problems) + f"\n(screenshot: {path})")
@@ -139,60 +107,32 @@ class Window(NativeCase):
 class Keys(NativeCase):
     audio = True  # silence: START opens the microphone, which must exist
 
-    def digit_image(self):
-        return digits.DigitArea(self.session.shot()).glyphs()
-
-    def images_during(self, seconds):
-        return wait.changes_during(self.digit_image, seconds)
-
-    def start_by(self, press):
+    def first_paint_digits(self):
         self.start()
         _, area = self.wait_first_paint()
-        zero = area.glyphs()
-        press()
-        wait.until(lambda: self.digit_image() != zero, 5, "the clock to start")
+        return area.glyphs()
+
+    def wait_recording(self):
         wait.until(lambda: self.session.title() == "Orvane V0.02", 10, "the recorder to run")
 
-    def hold(self, key):
-        self.session.key_down(key)
-        return key
-
     def test_start_by_click(self):
-        self.start_by(lambda: self.session.click(IDC_START))
+        zero = self.first_paint_digits()
+        self.session.click(IDC_START)
+        wait.until(lambda: self.digit_image() != zero, 5, "the clock to start")
+        self.wait_recording()
 
-    def test_start_by_left_ctrl_and_stop_by_left_alt(self):
-        self.start_by(lambda: self.hold("Control_L"))
-        self.session.key_up("Control_L")
-        self.assertGreaterEqual(len(self.images_during(2.5)), 2, "the clock stopped with Ctrl")
-        self.session.key_down("Alt_L")
-        try:
-            stopped = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_L")
-        self.assertLessEqual(len(stopped), 2, "Alt did not stop the clock")
-        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
-
-    def test_start_by_right_ctrl_and_stop_by_right_alt(self):
-        self.start_by(lambda: self.hold("Control_R"))
-        self.session.key_up("Control_R")
-        self.session.key_down("Alt_R")
-        try:
-            stopped = self.images_during(2.5)
-        finally:
-            self.session.key_up("Alt_R")
-        self.assertLessEqual(len(stopped), 2, "the right Alt did not stop the clock")
-        self.assertEqual(len(self.images_during(2.0)), 1, "the clock moved on after Alt")
+    def test_ctrl_starts_and_alt_stops_on_either_side(self):
+        for ctrl, alt in (("Control_L", "Alt_L"), ("Control_R", "Alt_R")):
+            with self.subTest(ctrl=ctrl, alt=alt):
+                zero = self.first_paint_digits()
+                self.hold_until_the_clock_moves(ctrl, zero, f"{ctrl} to start the clock")
+                self.wait_recording()
+                self.assert_runs_on_then_alt_stops_it(ctrl, alt)
 
     def test_right_ctrl_works_with_an_edit_focused(self):
-        self.start()
-        _, area = self.wait_first_paint()
-        zero = area.glyphs()
+        zero = self.first_paint_digits()
         self.session.click(IDC_RING2)  # the edit takes the focus and eats Ctrl's release
-        self.session.key_down("Control_R")
-        try:
-            wait.until(lambda: self.digit_image() != zero, 5, "the right Ctrl to start the clock")
-        finally:
-            self.session.key_up("Control_R")
+        self.hold_until_the_clock_moves("Control_R", zero, "the right Ctrl to start the clock")
 
 
 class Tone(NativeCase):
@@ -308,12 +248,17 @@ class Save(NativeCase):
     user would, and the file read back with Python's own wave module."""
     audio = True  # plays 440 Hz at volume 0.5 for the whole class
 
-    def test_a_recorded_tone_is_saved_through_the_context_menu(self):
-        folder = native.work_dir() / "saves"
+    @staticmethod
+    def empty_folder(name):
+        folder = native.work_dir() / name
         folder.mkdir(parents=True, exist_ok=True)
         for old in folder.iterdir():
             old.unlink()
-        path = folder / "talk.wav"
+        return folder
+
+    def record_three_seconds_of_the_tone(self):
+        """The program started, START clicked and 3 s of the tone heard
+        since; when START was clicked (monotonic)."""
         self.start()
         self.wait_first_paint()
         # The recording begins at START, silent until the tone's first block.
@@ -322,6 +267,12 @@ class Save(NativeCase):
         self.wait_tone_level(0.5)
         heard = time.monotonic()
         wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
+        return started
+
+    def test_a_recorded_tone_is_saved_through_the_context_menu(self):
+        folder = self.empty_folder("saves")
+        path = folder / "talk.wav"
+        started = self.record_three_seconds_of_the_tone()
 
         confirmed = saving.save_recording(self.session, self.chart, path)
 
@@ -338,19 +289,9 @@ class Save(NativeCase):
         self.assertEqual(sorted(p.name for p in folder.iterdir()), ["talk.wav"])
         self.assertIsNone(self.session.program.process.poll(), "saving ended the program")
 
-
     def test_a_tone_saves_as_flac_and_as_opus_chosen_in_the_list(self):
-        folder = native.work_dir() / "saves-encoded"
-        folder.mkdir(parents=True, exist_ok=True)
-        for old in folder.iterdir():
-            old.unlink()
-        self.start()
-        self.wait_first_paint()
-        started = time.monotonic()
-        self.session.click(IDC_START)
-        self.wait_tone_level(0.5)
-        heard = time.monotonic()
-        wait.until(lambda: time.monotonic() - heard >= 3, 8, "3 s of the tone")
+        folder = self.empty_folder("saves-encoded")
+        started = self.record_three_seconds_of_the_tone()
 
         def decoded(command, path):
             with tempfile.TemporaryDirectory() as scratch:

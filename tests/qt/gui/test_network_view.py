@@ -25,12 +25,7 @@ class NetworkView(NetworkPageCases, NativeCase):
         # No token yet: the program makes one and keeps it private.
         self.start_view(token=None)
         self.wait_first_paint()
-        windows = self.visible_windows()
-        ox, oy = self.session.program.origin
-        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
-                     str(oy + self.chart.top + 20), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > len(windows), 10, "the context menu")
-        self.xdotool("key", "n")
+        self.session.choose_in_context_menu(self.chart, "n")
         texts = wait.until(lambda: (t := self.session.ask("toptexts")) != "-" and
                            "http://" in t and t, 10, "the small window's address")
         shown = [t for t in texts.split("\t") if t.startswith("http://")][0]
@@ -44,7 +39,8 @@ class NetworkView(NetworkPageCases, NativeCase):
 
         # Its button, at the foot of the window, turns the view off.
         x, y, w, h = (int(v) for v in self.session.ask("speaker").split("\t")[:4])
-        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h - 8 - 15), "click", "1")
+        self.session.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h - 8 - 15),
+                             "click", "1")
         wait.until(lambda: self.session.ask("speaker") == "-", 10, "the small window to close")
         wait.until(lambda: self.fetch("/" + shown.rsplit("/", 1)[1]) == b"", 10,
                    "the server to stop listening")
@@ -55,16 +51,6 @@ class NetworkView(NetworkPageCases, NativeCase):
         self.open_message_window()
         self.click_in_message_window(IDC_MESSAGE_READY1)
 
-    def visible_windows(self):
-        pid = str(self.session.program.process.pid)
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                env=self.session.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=30, check=False)
-        return result.stdout.split()
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
 
 
 if __name__ == "__main__":

@@ -4,15 +4,13 @@ desktop's Xft.dpi of 144 gives), the program's raster drawn at the device
 pixel ratio, and the window read back from the X server equal to it."""
 
 import math
-import subprocess
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
 from gui_case import NativeCase
-from harness import wait
-from test_native import raster_dump_path
+from harness import raster, wait
 
 IDC_START = 1006
 LAYOUT = (642, 352)
@@ -35,19 +33,6 @@ CASES = [
     ({"QT_SCALE_FACTOR": "2"}, 2.0),
     ({"QT_FONT_DPI": "144"}, 1.5),
 ]
-
-
-def read_ppm(path):
-    data = Path(path).read_bytes()
-    magic, width, height, depth, pixels = data.split(maxsplit=4)
-    assert magic == b"P6" and depth == b"255", f"{path} is no 8-bit binary PPM"
-    width, height = int(width), int(height)
-
-    def pixel(x, y):
-        i = 3 * (y * width + x)
-        return tuple(pixels[i:i + 3])
-
-    return width, height, pixel
 
 
 class NativeScale(NativeCase):
@@ -94,18 +79,14 @@ class NativeScale(NativeCase):
                     path = Path(folder) / "drawn.ppm"
                     self.assertEqual(self.session.ask(f"drawn {path}"),
                                      f"saved {device[0]} {device[1]}")
-                    _, _, pixel = read_ppm(path)
+                    width, _, drawn = raster.read_ppm(path)
+                    pixel = raster.pixel_reader(width, drawn)
                     d = lambda v: math.floor(v * ratio + 1e-9)  # noqa: E731
                     # The text-free parts equal the test raster's at this scale.
-                    want_path = Path(folder) / "raster.ppm"
-                    subprocess.run([str(raster_dump_path()), "15", str(want_path),
-                                    *map(str, device)], check=True, timeout=60)
-                    _, _, want = read_ppm(want_path)
-                    for region, (left, top, right, bottom) in REGIONS.items():
-                        wrong = [(x, y) for y in range(d(top), d(bottom))
-                                 for x in range(d(left), d(right)) if pixel(x, y) != want(x, y)]
-                        self.assertEqual(wrong[:5], [], f"{region}: {len(wrong)} pixel(s) differ "
-                                                        f"from the test raster")
+                    raster_width, _, raster_pixels = raster.first_paint(15, device)
+                    want = raster.pixel_reader(raster_width, raster_pixels)
+                    scaled = {region: tuple(d(v) for v in rect) for region, rect in REGIONS.items()}
+                    self.assertEqual(raster.differences(pixel, want, scaled, "drawn"), [])
                     stroke = max(1, int(ratio + 0.5))
                     # The chart's left border: round(ratio) device pixels
                     # ending where the inside begins.

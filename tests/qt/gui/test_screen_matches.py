@@ -8,7 +8,8 @@ controls left out."""
 import subprocess
 import time
 
-from gui_case import BACKGROUND, GREEN, NativeCase
+from gui_case import BACKGROUND, NativeCase
+from harness.speaker import GREEN
 from harness import wait
 
 IDC_REDRAW = 1004

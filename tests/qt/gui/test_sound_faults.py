@@ -314,7 +314,7 @@ class SoundFaults:
                                'the capture failure box "ERROR"')
         print(f"START with the server stopped: its box after {box * 1000:.0f} ms")
         # The box has the focus; Enter is its OK.
-        saving.xdotool(self.session, "key", "Return")
+        self.session.xdotool("key", "Return")
         wait.until(lambda: self.session.ask("modal") == "-", 10, "the box to close")
         self.session.click(IDC_RESET)
         wait.until(self.shows_zero, 10, "RESET to show 00:00")

@@ -6,15 +6,14 @@ alarm and red after, the chair's message below the digits, full screen on the
 screen's exact geometry with F11, open again as it was at the next start,
 and room on the X connection for a whole full-screen second."""
 
-import subprocess
 import time
 import unittest
 from pathlib import Path
 
-from gui_case import BACKGROUND, GREEN, NativeCase
+from gui_case import BACKGROUND, NativeCase
 from harness import flash, wait
-from harness.case import ClockReader
 from harness.desktop import SCREEN
+from harness.speaker import AMBER, GREEN, PLACE, RED, placed_at
 
 IDC_START = 1006
 IDC_STOPLAP = 1007
@@ -24,10 +23,6 @@ IDC_MESSAGE_READY1 = 1021
 IDC_MESSAGE_CLEAR = 1025
 MESSAGE_TITLE = "講演者へのメッセージ"
 BLACK = (0, 0, 0)
-AMBER = (230, 140, 0)
-RED = (210, 0, 0)
-# Below the main window, which it must not cover while the digits are read.
-PLACE = (0, 600, 400, 160)
 
 
 class Speaker(NativeCase):
@@ -36,26 +31,8 @@ class Speaker(NativeCase):
     def paints(self):
         return int(self.session.ask("speaker").split("\t")[5])
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.session.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
-
-    def visible_windows(self):
-        pid = str(self.session.program.process.pid)
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", pid],
-                                env=self.session.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, timeout=30, check=False)
-        return result.stdout.split()
-
     def open_from_the_menu(self):
-        # The context menu, opened on the chart (no control there), shows
-        # as a second window of the program; "p" is its entry's mnemonic.
-        windows = len(self.visible_windows())
-        ox, oy = self.session.program.origin
-        self.xdotool("mousemove", "--sync", str(ox + self.chart.left + 20),
-                     str(oy + self.chart.top + 20), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the context menu")
-        self.xdotool("key", "p")
+        self.session.choose_in_context_menu(self.chart, "p")  # its entry's mnemonic
         wait.until(lambda: self.speaker() is not None, 10, "the speaker's display to open")
 
     def test_the_x_connection_holds_a_full_screen_second(self):
@@ -71,12 +48,8 @@ class Speaker(NativeCase):
 
     def test_follows_the_main_display_goes_full_screen_and_is_reopened(self):
         x, y, w, h = PLACE
-        self.start(dwords={"SpeakerLeft": x, "SpeakerTop": y, "SpeakerWidth": w,
-                           "SpeakerHeight": h},
-                   strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
-        _, area = self.wait_first_paint()
-        clock = ClockReader(self.session)
-        clock.reader.learn_first_paint(area)
+        clock = self.start_with_a_clock_reader(dwords=placed_at(PLACE),
+                                               strings={"Ring1Time": "00:12", "Ring2Time": "00:15"})
 
         self.open_from_the_menu()
         rect, full, text = wait.until(
@@ -110,17 +83,15 @@ class Speaker(NativeCase):
 
         # Its own context menu's second entry counts down: the time over
         # the second alarm time, with a "+".
-        windows = len(self.visible_windows())
-        self.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2), "click", "3")
-        wait.until(lambda: len(self.visible_windows()) > windows, 10, "the speaker's menu")
-        self.xdotool("key", "Down", "Down", "Return")
+        self.session.choose_in_menu_at(x + w // 2, y + h // 2, "Down", "Down", "Return",
+                                       what="the speaker's menu")
         over = int(main[3:]) - 15
         wait.until(lambda: self.speaker()[2] == f"+00:{over:02d}", 10, "the time over, counting down")
 
         # F11 on the speaker's window: full screen on the screen's geometry.
         window = self.speaker_window()
         self.session.x.focus(window)
-        self.xdotool("key", "F11")
+        self.session.xdotool("key", "F11")
         wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN, 10,
                    "the speaker's display full screen")
         corners = self.colours_in((0, 0, 4, 4)) | self.colours_in((SCREEN[0] - 4,
@@ -129,12 +100,12 @@ class Speaker(NativeCase):
         wait.until(lambda: RED in self.colours_in((0, 0) + SCREEN), 10, "red full screen")
 
         # Esc brings it back where it was; a double click makes it full screen again.
-        self.xdotool("key", "Escape")
+        self.session.xdotool("key", "Escape")
         wait.until(lambda: (s := self.speaker()) and not s[1] and s[0] == PLACE, 10,
                    "the speaker's display back in its place")
         # Elsewhere than the right click went: --sync waits for a move.
-        self.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 3), "click",
-                     "--repeat", "2", "--delay", "80", "1")
+        self.session.xdotool("mousemove", "--sync", str(x + w // 3), str(y + h // 3), "click",
+                             "--repeat", "2", "--delay", "80", "1")
         wait.until(lambda: (s := self.speaker()) and s[1] and s[0] == (0, 0) + SCREEN, 10,
                    "the speaker's display full screen after a double click")
 
@@ -150,9 +121,7 @@ class Speaker(NativeCase):
                    s[2] == "00:15", 15, "the speaker's display reopened full screen")
 
     def test_digits_flash_at_the_second_alarm_then_stay_red(self):
-        x, y, w, h = PLACE
-        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
-                           "SpeakerWidth": w, "SpeakerHeight": h},
+        self.start(dwords=placed_at(PLACE, SpeakerOpen=1),
                    strings={"Ring1Time": "00:01", "Ring2Time": "00:03"})
         self.wait_first_paint()
         wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
@@ -174,8 +143,7 @@ class Speaker(NativeCase):
 
     def test_a_message_from_the_chair_shows_below_the_digits_until_cleared(self):
         x, y, w, h = PLACE
-        self.start(dwords={"SpeakerOpen": 1, "SpeakerLeft": x, "SpeakerTop": y,
-                           "SpeakerWidth": w, "SpeakerHeight": h})
+        self.start(dwords=placed_at(PLACE, SpeakerOpen=1))
         self.wait_first_paint()
         wait.until(lambda: GREEN in self.colours_in(PLACE), 10, "green digits on the speaker's")
         strip = (x, y + h * 3 // 4, w, h // 4)
@@ -202,9 +170,9 @@ class Speaker(NativeCase):
 
         # A typed one, shown with Enter; RESET clears it.
         self.click_in_message_window(IDC_MESSAGE_TEXT)
-        self.xdotool("key", "ctrl+a", "BackSpace")
-        self.xdotool("type", "--delay", "30", "Q&A")
-        self.xdotool("key", "Return")
+        self.session.xdotool("key", "ctrl+a", "BackSpace")
+        self.session.xdotool("type", "--delay", "30", "Q&A")
+        self.session.xdotool("key", "Return")
         wait.until(lambda: BLACK in self.colours_in(strip), 10, "the typed message")
         wait.until(lambda: self.speaker()[2] == "Q&A", 5, "the typed text on the speaker's")
         self.session.click(IDC_RESET)

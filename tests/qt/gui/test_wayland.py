@@ -9,7 +9,6 @@ client takes the keyboard is let go; the speaker's display opened from the
 menu goes full screen with F11 and comes back, by F11 or by Esc, to the
 framed size it had, which is what the settings keep, and no position."""
 
-import subprocess
 import tempfile
 import unittest
 from pathlib import Path
@@ -17,7 +16,8 @@ from pathlib import Path
 import test_native
 import wayland
 from gui_case import NativeCase
-from harness import layout, wait
+from harness import layout, raster, wait
+from harness.speaker import SPEAKER_TITLE
 
 IDOK = 1
 IDC_KEYCODE = 1003
@@ -30,7 +30,6 @@ MAIN_MENU = [("-", False), ("バージョン情報 Orvane(&A)...", True), ("講�
 SPEAKER_MENU = ["経過時間を表示", "残り時間を表示（第2警告時刻まで）", "全画面表示（F11、ダブルクリック）",
                 "閉じる"]
 MAIN_TITLE = "Orvane"
-SPEAKER_TITLE = "Orvane — 講演者用表示"
 
 
 def menu_entries(answer):
@@ -61,35 +60,24 @@ class Headless(WaylandCase):
         self.assertEqual(self.session.ask("platform"), "wayland")
         # In the output's pixels: Qt scales the window by the output's scale.
         self.assertEqual(program.client_size, (642 * self.scale, 352 * self.scale))
-        tool = test_native.raster_dump_path()
-        if not tool.is_file():
-            self.fail(f"{tool} is missing: build the target raster_dump")
         # The raster at the output's scale, one pixel to each of the
         # output's, as the program's raster draws it at that scale.
         device = (642 * self.scale, 352 * self.scale)
         with tempfile.TemporaryDirectory() as tmp:
             drawn = Path(tmp) / "drawn.ppm"
             self.assertEqual(self.session.ask(f"drawn {drawn}"), f"saved {device[0]} {device[1]}")
-            want = Path(tmp) / "raster.ppm"
-            subprocess.run([str(tool), "15", str(want), *map(str, device)], check=True, timeout=60)
-            width, _, shown = test_native.read_ppm(drawn)
-            _, _, expected = test_native.read_ppm(want)
+            width, _, expected = raster.first_paint(15, device)
+            _, _, shown = raster.read_ppm(drawn)
             kept = self.session.artifacts / f"wayland-drawn-x{self.scale}.ppm"
             kept.write_bytes(drawn.read_bytes())
-        c = layout.Chart(642, 352)
-        regions = {  # drawn with pens and brushes only: no text inside
-            "chart": (c.left - 1, c.top - 1, c.right + 1, c.baseline + 1),
-            "waveform box": (c.box_left - 1, c.top - 1, c.box_right + 1, c.baseline + 1),
-            "level bar": (c.left, c.top - 20, c.right, c.top - 5),
-            "background under the digits": (5, 5, 15, 15),
-        }
-        s = self.scale
-        for name, (left, top, right, bottom) in regions.items():
+        regions = raster.pen_regions(layout.Chart(642, 352))  # no text inside
+        regions["background under the digits"] = raster.BACKGROUND_UNDER_THE_DIGITS
+        for name, rect in regions.items():
             with self.subTest(region=name):
-                wrong = [(x, y) for y in range(top * s, bottom * s) for x in range(left * s, right * s)
-                         if shown[(y * width + x) * 3:(y * width + x) * 3 + 3] !=
-                         expected[(y * width + x) * 3:(y * width + x) * 3 + 3]]
-                self.assertEqual(wrong[:5], [], f"{len(wrong)} pixel(s) differ (kept: {kept})")
+                scaled = {name: tuple(v * self.scale for v in rect)}
+                self.assertEqual(raster.differences(raster.pixel_reader(width, shown),
+                                                    raster.pixel_reader(width, expected),
+                                                    scaled, "drawn"), [], f"(kept: {kept})")
 
     def test_the_context_menu_holds_its_entries(self):
         self.start()

@@ -108,11 +108,6 @@ class WaylandSession(native.NativeSession):
             self.xdotool("mousemove", "--sync", "10", str(SCREEN[1] - 10))
             self.xdotool("mousemove", "--sync", str(OUTPUT[0] - 10), str(OUTPUT[1] - 10))
 
-    def xdotool(self, *args):
-        """xdotool on the session's Xvfb display, where weston's output is."""
-        return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=30, check=True).stdout.decode()
-
     # ----- where keys and clicks go -------------------------------------
 
     def x_window_or_none(self):

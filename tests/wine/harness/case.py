@@ -16,7 +16,8 @@ TONE_LEVEL_TOLERANCE = 0.02
 
 
 class SessionCase(unittest.TestCase):
-    """Base of a test class whose tests share one Wine session.
+    """Base of a test class whose tests share one Wine session (or the
+    session another harness's new_session() makes).
 
     The session (display, prefix, wineserver, probe, audio) starts once for
     the class; each test starts its own Orvane.exe with the settings it
@@ -28,8 +29,13 @@ class SessionCase(unittest.TestCase):
     screen = SCREEN  # the private display's size
 
     @classmethod
+    def new_session(cls):
+        """The session the class's tests share, not started yet."""
+        return Session(audio=cls.audio, name=cls.__name__, screen=cls.screen)
+
+    @classmethod
     def setUpClass(cls):
-        cls.session = Session(audio=cls.audio, name=cls.__name__, screen=cls.screen)
+        cls.session = cls.new_session()
         try:
             cls.session.start()
         except BaseException:
@@ -66,6 +72,14 @@ class SessionCase(unittest.TestCase):
 
         return wait.until(painted, timeout, "the first paint (chart frame and digits)")
 
+    def start_with_a_clock_reader(self, dwords=None, strings=None):
+        """start(), then a ClockReader that knows the first paint's glyphs."""
+        self.start(dwords, strings)
+        _, area = self.wait_first_paint()
+        clock = ClockReader(self.session)
+        clock.reader.learn_first_paint(area)
+        return clock
+
     def wait_text(self, control_id, timeout=10):
         return wait.until(lambda: self.session.text(control_id), timeout,
                           f"a text in control {control_id}")
@@ -101,6 +115,43 @@ class SessionCase(unittest.TestCase):
         """The history column being filled (the rightmost one drawn), or -1."""
         columns = layout.drawn_columns(self.session.shot(), self.chart)
         return columns[-1] if columns else -1
+
+    # ----- the clock's digits and its keys --------------------------------
+
+    def digit_image(self):
+        """The big digits' glyphs on a new screenshot: equal images show the
+        same time."""
+        return digits.DigitArea(self.session.shot()).glyphs()
+
+    def images_during(self, seconds):
+        """Every digit image shown during a stretch of time, each change once."""
+        return wait.changes_during(self.digit_image, seconds)
+
+    def images_while_held(self, key, seconds):
+        """images_during() with `key` held down, let go however it ends."""
+        self.session.key_down(key)
+        try:
+            return self.images_during(seconds)
+        finally:
+            self.session.key_up(key)
+
+    def hold_until_the_clock_moves(self, key, zero, what):
+        """Hold `key` down until the digits are no longer the image `zero`."""
+        self.session.key_down(key)
+        try:
+            wait.until(lambda: self.digit_image() != zero, 5, what)
+        finally:
+            self.session.key_up(key)
+
+    def assert_runs_on_then_alt_stops_it(self, ctrl, alt):
+        """With the clock just started by `ctrl`, let go: it runs on, and
+        holding `alt` stops it for good."""
+        self.assertGreaterEqual(len(self.images_during(2.5)), 2,
+                                f"the clock stopped when {ctrl} was let go")
+        stopped = self.images_while_held(alt, 2.5)
+        # One change is allowed for a second that began as Alt went down.
+        self.assertLessEqual(len(stopped), 2, f"{alt} did not stop the clock")
+        self.assertEqual(len(self.images_during(2.0)), 1, f"the clock moved on after {alt}")
 
     def wait_program_end(self, timeout=20):
         process = self.session.program.process

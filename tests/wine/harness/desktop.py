@@ -26,9 +26,13 @@ import tempfile
 import time
 from pathlib import Path
 
-from . import pipewire, processes, wait
+from . import pipewire, processes, screen, wait
 
 SCREEN = (1024, 768)
+# The main window's titles: at rest, while recording, and while the sound is
+# lost. Without a window manager an X window's name is its title.
+LOST_SOUND_TITLE = "Orvane V0.02 — 音声が途切れました。再接続中…"
+MAIN_TITLES = ("Orvane", "Orvane V0.02", LOST_SOUND_TITLE)
 # What sun_path holds, less its closing NUL.
 SOCKET_PATH_MAX = 107
 # The sockets below the runtime folder: the sound server's and the bus's.
@@ -367,3 +371,48 @@ class DesktopSession:
 
     def stop_tone(self):
         self.desktop.stop_tone()
+
+    # ----- the program --------------------------------------------------
+    # A subclass keeps the running program (its process, client size and
+    # origin on the screen) or None as self.program, and the folder for
+    # screenshots as self.artifacts.
+
+    def stop_program(self):
+        if self.program is not None:
+            processes.end_child(self.program.process)
+            self.program = None
+
+    def program_gone(self):
+        return self.program is None or self.program.process.poll() is not None
+
+    # ----- looking ------------------------------------------------------
+
+    def shot(self):
+        origin = self.program.origin if self.program else (0, 0)
+        return screen.capture(self.env, *self.desktop.screen, origin)
+
+    def keep(self, shot, name):
+        """Write a screenshot into the artifacts directory and return its path."""
+        path = self.artifacts / name
+        shot.save_png(path, self.env)
+        return path
+
+    def x_window_named_or_none(self, title):
+        """The id of a visible X window named exactly `title`, or None."""
+        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, timeout=30, check=False)
+        ids = result.stdout.split()
+        return ids[0].decode() if ids else None
+
+    def x_window_or_none(self):
+        """The main window's X window id, or None while it is not shown."""
+        for title in MAIN_TITLES:
+            found = self.x_window_named_or_none(title)
+            if found:
+                return found
+        return None
+
+    def x_window(self):
+        """The main window's X window id, once it is shown."""
+        return wait.until(self.x_window_or_none, 20, "the X window of the dialog")

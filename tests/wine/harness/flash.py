@@ -3,7 +3,7 @@ them, for the native and the Wine tests alike."""
 
 import time
 
-RED = (210, 0, 0)
+from .speaker import RED
 # The flash: from the second alarm, ten seconds.
 FLASH_SECONDS = 10
 

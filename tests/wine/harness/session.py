@@ -15,9 +15,8 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from . import pe, probe, screen, wait
-from .desktop import SCREEN, Desktop, DesktopSession, SetupError  # noqa: F401
-from .processes import end_child
+from . import pe, probe, wait
+from .desktop import MAIN_TITLES, SCREEN, Desktop, DesktopSession, SetupError  # noqa: F401
 from .wine import Prefix, check_loader
 
 HERE = Path(__file__).resolve().parent.parent          # tests/wine
@@ -37,9 +36,6 @@ DIALOG_FACE = "ＭＳ ゴシック"
 # dialog's face.
 FONT_REPLACEMENTS = {DIALOG_FACE: "IPAGothic", "Arial": "Liberation Sans",
                      "MS UI Gothic": "IPAGothic"}
-
-MAIN_TITLES = ("Orvane", "Orvane V0.02", "Orvane V0.02 — 音声が途切れました。再接続中…")
-
 
 def work_dir():
     return Path(os.environ.get("ORVANE_WINE_WORK", REPO / "build" / "native" / "tests" / "wine"))
@@ -172,25 +168,7 @@ class Session(DesktopSession):
         self.program = Program(process, hwnd, (w, h), (x, y))
         return self.program
 
-    def stop_program(self):
-        if self.program is not None:
-            end_child(self.program.process)
-            self.program = None
-
-    def program_gone(self):
-        return self.program is None or self.program.process.poll() is not None
-
     # ----- looking and poking -------------------------------------------
-
-    def shot(self):
-        origin = self.program.origin if self.program else (0, 0)
-        return screen.capture(self.env, *self.desktop.screen, origin)
-
-    def keep(self, shot, name):
-        """Write a screenshot into the artifacts directory and return its path."""
-        path = self.artifacts / name
-        shot.save_png(path, self.env)
-        return path
 
     def text(self, control_id):
         lines = self.probe.ask("text", control_id)
@@ -205,28 +183,10 @@ class Session(DesktopSession):
     def syscommand(self, command):
         self.probe.ask("syscmd", hex(command))
 
-    def x_window(self):
-        """X window id of the main dialog (no window manager: its name is the title)."""
-        def search():
-            for title in MAIN_TITLES:
-                result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                        env=self.env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, timeout=30, check=False)
-                ids = result.stdout.split()
-                if ids:
-                    return ids[0].decode()
-            return None
-        return wait.until(search, 20, "the X window of the dialog")
-
     def x_window_named(self, title, timeout=20):
         """X window id of a visible top-level window of the program named `title`."""
-        def search():
-            result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
-                                    env=self.env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.DEVNULL, timeout=30, check=False)
-            ids = result.stdout.split()
-            return ids[0].decode() if ids else None
-        return wait.until(search, timeout, f"the X window named {title!r}")
+        return wait.until(lambda: self.x_window_named_or_none(title), timeout,
+                          f"the X window named {title!r}")
 
     def visible_window(self, title):
         """The hwnd of the program's shown window of that title, or None."""
