@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/CaseNames.h"
 #include "tests/unit/CopiesFixture.h"
 #include "tests/unit/SampleBlocks.h"
 
@@ -107,13 +108,7 @@ TEST_P(RecordingLead, SilenceFromStartToTheFirstSound) {
     EXPECT_EQ(LastCopy(), expected) << "the copy holds the same silence";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordingLead, ::testing::ValuesIn(kLeadCases),
-                         [](const ::testing::TestParamInfo<LeadCase>& param) {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingLead, ::testing::ValuesIn(kLeadCases), NameOfRow{});
 
 // A lap read while the first block is late points at the clock's moment.
 TEST_F(RecordingBounds, ALapAfterALateFirstBlockIsTheClocksMoment) {
@@ -191,13 +186,7 @@ TEST_P(RecordingEnd, TheCopyKeepsWhatTheDeviceHeld) {
     EXPECT_EQ(LastCopy(), Joined({recorded, held}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordingEnd, ::testing::ValuesIn(kEndCases),
-                         [](const ::testing::TestParamInfo<EndCase>& param) {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, RecordingEnd, ::testing::ValuesIn(kEndCases), NameOfRow{});
 
 // The in-memory recording keeps whole blocks: the end goes to the copy only.
 TEST_F(RecordingBounds, TheRecordingItselfKeepsWholeBlocks) {

@@ -4,13 +4,13 @@
 // the recording goes on with silence aligned with the clock, the device is
 // opened again on a worker, and RESET, a full recording and the clock's
 // tones behave around it.
-#include <cctype>
 #include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
 
 #include "platform/fake/FakeFiles.h"
+#include "tests/unit/CaseNames.h"
 #include "tests/unit/DialogFixture.h"
 
 namespace {
@@ -216,13 +216,7 @@ TEST_P(SoundLossTable, LevelTitleLengthAndAttempts) {
     wnd->Click(IDC_RESET);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SoundLossTable, ::testing::ValuesIn(kLossCases),
-                         [](const ::testing::TestParamInfo<LossCase>& param) {
-                             std::string name;
-                             for (const char* c = param.param.name; *c != '\0'; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, SoundLossTable, ::testing::ValuesIn(kLossCases), NameOfRow{});
 
 TEST_F(SoundLoss, ShowsAtOnceAndAsksForAttentionOnce) {
     Start();
