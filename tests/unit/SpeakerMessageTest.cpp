@@ -13,22 +13,17 @@
 #include "platform/fake/FakeGraphics.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/fake/FakeSurface.h"
+#include "tests/unit/SpeakerRig.h"
 #include "view/SpeakerFace.h"
 
 namespace {
 
-struct MessageRig {
-    explicit MessageRig(fake::FakePlatform& p) : platform(p) {
-        platform.clock_.SetNow(fake::FakeClock::FromLocal(2026, 12, 16, 14, 30, 15, 0));
-        platform.waveIn_.SetDevices(1);
-        dlg = std::make_unique<COrvaneDlg>(platform);
-        wnd = &platform.Open(IDD_ORVANE_DIALOG, *dlg);
-        wnd->Send(plat::kWmSysCommand, IDM_SPEAKER, 0);
-        // Every paint draws the whole window, so the message is drawn each time.
+// The speaker's display open, painted whole each time, so that the
+// message is drawn on every paint.
+struct MessageRig : SpeakerRig {
+    explicit MessageRig(fake::FakePlatform& p) : SpeakerRig(p) {
+        ChooseSpeakerEntry();
         platform.TopWindow()->SetKeepsPaintedPixels(false);
-    }
-    ~MessageRig() {
-        if (dlg->m_pRecorder != nullptr) dlg->OnReset();
     }
     fake::FakeWindow* OpenMessage() {
         wnd->Send(plat::kWmSysCommand, IDM_SPEAKERMESSAGE, 0);
@@ -36,7 +31,7 @@ struct MessageRig {
     }
     // The message the speaker's window shows when painted now: the last
     // text drawn that is not its digits.
-    plat::WString Shown() {
+    plat::WString ShownMessage() {
         fake::FakeTopWindow& speaker = *platform.TopWindow();
         speaker.Invalidate();
         const std::size_t before = speaker.Screen().TextCalls().size();
@@ -46,10 +41,6 @@ struct MessageRig {
             if (texts[i].face == kMessageFace) return texts[i].text;
         return {};
     }
-
-    fake::FakePlatform& platform;
-    std::unique_ptr<COrvaneDlg> dlg;
-    fake::FakeWindow* wnd = nullptr;
 };
 
 TEST(SpeakerMessage, IsShownReplacedClearedAndGoesAtReset) {
@@ -60,28 +51,28 @@ TEST(SpeakerMessage, IsShownReplacedClearedAndGoesAtReset) {
     EXPECT_EQ(small->Title(), kSpeakerMessageTitle);
     EXPECT_EQ(small->ControlText(IDC_MESSAGE_READY2), u"質問の時間です");
     EXPECT_EQ(small->TextLimit(IDC_MESSAGE_TEXT), 60);
-    EXPECT_EQ(rig.Shown(), u"") << "nothing before the chair shows something";
+    EXPECT_EQ(rig.ShownMessage(), u"") << "nothing before the chair shows something";
 
     small->TypeText(IDC_MESSAGE_TEXT, u"マイクをお使いください");
-    EXPECT_EQ(rig.Shown(), u"") << "typing alone shows nothing";
+    EXPECT_EQ(rig.ShownMessage(), u"") << "typing alone shows nothing";
     small->Click(IDC_MESSAGE_SHOW);
-    EXPECT_EQ(rig.Shown(), u"マイクをお使いください");
+    EXPECT_EQ(rig.ShownMessage(), u"マイクをお使いください");
 
     small->Click(IDC_MESSAGE_READY1);
-    EXPECT_EQ(rig.Shown(), u"あと2分です") << "a ready message replaces it at once";
+    EXPECT_EQ(rig.ShownMessage(), u"あと2分です") << "a ready message replaces it at once";
     EXPECT_EQ(small->ControlText(IDC_MESSAGE_TEXT), u"あと2分です");
 
     small->Click(IDC_MESSAGE_CLEAR);
-    EXPECT_EQ(rig.Shown(), u"");
+    EXPECT_EQ(rig.ShownMessage(), u"");
 
     small->Click(IDC_MESSAGE_READY3);
     rig.wnd->Click(IDC_START);
     rig.wnd->Tick();
-    EXPECT_EQ(rig.Shown(), u"時間です") << "the clock going on keeps it";
+    EXPECT_EQ(rig.ShownMessage(), u"時間です") << "the clock going on keeps it";
     rig.wnd->Click(IDC_STOPLAP);
-    EXPECT_EQ(rig.Shown(), u"時間です") << "STOP(Lap) keeps it";
+    EXPECT_EQ(rig.ShownMessage(), u"時間です") << "STOP(Lap) keeps it";
     rig.wnd->Click(IDC_RESET);
-    EXPECT_EQ(rig.Shown(), u"") << "RESET clears it";
+    EXPECT_EQ(rig.ShownMessage(), u"") << "RESET clears it";
     EXPECT_EQ(p.ModelessWindow(IDD_SPEAKER_MESSAGE), small) << "the small window stays";
 
     // Closed by its close box: gone once the main window handles the request.
@@ -90,7 +81,7 @@ TEST(SpeakerMessage, IsShownReplacedClearedAndGoesAtReset) {
     EXPECT_NE(p.ModelessWindow(IDD_SPEAKER_MESSAGE), nullptr) << "not inside its own handler";
     rig.wnd->Pump();
     EXPECT_EQ(p.ModelessWindow(IDD_SPEAKER_MESSAGE), nullptr);
-    EXPECT_EQ(rig.Shown(), u"質問の時間です") << "closing the window keeps the message";
+    EXPECT_EQ(rig.ShownMessage(), u"質問の時間です") << "closing the window keeps the message";
     ASSERT_NE(rig.OpenMessage(), nullptr) << "and the entry opens it again";
     EXPECT_EQ(rig.dlg->m_speaker.Face().message, u"質問の時間です");
 
@@ -110,7 +101,7 @@ TEST(SpeakerMessage, EnterShowsTheTextAndALongTextIsCut) {
     small->TypeText(IDC_MESSAGE_TEXT, plat::WString(80, u'あ'));
     EXPECT_EQ(small->ControlText(IDC_MESSAGE_TEXT).size(), 60u) << "the field takes 60";
     small->Click(plat::kIdOk);
-    EXPECT_EQ(rig.Shown(), plat::WString(60, u'あ'));
+    EXPECT_EQ(rig.ShownMessage(), plat::WString(60, u'あ'));
     EXPECT_EQ(p.ModelessWindow(IDD_SPEAKER_MESSAGE), small) << "Enter does not close it";
 
     // Whatever reaches the display, it keeps at most 60 characters, and a
